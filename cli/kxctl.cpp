@@ -1,0 +1,345 @@
+// kxctl: the headless front of the matrix link, for scripts, service work and tests.
+//
+//   kxctl [--dir DIR] [--port DEVICE | --com N | --udp HOST | --offline]
+//         [--baud CODE] [--format F] COMMAND ...
+//
+// Exit status: 0 success, 1 link failure, 2 usage or file error.
+#include "common/install_dir.h"
+#include "common/settings_file.h"
+#include "common/settings_values.h"
+#include "link/matrix_link.h"
+#include "link/qt_serial_device.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <cstdio>
+#include <optional>
+
+namespace {
+
+constexpr int ExitOk = 0;
+constexpr int ExitLink = 1;
+constexpr int ExitUsage = 2;
+
+const char* const kUsage =
+    "usage: kxctl [--dir DIR] [--port DEVICE | --com N | --udp HOST | --offline]\n"
+    "             [--baud CODE] [--format F] COMMAND ...\n"
+    "commands:\n"
+    "  probe                         connect probe; exit 0 when the matrix answers\n"
+    "  base                          cameras=N monitors=N station=N type=N\n"
+    "  read ADDR COUNT [--bank B]    COUNT+1 bytes at ADDR (both hex; COUNT is the last offset)\n"
+    "  write ADDR HEX [--bank B]     HEX: hex pairs without separators\n"
+    "Without a connection option the port, baud code and line format come from DIR/kxw.ini\n"
+    "(DIR defaults to the installation directory of the current directory).\n";
+
+class CliUi final : public kx::LinkUi {
+public:
+    void showMessage(const QString& text) override {
+        ++messages;
+        std::fprintf(stderr, "kxctl: %s\n", qPrintable(QString(text).replace('\n', ' ')));
+    }
+    int messages = 0;
+};
+
+int fail(int code, const QString& message) {
+    std::fprintf(stderr, "kxctl: %s\n", qPrintable(message));
+    return code;
+}
+
+std::optional<int> parseHexArg(const QString& s, int maxValue) {
+    bool ok = false;
+    const int v = s.toInt(&ok, 16);
+    if (!ok || v < 0 || v > maxValue)
+        return std::nullopt;
+    return v;
+}
+
+struct Options {
+    QString dir;
+    QString device;
+    int com = 0;
+    QString udpHost;
+    bool offline = false;
+    std::optional<int> baud;
+    std::optional<QByteArray> format;
+    QStringList command;
+    int bank = 1;
+};
+
+std::optional<Options> parseOptions(const QStringList& args, QString* error) {
+    Options o;
+    int connections = 0;
+    for (int i = 1; i < args.size(); ++i) {
+        const QString& a = args[i];
+        auto value = [&](const char* name) -> std::optional<QString> {
+            if (i + 1 >= args.size()) {
+                *error = QStringLiteral("%1 needs a value").arg(QLatin1String(name));
+                return std::nullopt;
+            }
+            return args[++i];
+        };
+        if (a == "--dir") {
+            auto v = value("--dir");
+            if (!v)
+                return std::nullopt;
+            o.dir = *v;
+        } else if (a == "--port") {
+            auto v = value("--port");
+            if (!v)
+                return std::nullopt;
+            o.device = *v;
+            ++connections;
+        } else if (a == "--com") {
+            auto v = value("--com");
+            if (!v)
+                return std::nullopt;
+            bool ok = false;
+            o.com = v->toInt(&ok);
+            if (!ok || o.com < 1 || o.com > kx::MaxComPort) {
+                *error = QStringLiteral("--com takes a port number 1..20");
+                return std::nullopt;
+            }
+            ++connections;
+        } else if (a == "--udp") {
+            auto v = value("--udp");
+            if (!v)
+                return std::nullopt;
+            o.udpHost = *v;
+            ++connections;
+        } else if (a == "--offline") {
+            o.offline = true;
+            ++connections;
+        } else if (a == "--baud") {
+            auto v = value("--baud");
+            if (!v)
+                return std::nullopt;
+            bool ok = false;
+            const int code = v->toInt(&ok);
+            if (!ok || !kx::isValidBaudCode(code)) {
+                *error = QStringLiteral("--baud takes a baud code: 12, 24, 48, 96, 192 or 384");
+                return std::nullopt;
+            }
+            o.baud = code;
+        } else if (a == "--format") {
+            auto v = value("--format");
+            if (!v)
+                return std::nullopt;
+            if (!kx::isValidLineFormat(v->toLatin1())) {
+                *error = QStringLiteral("--format takes ,e,8,2 or ,n,8,1 or ,e,8,1");
+                return std::nullopt;
+            }
+            o.format = v->toLatin1();
+        } else if (a == "--bank") {
+            auto v = value("--bank");
+            if (!v)
+                return std::nullopt;
+            bool ok = false;
+            o.bank = v->toInt(&ok);
+            if (!ok || o.bank < 1 || o.bank > 4) {
+                *error = QStringLiteral("--bank takes 1..4");
+                return std::nullopt;
+            }
+        } else if (a == "-h" || a == "--help") {
+            *error = QString();
+            return std::nullopt;
+        } else if (a.startsWith("--")) {
+            *error = QStringLiteral("unknown option %1").arg(a);
+            return std::nullopt;
+        } else {
+            o.command << a;
+        }
+    }
+    if (connections > 1) {
+        *error = QStringLiteral("give only one of --port, --com, --udp, --offline");
+        return std::nullopt;
+    }
+    if (o.command.isEmpty()) {
+        *error = QStringLiteral("no command given");
+        return std::nullopt;
+    }
+    return o;
+}
+
+QString printableHex(const std::array<uint8_t, kx::ReceiveBufferSize>& buf, int n) {
+    QString out;
+    for (int i = 0; i < n; ++i) {
+        if (i)
+            out += ' ';
+        out += QString::fromLatin1(kx::ByteToHex(buf[i]));
+    }
+    return out;
+}
+
+// A command with its arguments checked, before any connection is made.
+struct Command {
+    QString name;
+    int address = 0;
+    int count = 0;
+    QByteArray hex;
+};
+
+std::optional<Command> checkCommand(const Options& o, bool offline, QString* error) {
+    Command c;
+    c.name = o.command.first();
+    const QStringList args = o.command.mid(1);
+    if (c.name == "probe" || c.name == "base") {
+        if (!args.isEmpty()) {
+            *error = QStringLiteral("%1 takes no arguments").arg(c.name);
+            return std::nullopt;
+        }
+        return c;
+    }
+    if (c.name != "read" && c.name != "write") {
+        *error = QStringLiteral("unknown command %1").arg(c.name);
+        return std::nullopt;
+    }
+    if (args.size() != 2) {
+        *error = QStringLiteral("%1 takes two arguments").arg(c.name);
+        return std::nullopt;
+    }
+    const auto address = parseHexArg(args[0], 0xFFFF);
+    if (!address) {
+        *error = QStringLiteral("ADDR must be hex 0..FFFF");
+        return std::nullopt;
+    }
+    c.address = *address;
+    int bytes = 0;
+    if (c.name == "read") {
+        const auto count = parseHexArg(args[1], kx::ReceiveBufferSize - 1);
+        if (!count) {
+            *error = QStringLiteral("COUNT must be hex 0..3E7 (the last offset)");
+            return std::nullopt;
+        }
+        c.count = *count;
+        bytes = c.count + 1;
+    } else {
+        c.hex = args[1].toUpper().toLatin1();
+        if (c.hex.isEmpty() || c.hex.size() % 2 != 0 || !kx::isHexText(c.hex)) {
+            *error = QStringLiteral("HEX must be hex pairs without separators");
+            return std::nullopt;
+        }
+        bytes = static_cast<int>(c.hex.size() / 2);
+    }
+    if (c.address + bytes - 1 > 0xFFFF) {
+        *error = QStringLiteral("the block runs past FFFF");
+        return std::nullopt;
+    }
+    if (offline && c.address < kx::mem::ImageBase) {
+        *error = QStringLiteral("the offline images start at 9800");
+        return std::nullopt;
+    }
+    return c;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QString error;
+    const auto parsed = parseOptions(app.arguments(), &error);
+    if (!parsed) {
+        if (error.isEmpty()) {
+            std::fputs(kUsage, stdout);
+            return ExitOk;
+        }
+        std::fprintf(stderr, "kxctl: %s\n%s", qPrintable(error), kUsage);
+        return ExitUsage;
+    }
+    const Options& o = *parsed;
+    const auto command = checkCommand(o, o.offline, &error);
+    if (!command)
+        return fail(ExitUsage, error);
+    const Command& cmd = *command;
+
+    QString dir = o.dir.isEmpty() ? kx::installDir() : QDir(o.dir).absolutePath() + '/';
+    if (!dir.endsWith('/'))
+        dir += '/';
+    if (!QFileInfo(dir).isDir())
+        return fail(ExitUsage, QStringLiteral("%1 is not a directory").arg(dir));
+
+    // The settings file supplies what the options leave open; kxctl never creates it.
+    kx::StartupSettings settings;
+    const kx::SettingsFile ini(dir + kx::SettingsFileName);
+    if (ini.exists()) {
+        QString readError;
+        settings = kx::readStartupSettings(ini, &readError);
+        if (!readError.isEmpty())
+            std::fprintf(stderr, "kxctl: warning: %s\n", qPrintable(readError));
+    }
+
+    kx::SteadyClock clock;
+    CliUi ui;
+    kx::MatrixLink link(clock, [] { return std::make_unique<kx::QtSerialDevice>(); }, ui, dir);
+    link.BaudCode = o.baud.value_or(settings.baudCode);
+    link.LineFormat = o.format.value_or(settings.lineFormat);
+    link.ModemInstalled = settings.modemInstalled;
+
+    if (!o.udpHost.isEmpty())
+        return fail(ExitUsage, QStringLiteral("--udp: the UDP link is not part of this build yet"));
+
+    if (o.offline) {
+        link.OfflineMode = true;
+        link.OfflineImageLoaded = true;
+        link.CurrentPort = 0;
+        link.LinkOk = true;
+        if (!QFileInfo::exists(link.offlineImages().path(1)))
+            return fail(ExitUsage, QStringLiteral("no offline image %1").arg(link.offlineImages().path(1)));
+    } else {
+        int port = settings.udpMode ? 0 : settings.currentPort;
+        if (!o.device.isEmpty()) {
+            port = 1;
+            const QString device = o.device;
+            link.setPortNamer([device](int) { return device; });
+        } else if (o.com > 0) {
+            port = o.com;
+        }
+        if (settings.udpMode && o.device.isEmpty() && o.com == 0)
+            return fail(ExitUsage, QStringLiteral("kxw.ini selects the UDP link, which is not part of this build yet"));
+        if (port <= 0)
+            return fail(ExitUsage, QStringLiteral("no COM port configured: give --port, --com or --offline"));
+        if (link.OpenPort(port) != port)
+            return fail(ExitLink, QStringLiteral("cannot open COM%1 (%2)").arg(port).arg(link.lastPortError()));
+        link.CurrentPort = port;
+        link.ConnectProbe();
+        if (!link.LinkOk)
+            return fail(ExitLink, QStringLiteral("no answer from the matrix on %1").arg(link.portDeviceName(port)));
+    }
+
+    if (cmd.name == "probe") {
+        std::printf("ok\n");
+        return ExitOk;
+    }
+    if (cmd.name == "base") {
+        link.ReadBaseParameters();
+        if (!link.LinkOk)
+            return fail(ExitLink, QStringLiteral("reading the base parameters failed"));
+        std::printf("cameras=%d monitors=%d station=%d type=%d\n", link.CameraCount, link.MonitorCount,
+                    link.StationNumber, link.MatrixType);
+        return ExitOk;
+    }
+    if (o.bank > 1) {
+        link.ReadBaseParameters();
+        if (!link.LinkOk)
+            return fail(ExitLink, QStringLiteral("reading the matrix type failed"));
+        if (!link.SecondGeneration)
+            return fail(ExitUsage, QStringLiteral("bank %1 needs a second-generation matrix (type 4 or 5); this one is type %2")
+                                       .arg(o.bank)
+                                       .arg(link.MatrixType));
+    }
+    if (cmd.name == "read") {
+        link.ReadMatrixBlock(cmd.address, kx::WordToHex(cmd.count), o.bank);
+        if (o.offline && ui.messages > 0)
+            return fail(ExitUsage, QStringLiteral("reading the offline image failed"));
+        if (!link.LinkOk)
+            return fail(ExitLink, QStringLiteral("read failed"));
+        std::printf("%s\n", qPrintable(printableHex(link.ReceiveBuffer, cmd.count + 1)));
+        return ExitOk;
+    }
+    link.WriteMatrixBlock(cmd.address, cmd.hex, o.bank);
+    if (o.offline && ui.messages > 0)
+        return fail(ExitUsage, QStringLiteral("writing the offline image failed"));
+    if (!link.LinkOk)
+        return fail(ExitLink, QStringLiteral("write failed"));
+    return ExitOk;
+}

@@ -1,0 +1,18 @@
+#include "link/link_clock.h"
+
+#include <chrono>
+#include <thread>
+
+namespace kx {
+
+int64_t SteadyClock::nowMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+void SteadyClock::delay(int ms) {
+    if (ms > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+}  // namespace kx

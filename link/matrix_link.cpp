@@ -1,0 +1,560 @@
+#include "link/matrix_link.h"
+
+#include "link/com_ports.h"
+
+namespace kx {
+
+MatrixLink::MatrixLink(LinkClock& clock, DeviceFactory devices, LinkUi& ui, QString installDir)
+    : clock_(clock), makeDevice_(std::move(devices)), ui_(ui), installDir_(std::move(installDir)),
+      images_(installDir_) {}
+
+MatrixLink::~MatrixLink() {
+    for (Port& p : ports_) {
+        if (p.device && p.open)
+            p.device->close(nullptr);
+    }
+}
+
+void MatrixLink::setInstallDir(const QString& dir) {
+    installDir_ = dir;
+    images_.setInstallDir(dir);
+}
+
+QString MatrixLink::portDeviceName(int n) const {
+    if (portNamer_)
+        return portNamer_(n);
+    return comPortDeviceName(installDir_, n);
+}
+
+// --- type flags -----------------------------------------------------------------------------
+
+void MatrixLink::setMatrixType(int code) {
+    MatrixType = code;
+    SysFamily = QivFamily = SecondGeneration = false;
+    Type1Flag = Type2Flag = Type4Flag = Type5Flag = false;
+    switch (code) {
+    case 0: SysFamily = true; break;
+    case 1: Type1Flag = true; break;
+    case 2: Type2Flag = true; break;
+    case 3: QivFamily = true; break;
+    case 4: QivFamily = SecondGeneration = Type4Flag = true; break;
+    case 5: SysFamily = SecondGeneration = Type5Flag = true; break;
+    default: break;
+    }
+}
+
+void MatrixLink::markType4SecondGeneration() {
+    Type4Flag = true;
+    SecondGeneration = true;
+}
+
+// --- ports ----------------------------------------------------------------------------------
+
+SerialDevice* MatrixLink::device(int n) const {
+    if (n < 1 || n > MaxPorts || !ports_[n].open)
+        return nullptr;
+    return ports_[n].device.get();
+}
+
+bool MatrixLink::portIsOpen(int n) const { return device(n) != nullptr; }
+
+int MatrixLink::OpenPort(int n) {
+    lastPortError_.clear();
+    if (n == 0)
+        return 0;
+    if (n < 1 || n > MaxPorts) {
+        lastPortError_ = QStringLiteral("COM%1 is not a port number (1..%2)").arg(n).arg(MaxPorts);
+        return 0;
+    }
+    if (ports_[n].open)
+        return n;
+    const auto settings = lineSettingsFrom(BaudCode, LineFormat);
+    if (!settings) {
+        lastPortError_ = QStringLiteral("line settings %1%2 are not valid").arg(BaudCode * 100).arg(QString::fromLatin1(LineFormat));
+        return 0;
+    }
+    auto dev = makeDevice_ ? makeDevice_() : nullptr;
+    if (!dev) {
+        lastPortError_ = QStringLiteral("no serial device available");
+        return 0;
+    }
+    QString error;
+    int code = 0;
+    const QString name = portDeviceName(n);
+    switch (dev->open(name, *settings, &error, &code)) {
+    case SerialDevice::OpenResult::Ok:
+        break;
+    case SerialDevice::OpenResult::CannotOpen:
+        lastPortError_ = QStringLiteral("%1: %2").arg(name, error);
+        return 0;
+    case SerialDevice::OpenResult::SettingsRejected:
+        lastPortError_ = QStringLiteral("%1: %2").arg(name, error);
+        ui_.showMessage(QStringLiteral("COM%1 / Fehler: %2 !").arg(n).arg(code));
+        return 0;
+    }
+    ports_[n].device = std::move(dev);
+    ports_[n].open = true;
+    return n;
+}
+
+void MatrixLink::ClosePort() {
+    const int n = CurrentPort;
+    if (n < 1 || n > MaxPorts || !ports_[n].open)
+        return;
+    QString error;
+    if (!ports_[n].device->close(&error))
+        ui_.showMessage(QStringLiteral("COM-Close Error:") + error);
+    ports_[n].device.reset();
+    ports_[n].open = false;
+}
+
+void MatrixLink::Delay(int ms) { clock_.delay(ms); }
+
+void MatrixLink::SendByte(uint8_t b, int n) {
+    SerialDevice* dev = device(n);
+    if (!dev)
+        return;
+    if (dev->bytesQueuedForOutput() > 200)
+        Delay(150);
+    dev->write(&b, 1);
+}
+
+void MatrixLink::SendRaw(const QByteArray& text) {
+    if (UdpMode) {
+        if (udp_)
+            udp_->sendRaw(*this, text);
+        return;
+    }
+    for (char c : text)
+        SendByte(static_cast<uint8_t>(c), CurrentPort);
+}
+
+bool MatrixLink::waitForByte(SerialDevice* dev, int maxPolls) {
+    // Poll the input queue up to maxPolls times, waiting up to PollInterval between polls;
+    // a wait ends the moment a byte arrives. Returns whether a byte is waiting.
+    int polls = 0;
+    bool have = false;
+    while (polls < maxPolls) {
+        ++polls;
+        if (dev->bytesWaiting() > 0) {
+            have = true;
+            break;
+        }
+        dev->waitForInput(PollInterval);
+    }
+    if (!have)
+        have = dev->bytesWaiting() > 0;
+    // A slow link that needed more than five polls switches to long polls for good.
+    if (polls > 5 && SlowLink && maxPolls == 51) {
+        PollInterval = 400;
+        have = waitForByte(dev, 6);
+    }
+    return have;
+}
+
+uint8_t MatrixLink::ReceiveByte(int n) {
+    ReceiveTimedOut = false;
+    ReceiveFailed = false;
+    SerialDevice* dev = device(n);
+    if (!dev) {
+        ReceiveFailed = true;
+        return 0;
+    }
+    if (!waitForByte(dev, 51)) {
+        ReceiveTimedOut = true;
+        ReceiveFailed = true;
+        return 0;
+    }
+    uint8_t b = 0;
+    if (!dev->readByte(&b)) {
+        ReceiveFailed = true;
+        return 0;
+    }
+    return b;
+}
+
+uint8_t MatrixLink::ReceiveByteShort() {
+    ReceiveTimedOut = false;
+    ReceiveFailed = false;
+    SerialDevice* dev = device(CurrentPort);
+    if (!dev) {
+        ReceiveFailed = true;
+        return 0;
+    }
+    bool have = false;
+    for (int polls = 0; polls < 6 && !have; ++polls) {
+        have = dev->bytesWaiting() > 0;
+        if (!have)
+            dev->waitForInput(20);
+    }
+    have = have || dev->bytesWaiting() > 0;
+    uint8_t b = 0;
+    if (!have) {
+        ReceiveTimedOut = true;
+        ReceiveFailed = true;
+        return 0;
+    }
+    if (!dev->readByte(&b)) {
+        ReceiveFailed = true;
+        return 0;
+    }
+    return b;
+}
+
+void MatrixLink::failureMarks() {
+    LinkOk = false;
+    LinkCheckDue = true;
+    SendHeader = true;
+}
+
+void MatrixLink::SendFrame(const QByteArray& text, int n) {
+    if (!FramedMode) {
+        for (char c : text)
+            SendByte(static_cast<uint8_t>(c), n);
+        return;
+    }
+    if (n == 0)
+        return;
+    LinkOk = true;
+    QByteArray frame;
+    unsigned sum = 0;
+    if (SendHeader) {
+        // A command frame: the answer must not be confused with what is left on the line.
+        if (SerialDevice* dev = device(n))
+            dev->discardInput();
+        if (ServerMode && StationNumber > 0)
+            SendRaw("{" + QByteArray::number(StationNumber));
+        frame += text.left(2);
+        for (int pos = 2; pos + 2 <= 10 && pos + 2 <= text.size(); pos += 2)
+            frame += static_cast<char>(HexToByte(QByteArrayView(text).sliced(pos, 2)));
+    } else {
+        for (int pos = 0; pos + 2 <= text.size(); pos += 2)
+            frame += static_cast<char>(HexToByte(QByteArrayView(text).sliced(pos, 2)));
+    }
+    for (char c : frame) {
+        SendByte(static_cast<uint8_t>(c), n);
+        sum += static_cast<uint8_t>(c);
+    }
+    SendByte(static_cast<uint8_t>(sum & 0xFF), n);
+    if (Type4Flag)
+        Delay(20);
+    const uint8_t answer = ReceiveByte(n);
+    if (ReceiveFailed) {
+        Delay(400);
+        LinkOk = false;
+        LinkCheckDue = true;
+    } else if (answer == ACK) {
+        SendByte(ACK, n);
+    } else {
+        LinkOk = false;
+        LinkCheckDue = true;
+        Delay(400);
+    }
+}
+
+// --- block operations -----------------------------------------------------------------------
+
+bool MatrixLink::bankAllowed(int bank) const {
+    if (bank < 1 || bank > 4)
+        return false;
+    return bank == 1 || SecondGeneration;
+}
+
+bool MatrixLink::validCount(const QByteArray& count, int address, int* c) {
+    // Counts name the last offset; ReceiveBuffer holds 1000 bytes and addresses end at 0xFFFF.
+    const QByteArray digits = count.left(4);
+    if (digits.size() != 4 || !isHexText(digits) || address < 0 || address > 0xFFFF)
+        return false;
+    *c = HexToWord(digits);
+    return *c < ReceiveBufferSize && address + *c <= 0xFFFF;
+}
+
+void MatrixLink::ReadMatrixBlock(int address, const QByteArray& count, int bank) {
+    RequestRefused = false;
+    if (udp_ && udp_->pending())
+        return;
+    if (bank < 1 || bank > 4 || (bank > 1 && !SecondGeneration))
+        return;
+    int c = 0;
+    if (!validCount(count, address, &c)) {
+        RequestRefused = true;
+        return;
+    }
+    if (ClientMode) {
+        if (client_)
+            client_->read(*this, address, count.left(4));
+        return;
+    }
+    const bool busyBefore = TransferBusy;
+    TransferBusy = true;
+    if (!OfflineMode && CurrentPort > 0) {
+        int a = address;
+        if (Type4Flag && bank == 3 && a > 0x8000)
+            a -= 0x8000;
+        if (UdpMode) {
+            if (udp_)
+                udp_->read(*this, a, count.left(4));
+            else
+                LinkOk = false;
+        } else {
+            serialRead(a, c);
+        }
+    }
+    if (OfflineMode && OfflineImageLoaded && address >= mem::ImageBase)
+        offlineRead(bank, address, c);
+    TransferBusy = busyBefore;
+}
+
+void MatrixLink::serialRead(int address, int c) {
+    const int port = CurrentPort;
+    if (!device(port)) {
+        // No open port: nothing can arrive, fail at once instead of waiting out every poll.
+        LinkOk = false;
+        LinkCheckDue = true;
+        return;
+    }
+    // Chunks of 16 bytes: c div 16 further chunks, the last one (c mod 16) + 1 bytes; a count
+    // that is a non-zero multiple of 16 counts one chunk fewer with a full last chunk.
+    int further = c / 16;
+    int lastLen = c % 16 + 1;
+    if (c >= 16 && c % 16 == 0) {
+        --further;
+        lastLen = 16;
+    }
+    SendHeader = true;
+    int retries = 0;
+    int index = 0;
+    for (int chunk = 0; chunk <= further; ++chunk) {
+        const int len = chunk == further ? lastLen : 16;
+        bool done = false;
+        while (!done && retries <= 5) {
+            if (SendHeader)
+                SendFrame("?M" + WordToHex(address) + WordToHex(c), port);
+            if (LinkOk) {
+                SendHeader = false;
+                const int start = index;
+                unsigned sum = 0;
+                bool complete = true;
+                for (int i = 0; i < len; ++i) {
+                    const uint8_t b = ReceiveByte(port);
+                    if (ReceiveFailed) {
+                        failureMarks();
+                        complete = false;
+                        break;
+                    }
+                    ReceiveBuffer[index++] = b;
+                    sum += b;
+                }
+                if (complete) {
+                    const uint8_t checksum = ReceiveByte(port);
+                    if (ReceiveFailed) {
+                        failureMarks();
+                    } else if (checksum != (sum & 0xFF)) {
+                        SendByte(NAK, port);
+                        failureMarks();
+                    } else {
+                        SendHeader = false;
+                        retries = 0;
+                        address += 16;
+                        c -= 16;
+                        SendByte(ACK, port);
+                        ReceiveByte(port);  // the byte after our ACK is not used
+                        done = true;
+                    }
+                }
+                if (!LinkOk) {
+                    LinkCheckDue = true;
+                    index = start;
+                    ++retries;
+                    Delay(Type4Flag ? 200 : 400);
+                    SendHeader = true;
+                }
+            } else {
+                ++retries;
+                Delay(400);
+                SendHeader = true;
+            }
+        }
+        if (!done) {
+            LinkOk = false;
+            LinkCheckDue = true;
+            break;
+        }
+    }
+    SendHeader = false;
+}
+
+void MatrixLink::offlineRead(int bank, int address, int c) {
+    uint8_t bytes[ReceiveBufferSize];
+    QString error;
+    switch (images_.read(bank, address, c + 1, bytes, &error)) {
+    case OfflineImages::Result::Ok:
+        std::copy(bytes, bytes + c + 1, ReceiveBuffer.begin());
+        break;
+    case OfflineImages::Result::Missing:
+        ui_.showMessage(QStringLiteral("Fehler beim Lesen !"));
+        break;
+    case OfflineImages::Result::OutOfRange:
+        break;
+    case OfflineImages::Result::Damaged:
+    case OfflineImages::Result::FileError:
+        ui_.showMessage(QStringLiteral("Fehler beim Lesen !\n") + error);
+        break;
+    }
+}
+
+void MatrixLink::WriteMatrixBlock(int address, const QByteArray& hexPairs, int bank) {
+    RequestRefused = false;
+    if (udp_ && udp_->pending())
+        return;
+    const int n = static_cast<int>(hexPairs.size() / 2);
+    if (hexPairs.isEmpty() || hexPairs.size() % 2 != 0 || !isHexText(hexPairs) || address < 0 ||
+        address + n - 1 > 0xFFFF) {
+        RequestRefused = true;
+        return;
+    }
+    if (UdpMode) {
+        if (udp_)
+            udp_->write(*this, address, hexPairs, bank);
+        else
+            LinkOk = false;
+        return;
+    }
+    if (!bankAllowed(bank))
+        return;
+    // The write keeps a hold on the link that a caller took (the monitor, a transfer dialog).
+    const bool busyBefore = TransferBusy;
+    TransferBusy = true;
+    if (ClientMode) {
+        if (client_)
+            client_->write(*this, address, hexPairs);
+    } else if (OfflineMode) {
+        offlineWrite(bank, address, hexPairs);
+    } else {
+        int a = address;
+        if (Type4Flag && bank > 1 && a > 0x8000)
+            a -= 0x8000;
+        serialWrite(a, hexPairs);
+    }
+    TransferBusy = busyBefore;
+}
+
+void MatrixLink::serialWrite(int address, const QByteArray& hexPairs) {
+    const int port = CurrentPort;
+    if (!device(port)) {
+        LinkOk = false;
+        LinkCheckDue = true;
+        return;
+    }
+    // Frames of 32 characters (16 bytes): L div 32 further frames, the last L mod 32
+    // characters; a length that is a multiple of 32 counts one frame fewer with a full last one.
+    const int length = static_cast<int>(hexPairs.size());
+    int further = length / 32;
+    int lastLen = length % 32;
+    if (length >= 32 && length % 32 == 0) {
+        --further;
+        lastLen = 32;
+    }
+    SendHeader = true;
+    int retries = 0;
+    int pos = 0;
+    for (int frame = 0; frame <= further; ++frame) {
+        const int len = frame == further ? lastLen : 32;
+        bool done = false;
+        while (!done && retries <= 5) {
+            if (SendHeader) {
+                const int remaining = (length - pos) / 2;
+                SendFrame("!M" + WordToHex(address) + WordToHex(remaining - 1), port);
+            }
+            if (LinkOk) {
+                SendHeader = false;
+                SendFrame(hexPairs.mid(pos, len), port);
+                if (LinkOk) {
+                    retries = 0;
+                    address += 16;
+                    pos += 32;
+                    done = true;
+                } else {
+                    ++retries;
+                    Delay(400);
+                    SendHeader = true;
+                }
+            } else {
+                ++retries;
+                Delay(400);
+                SendHeader = true;
+            }
+        }
+        if (!done) {
+            LinkOk = false;
+            LinkCheckDue = true;
+            break;
+        }
+    }
+    SendHeader = false;
+}
+
+void MatrixLink::offlineWrite(int bank, int address, const QByteArray& hexPairs) {
+    images_.ImageChanged = true;
+    QByteArray bytes;
+    bytes.reserve(hexPairs.size() / 2);
+    for (int pos = 0; pos + 2 <= hexPairs.size(); pos += 2)
+        bytes += static_cast<char>(HexToByte(QByteArrayView(hexPairs).sliced(pos, 2)));
+    QString error;
+    switch (images_.write(bank, address, bytes, &error)) {
+    case OfflineImages::Result::Ok:
+    case OfflineImages::Result::OutOfRange:  // below 0x9800 the images hold nothing
+        break;
+    case OfflineImages::Result::Missing:
+        ui_.showMessage(QStringLiteral("Fehler beim Lesen !"));
+        break;
+    case OfflineImages::Result::Damaged:
+    case OfflineImages::Result::FileError:
+        ui_.showMessage(QStringLiteral("Fehler beim Schreiben !\n") + error);
+        break;
+    }
+}
+
+// --- probe and base parameters --------------------------------------------------------------
+
+void MatrixLink::probeOnce() {
+    TransferBusy = true;
+    OfflineMode = false;
+    FramedMode = true;
+    ReadMatrixBlock(mem::IdentBytes, "0001", 1);
+    TransferBusy = false;
+}
+
+void MatrixLink::ConnectProbe() {
+    probeOnce();
+    if (ModemInstalled && !SlowLink && !LinkOk) {
+        PollInterval = 200;
+        SlowLink = true;
+        probeOnce();
+        if (!LinkOk)
+            SlowLink = false;
+        else
+            SlowLinkActive = true;
+    }
+}
+
+void MatrixLink::ReadBaseParameters() {
+    ReadMatrixBlock(mem::CameraCountAddr, "0001", 1);
+    CameraCount = ReceiveBuffer[0];
+    MonitorCount = ReceiveBuffer[1];
+    ReadMatrixBlock(mem::StationAddr, "0000", 1);
+    StationNumber = BcdToDecimal(ReceiveBuffer[0]);
+    ReadMatrixBlock(mem::AlarmCycleOutputAddr, "0000", 1);
+    AlarmCycleOutput = ReceiveBuffer[0];
+    ReadMatrixBlock(mem::TerminalOutputs, "000A", 1);
+    std::copy(ReceiveBuffer.begin(), ReceiveBuffer.begin() + 10, TerminalOutputs.begin());
+    setMatrixType(-1);
+    ReadMatrixBlock(mem::MatrixTypeAddr, "0000", 1);
+    setMatrixType(ReceiveBuffer[0]);
+    if (Type5Flag) {
+        ReadMatrixBlock(mem::CameraCountAddr, "0000", 3);
+        CameraCount += 256 * ReceiveBuffer[0];
+    }
+}
+
+}  // namespace kx

@@ -1,0 +1,177 @@
+// The matrix link: the only way into the matrix controller's parameter memory.
+//
+// ReadMatrixBlock and WriteMatrixBlock choose the transport from the connection state in a
+// fixed order (pending UDP exchange, client mode, UDP mode, serial port, offline images); the
+// order and the flags live here, the wire work of UDP and client mode in their transports.
+// Failures are flags, never exceptions: a failed transfer clears LinkOk and sets LinkCheckDue.
+#pragma once
+
+#include "link/hex_codec.h"
+#include "link/link_clock.h"
+#include "link/link_ui.h"
+#include "link/memory_map.h"
+#include "link/offline_images.h"
+#include "link/serial_device.h"
+
+#include <QByteArray>
+#include <QString>
+#include <array>
+#include <functional>
+#include <memory>
+
+namespace kx {
+
+inline constexpr uint8_t ACK = 0x06;
+inline constexpr uint8_t NAK = 0x15;
+inline constexpr uint8_t DC1 = 0x11;
+inline constexpr uint8_t DC3 = 0x13;
+
+inline constexpr int ReceiveBufferSize = 1000;
+inline constexpr int MaxPorts = 20;
+
+class MatrixLink;
+
+// UDP to a network matrix; plugged in by the network layer.
+class UdpTransport {
+public:
+    virtual ~UdpTransport() = default;
+    // A block operation waits for its answer: both block operations return at once.
+    virtual bool pending() const = 0;
+    // Reads count + 1 bytes at address into link.ReceiveBuffer (bank rules already applied).
+    virtual void read(MatrixLink& link, int address, const QByteArray& count) = 0;
+    // Writes the bytes; the UDP write has its own bank rule.
+    virtual void write(MatrixLink& link, int address, const QByteArray& hexPairs, int bank) = 0;
+    // SendRaw in UDP mode: the text as one datagram to port 9000.
+    virtual void sendRaw(MatrixLink& link, const QByteArray& text) = 0;
+};
+
+// Client mode: block operations travel to a server copy of the program.
+class ClientTransport {
+public:
+    virtual ~ClientTransport() = default;
+    virtual void read(MatrixLink& link, int address, const QByteArray& count) = 0;
+    virtual void write(MatrixLink& link, int address, const QByteArray& hexPairs) = 0;
+};
+
+// The program-wide link state, under the names the whole program uses.
+struct LinkState {
+    // Connection
+    int CurrentPort = 0;          // 0 offline, 1..20 COM port, 9000 UDP
+    int BaudCode = 192;           // baud / 100
+    QByteArray LineFormat = ",e,8,2";
+    bool UdpMode = false;
+    bool ClientMode = false;
+    bool ServerMode = false;
+    bool OfflineMode = false;
+    bool OfflineImageLoaded = false;
+    bool ModemInstalled = false;
+
+    // Supervision
+    bool LinkOk = false;
+    bool LinkCheckDue = true;
+    bool TransferBusy = false;
+    bool FramedMode = false;
+    bool SendHeader = false;
+    bool SlowLink = false;
+    bool SlowLinkActive = false;
+    int PollInterval = 30;
+    bool ReceiveTimedOut = false;
+    bool ReceiveFailed = false;   // the last ReceiveByte gave up (its 0 is no data)
+    bool RequestRefused = false;  // the last block call was refused for its arguments
+
+    // Base parameters
+    int CameraCount = 0;
+    int MonitorCount = 0;
+    int StationNumber = 0;
+    uint8_t AlarmCycleOutput = 0;
+    std::array<uint8_t, 10> TerminalOutputs{};  // terminal-to-output entries 0..9
+    int MatrixType = 0;
+    bool SysFamily = false;
+    bool QivFamily = false;
+    bool SecondGeneration = false;
+    bool Type1Flag = false;
+    bool Type2Flag = false;
+    bool Type4Flag = false;
+    bool Type5Flag = false;
+
+    std::array<uint8_t, ReceiveBufferSize> ReceiveBuffer{};
+};
+
+class MatrixLink : public LinkState {
+public:
+    using DeviceFactory = std::function<std::unique_ptr<SerialDevice>()>;
+    // Maps a COM port number to a device path.
+    using PortNamer = std::function<QString(int port)>;
+
+    MatrixLink(LinkClock& clock, DeviceFactory devices, LinkUi& ui, QString installDir = {});
+    ~MatrixLink();
+
+    // --- block operations ------------------------------------------------------------------
+    // Reads count + 1 bytes (count: four hex digits naming the last offset) into ReceiveBuffer.
+    void ReadMatrixBlock(int address, const QByteArray& count, int bank);
+    // Writes the bytes given as hex pairs.
+    void WriteMatrixBlock(int address, const QByteArray& hexPairs, int bank);
+    // Refreshes the base-parameter state.
+    void ReadBaseParameters();
+    // Tests whether a matrix answers on CurrentPort; result in LinkOk.
+    void ConnectProbe();
+
+    // --- ports and primitives --------------------------------------------------------------
+    int OpenPort(int n);
+    void ClosePort();
+    bool portIsOpen(int n) const;
+    void SendByte(uint8_t b, int n);
+    void SendRaw(const QByteArray& text);
+    void SendFrame(const QByteArray& text, int n);
+    uint8_t ReceiveByte(int n);
+    uint8_t ReceiveByteShort();
+    void Delay(int ms);
+
+    // Sets the type flags for a matrix type code (any code above 5 sets none).
+    void setMatrixType(int code);
+    // Marks the matrix as a second-generation type 4 (a UDP data answer does this).
+    void markType4SecondGeneration();
+
+    // --- configuration ---------------------------------------------------------------------
+    const QString& installDir() const { return installDir_; }
+    void setInstallDir(const QString& dir);
+    void setPortNamer(PortNamer namer) { portNamer_ = std::move(namer); }
+    QString portDeviceName(int n) const;
+    void setUdpTransport(UdpTransport* t) { udp_ = t; }
+    void setClientTransport(ClientTransport* t) { client_ = t; }
+    OfflineImages& offlineImages() { return images_; }
+    LinkClock& clock() { return clock_; }
+    LinkUi& ui() { return ui_; }
+    // Why the last OpenPort failed, for messages of the command-line front.
+    const QString& lastPortError() const { return lastPortError_; }
+
+private:
+    struct Port {
+        std::unique_ptr<SerialDevice> device;
+        bool open = false;
+    };
+
+    SerialDevice* device(int n) const;
+    bool bankAllowed(int bank) const;
+    bool validCount(const QByteArray& count, int address, int* c);
+    void serialRead(int address, int c);
+    void serialWrite(int address, const QByteArray& hexPairs);
+    void offlineRead(int bank, int address, int c);
+    void offlineWrite(int bank, int address, const QByteArray& hexPairs);
+    void failureMarks();
+    void probeOnce();
+    bool waitForByte(SerialDevice* dev, int maxPolls);
+
+    LinkClock& clock_;
+    DeviceFactory makeDevice_;
+    LinkUi& ui_;
+    QString installDir_;
+    PortNamer portNamer_;
+    OfflineImages images_;
+    std::array<Port, MaxPorts + 1> ports_;
+    UdpTransport* udp_ = nullptr;
+    ClientTransport* client_ = nullptr;
+    QString lastPortError_;
+};
+
+}  // namespace kx

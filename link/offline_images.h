@@ -1,0 +1,34 @@
+// The offline images: one file per bank in the installation directory, each a flat copy of
+// addresses 0x9800..0xFFFF (0x6800 bytes, no header). Every access opens the file, reads or
+// writes the bytes and closes it again.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace kx {
+
+class OfflineImages {
+public:
+    explicit OfflineImages(QString installDir = {});
+
+    void setInstallDir(const QString& installDir);
+    // "tmp_file.dat" for bank 1, "tmp_file.da2" .. "tmp_file.da4" for banks 2..4.
+    QString path(int bank) const;
+
+    enum class Result { Ok, Missing, OutOfRange, Damaged, FileError };
+    // Reads n bytes at address of the bank into out. Nothing is read unless all n bytes lie
+    // inside the image file.
+    Result read(int bank, int address, int n, uint8_t* out, QString* error) const;
+    // Writes the bytes at address. Nothing is written unless they all lie inside the image
+    // file as it is (a short, damaged image is never extended by a write).
+    Result write(int bank, int address, QByteArrayView bytes, QString* error);
+
+    // Set by every offline write, cleared when a parameter data file is loaded or saved.
+    bool ImageChanged = false;
+
+private:
+    QString installDir_;
+};
+
+}  // namespace kx

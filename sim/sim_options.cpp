@@ -1,0 +1,209 @@
+#include "sim/sim_options.h"
+
+#include "link/memory_map.h"
+#include "sim/line_pacer.h"
+
+namespace kxsim {
+
+namespace {
+
+bool parseInt(const QString& text, int lo, int hi, int* value)
+{
+    bool ok = false;
+    const qlonglong v = text.toLongLong(&ok, 10);
+    if (!ok || v < lo || v > hi)
+        return false;
+    *value = static_cast<int>(v);
+    return true;
+}
+
+uint8_t toBcd(int v) { return static_cast<uint8_t>((v / 10) << 4 | (v % 10)); }
+
+}  // namespace
+
+QString simUsage()
+{
+    return QStringLiteral(
+        "usage: kx_matrix_sim --link PATH [--load FILE] [--baud N] [--format F] [--type N]\n"
+        "                     [--station N] [--cameras N] [--monitors N]\n"
+        "                     [--fault KIND@EVENT:N]... [--seed S --fault-rate P] [--log] [--help]\n"
+        "\n"
+        "Simulated matrix controller on a pseudo-terminal. PATH becomes a symbolic link to\n"
+        "the terminal; \"ready PATH\" is printed once it can be opened.\n"
+        "\n"
+        "  --link PATH        where to put the link (an existing link is replaced)\n"
+        "  --load FILE        parameter data file (26624 bytes) with its .da2..da4 companions\n"
+        "  --baud N           pace both directions like a line at N baud (default: no pacing)\n"
+        "  --format F         ,e,8,2 (default)  ,n,8,1  ,e,8,1\n"
+        "  --type N           matrix type code 0..255 at 0xBC12\n"
+        "  --station N        station number 0..99\n"
+        "  --cameras N        camera count (above 255 only on type 5)\n"
+        "  --monitors N       monitor count 0..255\n"
+        "  --fault K@E:N      fault K (drop, corrupt, nak, silent) on the N-th event E\n"
+        "                     (cmd = command frame, chunk = read chunk, data = data frame)\n"
+        "  --seed S           seed of the random faults\n"
+        "  --fault-rate P     probability 0..1 of a random fault per frame\n"
+        "  --log              hex traffic log on stderr\n");
+}
+
+bool parseFaultSpec(const QString& spec, ScriptedFault* fault)
+{
+    const int at = spec.indexOf(u'@');
+    const int colon = spec.indexOf(u':', at + 1);
+    if (at <= 0 || colon <= at + 1)
+        return false;
+    const QString kind = spec.left(at);
+    const QString event = spec.mid(at + 1, colon - at - 1);
+    ScriptedFault f{};
+    if (kind == QLatin1String("drop"))
+        f.kind = FaultKind::Drop;
+    else if (kind == QLatin1String("corrupt"))
+        f.kind = FaultKind::Corrupt;
+    else if (kind == QLatin1String("nak"))
+        f.kind = FaultKind::Nak;
+    else if (kind == QLatin1String("silent"))
+        f.kind = FaultKind::Silent;
+    else
+        return false;
+    if (event == QLatin1String("cmd"))
+        f.event = FaultEvent::CommandFrame;
+    else if (event == QLatin1String("chunk"))
+        f.event = FaultEvent::ReadChunk;
+    else if (event == QLatin1String("data"))
+        f.event = FaultEvent::DataFrame;
+    else
+        return false;
+    if (!parseInt(spec.mid(colon + 1), 1, 1000000000, &f.occurrence))
+        return false;
+    *fault = f;
+    return true;
+}
+
+bool parseSimOptions(const QStringList& args, SimOptions* opts, QString* error)
+{
+    SimOptions o;
+    auto fail = [error](const QString& msg) {
+        *error = msg;
+        return false;
+    };
+    for (int i = 0; i < args.size(); ++i) {
+        QString name = args[i];
+        QString value;
+        bool hasInlineValue = false;
+        const int eq = name.indexOf(u'=');
+        if (name.startsWith(QLatin1String("--")) && eq > 2) {
+            value = name.mid(eq + 1);
+            name = name.left(eq);
+            hasInlineValue = true;
+        }
+        if (name == QLatin1String("--help") || name == QLatin1String("-h")) {
+            o.help = true;
+            continue;
+        }
+        if (name == QLatin1String("--log")) {
+            o.log = true;
+            continue;
+        }
+        static const QStringList withValue = {"--link", "--load", "--baud", "--format", "--type",
+                                              "--station", "--cameras", "--monitors", "--fault",
+                                              "--seed", "--fault-rate"};
+        if (!withValue.contains(name))
+            return fail(QStringLiteral("unknown option %1").arg(args[i]));
+        if (!hasInlineValue) {
+            if (i + 1 >= args.size())
+                return fail(QStringLiteral("%1 needs a value").arg(name));
+            value = args[++i];
+        }
+
+        int n = 0;
+        if (name == QLatin1String("--link")) {
+            if (value.isEmpty())
+                return fail(QStringLiteral("--link needs a path"));
+            o.linkPath = value;
+        } else if (name == QLatin1String("--load")) {
+            if (value.isEmpty())
+                return fail(QStringLiteral("--load needs a file"));
+            o.loadFile = value;
+        } else if (name == QLatin1String("--baud")) {
+            if (!parseInt(value, 50, 4000000, &o.baud))
+                return fail(QStringLiteral("bad baud rate %1").arg(value));
+        } else if (name == QLatin1String("--format")) {
+            if (bitsPerByte(value) == 0)
+                return fail(QStringLiteral("bad line format %1 (use ,e,8,2  ,n,8,1  or ,e,8,1)").arg(value));
+            o.format = value;
+        } else if (name == QLatin1String("--type")) {
+            if (!parseInt(value, 0, 255, &n))
+                return fail(QStringLiteral("bad matrix type %1").arg(value));
+            o.type = n;
+        } else if (name == QLatin1String("--station")) {
+            if (!parseInt(value, 0, 99, &n))
+                return fail(QStringLiteral("bad station number %1 (0..99)").arg(value));
+            o.station = n;
+        } else if (name == QLatin1String("--cameras")) {
+            if (!parseInt(value, 0, 65535, &n))
+                return fail(QStringLiteral("bad camera count %1").arg(value));
+            o.cameras = n;
+        } else if (name == QLatin1String("--monitors")) {
+            if (!parseInt(value, 0, 255, &n))
+                return fail(QStringLiteral("bad monitor count %1 (0..255)").arg(value));
+            o.monitors = n;
+        } else if (name == QLatin1String("--fault")) {
+            ScriptedFault f{};
+            if (!parseFaultSpec(value, &f))
+                return fail(QStringLiteral("bad fault %1 (KIND@EVENT:N)").arg(value));
+            o.faults.push_back(f);
+        } else if (name == QLatin1String("--seed")) {
+            bool ok = false;
+            const qulonglong s = value.toULongLong(&ok, 10);
+            if (!ok || s > 0xFFFFFFFFull)
+                return fail(QStringLiteral("bad seed %1").arg(value));
+            o.seed = static_cast<uint32_t>(s);
+        } else if (name == QLatin1String("--fault-rate")) {
+            bool ok = false;
+            const double p = value.toDouble(&ok);
+            if (!ok || !(p >= 0.0 && p <= 1.0))
+                return fail(QStringLiteral("bad fault rate %1 (0..1)").arg(value));
+            o.faultRate = p;
+        }
+    }
+    if (o.help) {
+        *opts = o;
+        return true;
+    }
+    if (o.linkPath.isEmpty())
+        return fail(QStringLiteral("--link PATH is required"));
+    if (o.seed.has_value() != o.faultRate.has_value())
+        return fail(QStringLiteral("--seed and --fault-rate go together"));
+    *opts = o;
+    return true;
+}
+
+bool applySimOptions(const SimOptions& o, MatrixSimEngine& engine, QString* error)
+{
+    if (!o.loadFile.isEmpty() && !engine.loadParameterFile(o.loadFile, error))
+        return false;
+
+    const int type = o.type.value_or(engine.peek(1, kx::mem::MatrixTypeAddr));
+    if (o.cameras && *o.cameras > 255 && type != 5) {
+        *error = QStringLiteral("%1 cameras need matrix type 5 (this one is type %2)").arg(*o.cameras).arg(type);
+        return false;
+    }
+    if (o.type)
+        engine.poke(1, kx::mem::MatrixTypeAddr, static_cast<uint8_t>(*o.type));
+    if (o.station)
+        engine.poke(1, kx::mem::StationAddr, toBcd(*o.station));
+    if (o.cameras) {
+        engine.poke(1, kx::mem::CameraCountAddr, static_cast<uint8_t>(*o.cameras & 0xFF));
+        if (type == 5)
+            engine.poke(3, kx::mem::CameraCountAddr, static_cast<uint8_t>(*o.cameras >> 8));
+    }
+    if (o.monitors)
+        engine.poke(1, kx::mem::MonitorCountAddr, static_cast<uint8_t>(*o.monitors));
+    for (const ScriptedFault& f : o.faults)
+        engine.addFault(f);
+    if (o.faultRate)
+        engine.setRandomFaults(o.seed.value_or(0), *o.faultRate);
+    return true;
+}
+
+}  // namespace kxsim

@@ -1,0 +1,45 @@
+// Command line of kx_matrix_sim and how it sets up the simulated matrix.
+#pragma once
+
+#include "sim/matrix_sim_engine.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace kxsim {
+
+struct SimOptions {
+    QString linkPath;
+    QString loadFile;
+    int baud = 0;  // 0 = no pacing
+    QString format = QStringLiteral(",e,8,2");
+    std::optional<int> type;
+    std::optional<int> station;   // decimal 0..99, stored as BCD
+    std::optional<int> cameras;
+    std::optional<int> monitors;
+    std::vector<ScriptedFault> faults;
+    std::optional<uint32_t> seed;
+    std::optional<double> faultRate;
+    bool log = false;
+    bool help = false;
+};
+
+QString simUsage();
+
+// Parses the arguments after the program name. On a syntax error returns false with
+// a one-line reason in *error.
+bool parseSimOptions(const QStringList& args, SimOptions* opts, QString* error);
+
+// "KIND@EVENT:N": KIND drop|corrupt|nak|silent, EVENT cmd|chunk|data, N >= 1.
+bool parseFaultSpec(const QString& spec, ScriptedFault* fault);
+
+// Loads --load, then applies --type, --station, --cameras, --monitors and the faults.
+// The memory settings override what the file holds. False with a message when the file
+// cannot be loaded or a count does not fit the matrix type.
+bool applySimOptions(const SimOptions& opts, MatrixSimEngine& engine, QString* error);
+
+}  // namespace kxsim

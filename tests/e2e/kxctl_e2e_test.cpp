@@ -1,0 +1,204 @@
+// kxctl against kx_matrix_sim over a real pseudo-terminal.
+#include "common/settings_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct CliRun {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+class SimProcess {
+public:
+    bool start(const QStringList& args, QString* why) {
+        proc_.setProgram(KX_MATRIX_SIM_PATH);
+        proc_.setArguments(args);
+        proc_.setProcessChannelMode(QProcess::SeparateChannels);
+        proc_.start();
+        if (!proc_.waitForStarted(5000)) {
+            *why = proc_.errorString();
+            return false;
+        }
+        // The simulator announces itself once the link path exists.
+        QByteArray out;
+        while (!out.contains('\n')) {
+            if (!proc_.waitForReadyRead(5000)) {
+                *why = "no ready line: " + QString::fromLocal8Bit(proc_.readAllStandardError());
+                return false;
+            }
+            out += proc_.readAllStandardOutput();
+        }
+        if (!out.startsWith("ready ")) {
+            *why = "unexpected: " + QString::fromLocal8Bit(out);
+            return false;
+        }
+        return true;
+    }
+    ~SimProcess() {
+        if (proc_.state() != QProcess::NotRunning) {
+            proc_.terminate();
+            if (!proc_.waitForFinished(3000))
+                proc_.kill();
+            proc_.waitForFinished(1000);
+        }
+    }
+
+private:
+    QProcess proc_;
+};
+
+CliRun kxctl(const QStringList& args) {
+    QProcess p;
+    p.start(KXCTL_PATH, args);
+    CliRun r;
+    if (!p.waitForFinished(60000)) {
+        p.kill();
+        p.waitForFinished();
+        r.err = "kxctl did not finish";
+        return r;
+    }
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromLocal8Bit(p.readAllStandardOutput());
+    r.err = QString::fromLocal8Bit(p.readAllStandardError());
+    return r;
+}
+
+class Kxctl : public ::testing::Test {
+protected:
+    QString dirPath() const { return dir.path() + "/"; }
+    QString com3() const { return dirPath() + "COM3"; }
+    void startSim(QStringList extra = {}) {
+        QString why;
+        ASSERT_TRUE(sim.start(QStringList{"--link", com3()} + extra, &why)) << why.toStdString();
+    }
+    QStringList port() const { return {"--dir", dir.path(), "--port", com3()}; }
+
+    QTemporaryDir dir;
+    SimProcess sim;
+};
+
+TEST_F(Kxctl, ProbeBaseWriteRead) {
+    startSim({"--cameras", "48", "--monitors", "12", "--station", "7", "--type", "0"});
+    CliRun r = kxctl(port() + QStringList{"probe"});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+
+    r = kxctl(port() + QStringList{"base"});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, "cameras=48 monitors=12 station=7 type=0\n");
+
+    QString hex, spaced;
+    for (int i = 0; i < 20; ++i) {
+        const QString b = QStringLiteral("%1").arg(0xC0 + i, 2, 16, QLatin1Char('0')).toUpper();
+        hex += b;
+        spaced += (i ? " " : "") + b;
+    }
+    r = kxctl(port() + QStringList{"write", "B000", hex});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    r = kxctl(port() + QStringList{"read", "B000", "0013"});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, spaced + "\n");
+}
+
+TEST_F(Kxctl, ComNumberFromTheSettingsFileReachesTheLinkInTheInstallDir) {
+    startSim();
+    kx::SettingsFile ini(dirPath() + "kxw.ini");
+    ASSERT_TRUE(ini.createIfMissing(kx::SettingsCreator::MainProgram));
+    ASSERT_EQ(ini.write(kx::rec::Connection, "3"), kx::SettingsFile::WriteResult::Written);
+    CliRun r = kxctl({"--dir", dir.path(), "read", "52FE", "0001"});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, "8A 9B\n");
+    // The settings file is read, never rewritten.
+    EXPECT_EQ(QFileInfo(dirPath() + "kxw.ini").size(), 24 * 31);
+}
+
+TEST_F(Kxctl, SecondGenerationBanksOverTheLine) {
+    startSim({"--type", "4"});
+    CliRun r = kxctl(port() + QStringList{"write", "EB8D", "A1B2C3", "--bank", "3"});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    r = kxctl(port() + QStringList{"read", "EB8D", "0002", "--bank", "3"});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, "A1 B2 C3\n");
+    // Bank 1 at the same address is other memory.
+    r = kxctl(port() + QStringList{"read", "EB8D", "0002"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_NE(r.out, "A1 B2 C3\n");
+}
+
+TEST_F(Kxctl, BankTwoNeedsASecondGenerationMatrix) {
+    startSim({"--type", "3"});
+    CliRun r = kxctl(port() + QStringList{"read", "B000", "0000", "--bank", "2"});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_TRUE(r.err.contains("second-generation")) << r.err.toStdString();
+}
+
+TEST_F(Kxctl, MatrixThatFallsSilentIsALinkFailure) {
+    // The probe is answered, the read that follows is not.
+    startSim({"--fault", "silent@cmd:2"});
+    CliRun r = kxctl(port() + QStringList{"read", "B000", "000F"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains("read failed")) << r.err.toStdString();
+    EXPECT_TRUE(r.out.isEmpty());
+}
+
+TEST_F(Kxctl, NoMatrixOnThePort) {
+    CliRun r = kxctl(port() + QStringList{"probe"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains("cannot open")) << r.err.toStdString();
+}
+
+TEST_F(Kxctl, UsageErrors) {
+    const QStringList cases[] = {
+        {},
+        {"frobnicate"},
+        {"read", "B000"},
+        {"read", "B000", "03E8"},
+        {"read", "FFF0", "0010"},
+        {"read", "XYZ", "0000"},
+        {"write", "B000", "ABC"},
+        {"write", "B000", "0G"},
+        {"--bank", "5", "read", "B000", "0000"},
+        {"--baud", "19200", "probe"},
+        {"--format", ",x,8,2", "probe"},
+        {"--offline", "--com", "2", "probe"},
+    };
+    for (const QStringList& c : cases) {
+        CliRun r = kxctl(QStringList{"--dir", dir.path(), "--port", com3()} + c);
+        EXPECT_EQ(r.exitCode, 2) << c.join(' ').toStdString() << ": " << r.err.toStdString();
+        EXPECT_FALSE(r.err.isEmpty());
+    }
+}
+
+TEST_F(Kxctl, OfflineImages) {
+    QByteArray image(0x6800, '\0');
+    image[0xB85E - 0x9800] = 0x5A;
+    image[0xB7F0 - 0x9800] = 16;
+    image[0xB7F1 - 0x9800] = 4;
+    image[0xB8AD - 0x9800] = 0x21;
+    QFile f(dirPath() + "tmp_file.dat");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(image);
+    f.close();
+    CliRun r = kxctl({"--dir", dir.path(), "--offline", "base"});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, "cameras=16 monitors=4 station=21 type=0\n");
+    r = kxctl({"--dir", dir.path(), "--offline", "write", "B85F", "0102"});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    r = kxctl({"--dir", dir.path(), "--offline", "read", "B85E", "0002"});
+    EXPECT_EQ(r.out, "5A 01 02\n");
+    EXPECT_EQ(QFileInfo(f.fileName()).size(), 0x6800);
+    // Below the image and without an image: file errors.
+    r = kxctl({"--dir", dir.path(), "--offline", "read", "52FE", "0001"});
+    EXPECT_EQ(r.exitCode, 2);
+    QFile::remove(f.fileName());
+    r = kxctl({"--dir", dir.path(), "--offline", "read", "B85E", "0002"});
+    EXPECT_EQ(r.exitCode, 2);
+}
+
+}  // namespace

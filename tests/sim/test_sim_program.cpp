@@ -1,0 +1,324 @@
+// kx_matrix_sim as a program: a pseudo-terminal behind a link path, spoken to with
+// plain POSIX calls as a serial port would be.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <termios.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using Clock = std::chrono::steady_clock;
+
+constexpr uint8_t ACK = 0x06;
+
+Bytes readFrame(uint16_t addr, uint16_t count)
+{
+    Bytes f = {'?', 'M', static_cast<uint8_t>(addr >> 8), static_cast<uint8_t>(addr), static_cast<uint8_t>(count >> 8),
+               static_cast<uint8_t>(count)};
+    uint8_t sum = 0;
+    for (uint8_t b : f)
+        sum = static_cast<uint8_t>(sum + b);
+    f.push_back(sum);
+    return f;
+}
+
+class SimProcess {
+public:
+    ~SimProcess() { stop(); }
+
+    // Starts the program; returns the first line of its standard output.
+    std::string start(const std::vector<std::string>& args)
+    {
+        int pipeFds[2];
+        if (::pipe(pipeFds) != 0)
+            return {};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+        std::vector<std::string> all = {KX_MATRIX_SIM_PATH};
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (auto& a : all)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        const int rc = ::posix_spawn(&pid_, KX_MATRIX_SIM_PATH, &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(pipeFds[1]);
+        if (rc != 0) {
+            pid_ = -1;
+            ::close(pipeFds[0]);
+            return {};
+        }
+        out_ = pipeFds[0];
+        std::string line;
+        const auto deadline = Clock::now() + std::chrono::seconds(10);
+        while (Clock::now() < deadline) {
+            pollfd p{out_, POLLIN, 0};
+            if (::poll(&p, 1, 100) <= 0)
+                continue;
+            char c;
+            if (::read(out_, &c, 1) != 1)
+                break;  // the program ended without a line
+            if (c == '\n')
+                return line;
+            line += c;
+        }
+        return line;
+    }
+
+    // Sends a signal and returns the exit code, -1 if it did not exit normally in time.
+    int stop(int sig = SIGTERM)
+    {
+        if (pid_ <= 0)
+            return -1;
+        ::kill(pid_, sig);
+        return waitExit();
+    }
+
+    int waitExit()
+    {
+        const auto deadline = Clock::now() + std::chrono::seconds(10);
+        int status = 0;
+        while (Clock::now() < deadline) {
+            const pid_t r = ::waitpid(pid_, &status, WNOHANG);
+            if (r == pid_) {
+                pid_ = -1;
+                if (out_ >= 0)
+                    ::close(out_);
+                out_ = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, &status, 0);
+        pid_ = -1;
+        return -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int out_ = -1;
+};
+
+class Port {
+public:
+    explicit Port(const std::string& path)
+    {
+        fd_ = ::open(path.c_str(), O_RDWR | O_NOCTTY);
+        if (fd_ < 0)
+            return;
+        termios tio{};
+        ::tcgetattr(fd_, &tio);
+        ::cfmakeraw(&tio);
+        ::cfsetspeed(&tio, B19200);
+        ::tcsetattr(fd_, TCSANOW, &tio);
+    }
+    ~Port()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    bool isOpen() const { return fd_ >= 0; }
+
+    void send(const Bytes& b)
+    {
+        size_t done = 0;
+        while (done < b.size()) {
+            const ssize_t n = ::write(fd_, b.data() + done, b.size() - done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return;
+            done += static_cast<size_t>(n);
+        }
+    }
+
+    // Reads exactly n bytes unless timeoutMs passes first.
+    Bytes receive(size_t n, int timeoutMs = 3000)
+    {
+        Bytes got;
+        const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (got.size() < n) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            if (left <= 0)
+                break;
+            pollfd p{fd_, POLLIN, 0};
+            if (::poll(&p, 1, static_cast<int>(left)) <= 0)
+                continue;
+            uint8_t buf[512];
+            const ssize_t r = ::read(fd_, buf, std::min(sizeof buf, n - got.size()));
+            if (r > 0)
+                got.insert(got.end(), buf, buf + r);
+        }
+        return got;
+    }
+
+private:
+    int fd_ = -1;
+};
+
+// A complete read as the program does it; returns the data, empty on any deviation.
+Bytes readBlock(Port& port, uint16_t addr, uint16_t count)
+{
+    port.send(readFrame(addr, count));
+    if (port.receive(1) != Bytes{ACK})
+        return {};
+    port.send({ACK});
+    Bytes data;
+    int remaining = count + 1;
+    while (remaining > 0) {
+        const int n = std::min(16, remaining);
+        Bytes chunk = port.receive(static_cast<size_t>(n + 1));
+        if (chunk.size() != static_cast<size_t>(n + 1))
+            return {};
+        uint8_t sum = 0;
+        for (int i = 0; i < n; ++i)
+            sum = static_cast<uint8_t>(sum + chunk[static_cast<size_t>(i)]);
+        if (sum != chunk.back())
+            return {};
+        data.insert(data.end(), chunk.begin(), chunk.end() - 1);
+        port.send({ACK});
+        if (port.receive(1) != Bytes{ACK})
+            return {};
+        remaining -= n;
+    }
+    return data;
+}
+
+std::string linkPath(const QTemporaryDir& dir) { return dir.filePath("COM1").toStdString(); }
+
+}  // namespace
+
+TEST(SimProgram, AnswersAReadOnItsLinkAndCleansUpOnTerm)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string path = linkPath(dir);
+    // A stale link from an earlier run is replaced.
+    ASSERT_EQ(::symlink("/nonexistent/pts", path.c_str()), 0);
+
+    SimProcess sim;
+    ASSERT_EQ(sim.start({"--link", path, "--cameras", "40", "--monitors", "9"}), "ready " + path);
+    {
+        Port port(path);
+        ASSERT_TRUE(port.isOpen());
+        port.send(readFrame(0xB7F0, 0x0001));
+        EXPECT_EQ(port.receive(1), Bytes{ACK});
+        port.send({ACK});
+        EXPECT_EQ(port.receive(3), (Bytes{40, 9, 49}));
+        port.send({ACK});
+        EXPECT_EQ(port.receive(1), Bytes{ACK});
+    }
+    {
+        // Closing and reopening the port is what the program does; the line stays up.
+        Port port(path);
+        ASSERT_TRUE(port.isOpen());
+        EXPECT_EQ(readBlock(port, 0x52FE, 0x0001), (Bytes{0x8A, 0x9B}));
+    }
+    EXPECT_EQ(sim.stop(SIGTERM), 0);
+    EXPECT_FALSE(QFileInfo(QString::fromStdString(path)).isSymLink()) << "link removed on exit";
+}
+
+TEST(SimProgram, RefusesBadArgumentsAndForeignFiles)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string file = dir.filePath("COM2").toStdString();
+    {
+        QFile f(QString::fromStdString(file));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("keep me");
+    }
+    QFile wrongSize(dir.filePath("SHORT.dat"));
+    ASSERT_TRUE(wrongSize.open(QIODevice::WriteOnly));
+    wrongSize.write(QByteArray(100, 0));
+    wrongSize.close();
+
+    const std::vector<std::string> cases[] = {
+        {"--link", file},                                            // a regular file is not replaced
+        {"--link", dir.filePath("SUB").toStdString() + "/"},         // not a link path either
+        {"--link", linkPath(dir), "--fault", "sometimes"},
+        {"--link", linkPath(dir), "--load", dir.filePath("SHORT.dat").toStdString()},
+        {"--baud", "19200"},
+    };
+    ASSERT_TRUE(QDir(dir.path()).mkdir("SUB"));
+    for (const auto& args : cases) {
+        SCOPED_TRACE(args.back());
+        SimProcess sim;
+        EXPECT_EQ(sim.start(args), "");
+        EXPECT_EQ(sim.waitExit(), 2);
+    }
+    QFile f(QString::fromStdString(file));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("keep me"));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("COM1")));
+}
+
+TEST(SimProgram, PacedReadTakesTheLineTime)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string path = linkPath(dir);
+    SimProcess sim;
+    ASSERT_EQ(sim.start({"--link", path, "--baud", "19200", "--format", ",e,8,2"}), "ready " + path);
+    Port port(path);
+    ASSERT_TRUE(port.isOpen());
+
+    // A read of 200 bytes: 13 chunks. Every byte of the exchange waits for the one
+    // before it (handshake), so the whole read lasts as long as all its bytes on the
+    // line: in 7 + 1 + 13 ACKs, out 1 ACK + 200 data + 13 checksums + 13 extra bytes.
+    const auto t0 = Clock::now();
+    const Bytes data = readBlock(port, 0x9800, 0x00C7);
+    const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+    ASSERT_EQ(data.size(), 200u);
+    const double lineSeconds = (7 + 1 + 13 + 1 + 200 + 13 + 13) * 12.0 / 19200.0;
+    EXPECT_GT(seconds, 0.9 * lineSeconds);
+    EXPECT_LT(seconds, 1.5 * lineSeconds);
+    EXPECT_EQ(sim.stop(), 0);
+}
+
+TEST(SimProgram, PacingDoesNotDriftOverThirtyThousandBytes)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string path = linkPath(dir);
+    SimProcess sim;
+    ASSERT_EQ(sim.start({"--link", path, "--baud", "115200", "--format", ",n,8,1"}), "ready " + path);
+    Port port(path);
+    ASSERT_TRUE(port.isOpen());
+
+    // 30 000 bytes the matrix ignores, then a command frame: its ACK can only come
+    // once all 30 007 bytes have crossed the line and the ACK has crossed back.
+    Bytes burst(30000, 0x00);
+    const Bytes frame = readFrame(0x52FE, 1);
+    burst.insert(burst.end(), frame.begin(), frame.end());
+    const auto t0 = Clock::now();
+    port.send(burst);
+    ASSERT_EQ(port.receive(1, 10000), Bytes{ACK});
+    const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+    const double lineSeconds = (30007 + 1) * 10.0 / 115200.0;
+    EXPECT_GT(seconds, 0.99 * lineSeconds);
+    EXPECT_LT(seconds, 1.05 * lineSeconds);
+    EXPECT_EQ(sim.stop(SIGINT), 0);
+}

@@ -1,0 +1,90 @@
+// A serial device wired straight to the simulated controller, running in virtual time.
+// Every byte the link writes reaches the engine at once; the engine's answer is waiting
+// immediately. A wait with no answer advances the virtual clock by the whole wait.
+// The adapter records the traffic of both directions with timestamps.
+#pragma once
+
+#include "link/serial_device.h"
+#include "sim/matrix_sim_engine.h"
+#include "tests/support/virtual_clock.h"
+
+#include <deque>
+#include <vector>
+
+namespace kxtest {
+
+struct WireEvent {
+    bool fromProgram;  // true: program -> matrix
+    uint8_t byte;
+    int64_t atMs;
+};
+
+class SimSerialDevice final : public kx::SerialDevice {
+public:
+    SimSerialDevice(kxsim::MatrixSimEngine& engine, VirtualClock& clock) : engine_(engine), clock_(clock) {}
+
+    OpenResult open(const QString&, const kx::LineSettings& s, QString*, int*) override {
+        open_ = true;
+        settings = s;
+        return OpenResult::Ok;
+    }
+    bool close(QString*) override {
+        open_ = false;
+        return true;
+    }
+    bool isOpen() const override { return open_; }
+    int bytesWaiting() override { return static_cast<int>(rx_.size()); }
+    int bytesQueuedForOutput() override { return 0; }
+    bool write(const uint8_t* data, int n) override {
+        for (int i = 0; i < n; ++i) {
+            wire.push_back({true, data[i], clock_.nowMs()});
+            std::vector<uint8_t> out;
+            engine_.onByte(data[i], clock_.nowMs(), out);
+            for (uint8_t b : out) {
+                wire.push_back({false, b, clock_.nowMs()});
+                rx_.push_back(b);
+            }
+        }
+        return open_;
+    }
+    bool readByte(uint8_t* b) override {
+        if (rx_.empty())
+            return false;
+        *b = rx_.front();
+        rx_.pop_front();
+        return true;
+    }
+    bool waitForInput(int ms) override {
+        if (!rx_.empty())
+            return true;
+        clock_.advance(ms);
+        std::vector<uint8_t> out;
+        engine_.onIdle(clock_.nowMs(), out);
+        for (uint8_t b : out) {
+            wire.push_back({false, b, clock_.nowMs()});
+            rx_.push_back(b);
+        }
+        return !rx_.empty();
+    }
+    void discardInput() override { rx_.clear(); }
+
+    // Bytes the program sent, in order.
+    std::vector<uint8_t> sent() const {
+        std::vector<uint8_t> r;
+        for (const auto& e : wire)
+            if (e.fromProgram)
+                r.push_back(e.byte);
+        return r;
+    }
+
+    std::vector<WireEvent> wire;
+    kx::LineSettings settings;
+
+private:
+    kxsim::MatrixSimEngine& engine_;
+    VirtualClock& clock_;
+    std::deque<uint8_t> rx_;
+    bool open_ = false;
+};
+
+}  // namespace kxtest
