@@ -166,7 +166,7 @@ private:
     double faultRate_ = 0.0;
     std::mt19937 rng_;
 
-    QDateTime clockBase_;  // UTC spec, used as a plain date and time
+    QDateTime clockBase_;  // kept as Qt::UTC: a plain date and time, no time-zone shifts
     int64_t clockBaseMs_ = 0;
     bool clockAnchored_ = false;
     ClockState clock_ = ClockState::Running;

@@ -1,0 +1,38 @@
+// kx_win8: the main program.
+#include "app/main_window.h"
+#include "link/qt_serial_device.h"
+
+#include <QApplication>
+#include <QDir>
+#include <cstdio>
+#include <cstdlib>
+
+int main(int argc, char** argv) {
+#ifdef Q_OS_LINUX
+    // Without a display Qt would stop with a terse platform error; say how to get one.
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) {
+        std::fprintf(stderr,
+                     "kx_win8 needs a graphical display, and none is set (DISPLAY / WAYLAND_DISPLAY).\n"
+                     "On a machine without one, run it in a virtual display:  xvfb-run -a ./kx_win8\n"
+                     "or render it off screen:  QT_QPA_PLATFORM=offscreen ./kx_win8\n");
+        return 2;
+    }
+#endif
+    QApplication app(argc, argv);
+    QApplication::setApplicationDisplayName(QStringLiteral("KX-WIN"));
+
+    kx::ProgramState state;
+    kx::SteadyClock clock;
+    kx::UserPrompts prompts;
+    QWidget* dialogParent = nullptr;
+    kx::GuiLinkUi linkUi(prompts, dialogParent);
+    kx::MatrixLink link(clock, [] { return std::make_unique<kx::QtSerialDevice>(); }, linkUi);
+
+    kx::TKX_MAIN window(state, link, prompts);
+    dialogParent = &window;
+    linkUi.statusSink = [&window](const QString& text) { window.UHRZEIT->setText(text); };
+    if (!window.FormCreate(QDir::currentPath()))
+        return 1;
+    window.show();
+    return app.exec();
+}

@@ -1,0 +1,520 @@
+#include "app/main_window.h"
+
+#include "app/options_dlg.h"
+#include "app/password_dlg.h"
+#include "app/startup.h"
+#include "common/language_lines.h"
+#include "common/settings_values.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QPainter>
+#include <QPageSetupDialog>
+#include <QPrinter>
+#include <QStyle>
+
+namespace kx {
+
+void StatusLabel::mouseDoubleClickEvent(QMouseEvent* e) {
+    emit doubleClicked();
+    QLabel::mouseDoubleClickEvent(e);
+}
+
+namespace {
+
+constexpr int kClientWidth = 899;
+constexpr int kClientHeight = 635;
+
+struct EditorButtonSpec {
+    const char* name;
+    int captionLine;
+    const char* designCaption;
+};
+
+// The column of editor buttons, top to bottom.
+constexpr EditorButtonSpec kEditorColumn[] = {
+    {"BitBtn4", lang::CaptionBase, "Basisparameter"},
+    {"BitBtn5", lang::CaptionTerminals, "Bediengeräte"},
+    {"BitBtn6", lang::CaptionScu, "Kamerakopfsteuerung"},
+    {"BitBtn7", lang::CaptionOutputs, "Videoausgänge"},
+    {"BitBtn8", lang::CaptionDisplay, "Bediengeräte-Display"},
+    {"BitBtn9", lang::CaptionTexts, "Kameratexte"},
+    {"BitBtn10", lang::CaptionSequences, "Umlaufkameras"},
+    {"BitBtn11", lang::CaptionClock, "Systemuhr"},
+    {"BitBtn12", lang::CaptionDetectors, "Alarmmelder"},
+    {"BitBtn13", lang::CaptionAlarmBase, "Alarm Basisparameter"},
+    {"BitBtn14", lang::CaptionAlarmOutputs, "Alarm-Ausgänge"},
+    {"BitBtn15", lang::CaptionAlarmReset, "Alarm-Reset"},
+    {"BitBtn18", lang::CaptionInterfaces, "Schnittstellen"},
+    {"BitBtn16", lang::CaptionRemote, "Fernsteuerung"},
+    {"BitBtn17", lang::CaptionPrint, "Systemanalyse"},
+};
+
+QString twoDigits(uint8_t bcd) { return QString::fromLatin1(ByteToHex(bcd)); }
+
+}  // namespace
+
+TKX_MAIN::TKX_MAIN(ProgramState& state, MatrixLink& link, UserPrompts& prompts, QWidget* parent)
+    : QWidget(parent), state_(state), link_(link), prompts_(prompts) {
+    setObjectName(QStringLiteral("KX_MAIN"));
+    setFixedSize(kClientWidth, kClientHeight);
+    setWindowTitle(QStringLiteral("Videomatrix Parametrierung"));
+
+    EXIT_b = addCommandButton("EXIT_b", QStyle::SP_DialogCloseButton, QStringLiteral("Ende"),
+                              QStringLiteral("Programm verlassen."));
+    SAVE = addCommandButton("SAVE", QStyle::SP_DialogSaveButton, QStringLiteral("Sichern"),
+                            QStringLiteral("Parameter auf Festplatte sichern"));
+    LOAD = addCommandButton("LOAD", QStyle::SP_DialogOpenButton, QStringLiteral("Laden"),
+                            QStringLiteral("Parmeter von der Platte laden."));
+    RESET_B = addCommandButton("RESET_B", QStyle::SP_BrowserReload, QStringLiteral("Reset"),
+                               QStringLiteral("Videomatrix zurücksetzen."));
+    BitBtn2 = addCommandButton("BitBtn2", QStyle::SP_FileDialogDetailedView, QStringLiteral("Drucker"),
+                               QStringLiteral("Printer Setup"));
+    BitBtn1 = addCommandButton("BitBtn1", QStyle::SP_DialogApplyButton, QStringLiteral("PIN"),
+                               QStringLiteral("PIN-CODE"));
+    OPTIONS = addCommandButton("OPTIONS", QStyle::SP_FileDialogContentsView, QStringLiteral("Optionen"),
+                               QStringLiteral("Programm-Optionen."));
+    HelpBtn = addCommandButton("HelpBtn", QStyle::SP_DialogHelpButton, QStringLiteral("Hilfe"),
+                               QStringLiteral("Hilfeindex  aufrufen."));
+    BitBtn3 = addCommandButton("BitBtn3", QStyle::SP_DriveNetIcon, QStringLiteral("TCP/IP"), QStringLiteral("TCP/IP"));
+    BitBtn3->hide();
+    SAVE->setEnabled(false);
+
+    int x = 6;
+    for (QPushButton* b : {EXIT_b, SAVE, LOAD, RESET_B, BitBtn2, BitBtn1, OPTIONS, HelpBtn, BitBtn3}) {
+        b->setGeometry(x, 6, 92, 34);
+        x += 97;
+    }
+
+    int y = 50;
+    for (const EditorButtonSpec& spec : kEditorColumn) {
+        auto* b = new QPushButton(QString::fromUtf8(spec.designCaption), this);
+        b->setObjectName(QLatin1String(spec.name));
+        b->setGeometry(6, y, 196, 33);
+        b->setStyleSheet(QStringLiteral("text-align: left; padding-left: 8px;"));
+        const QString name = QLatin1String(spec.name);
+        connect(b, &QPushButton::clicked, this, [this, name] { EditorButtonClick(name); });
+        editorButtons_[name] = b;
+        y += 37;
+    }
+
+    UHRZEIT = new StatusLabel(QStringLiteral("DISK !"), this);
+    UHRZEIT->setObjectName(QStringLiteral("UHRZEIT"));
+    UHRZEIT->setAlignment(Qt::AlignCenter);
+    UHRZEIT->setToolTip(QStringLiteral("Darstellung der Systemzeit in der KX."));
+    UHRZEIT->setGeometry(0, kClientHeight - 26, kClientWidth, 24);
+    UHRZEIT->setStyleSheet(QStringLiteral("QLabel { background: #1d2a38; color: #e8f0f8; font-weight: bold; }"));
+    HELPLINE = new QLabel(QStringLiteral("Helpline"), this);
+    HELPLINE->setObjectName(QStringLiteral("HELPLINE"));
+    HELPLINE->hide();
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    UDP_Timer = new QTimer(this);
+    UDP_Timer->setObjectName(QStringLiteral("UDP_Timer"));
+    UDP_Timer->setInterval(5000);
+    UDP_Timer->setSingleShot(true);
+
+    connect(Timer1, &QTimer::timeout, this, &TKX_MAIN::Timer1Timer);
+    connect(UDP_Timer, &QTimer::timeout, this, &TKX_MAIN::UDP_TimerTimer);
+    connect(EXIT_b, &QPushButton::clicked, this, &TKX_MAIN::EXIT_bClick);
+    connect(SAVE, &QPushButton::clicked, this, &TKX_MAIN::SAVEClick);
+    connect(LOAD, &QPushButton::clicked, this, &TKX_MAIN::LOADClick);
+    connect(RESET_B, &QPushButton::clicked, this, &TKX_MAIN::RESET_BClick);
+    connect(BitBtn2, &QPushButton::clicked, this, &TKX_MAIN::BitBtn2Click);
+    connect(BitBtn1, &QPushButton::clicked, this, &TKX_MAIN::BitBtn1Click);
+    connect(OPTIONS, &QPushButton::clicked, this, &TKX_MAIN::OPTIONSClick);
+    connect(HelpBtn, &QPushButton::clicked, this, &TKX_MAIN::HelpBtnClick);
+
+    // Editors without a dialog yet are disabled and say so.
+    for (auto& [name, button] : editorButtons_) {
+        button->setEnabled(false);
+        button->setToolTip(notAvailableHint());
+    }
+}
+
+TKX_MAIN::~TKX_MAIN() = default;
+
+QString TKX_MAIN::notAvailableHint() const {
+    return state_.LanguageKeyword == "deutsch" ? QStringLiteral("Dieser Editor ist in dieser Version noch nicht enthalten.")
+                                               : QStringLiteral("This editor is not part of this version yet.");
+}
+
+QPushButton* TKX_MAIN::addCommandButton(const char* name, QStyle::StandardPixmap icon, const QString& caption,
+                                        const QString& hint) {
+    auto* b = new QPushButton(style()->standardIcon(icon), caption, this);
+    b->setObjectName(QLatin1String(name));
+    b->setToolTip(hint);
+    return b;
+}
+
+void TKX_MAIN::registerEditor(const QString& button, EditorOpener opener) {
+    editors_[button] = std::move(opener);
+    auto it = editorButtons_.find(button);
+    if (it != editorButtons_.end()) {
+        it->second->setEnabled(true);
+        it->second->setToolTip(QString());
+    }
+}
+
+bool TKX_MAIN::FormCreate(const QString& currentDir) {
+    const StartupResult r = runStartup(state_, link_, currentDir);
+    if (!r.ok) {
+        prompts_.message(this, r.error);
+        return false;
+    }
+    BitBtn3->setVisible(r.showNetworkButton);
+    if (!r.statusText.isEmpty())
+        setStatus(r.statusText);
+    RESET_B->setEnabled(r.resetEnabled);
+    if (!state_.PictureFile.isEmpty())
+        picture_.load(state_.PictureFile);
+    if (r.startUdpTimer)
+        UDP_Timer->start();
+    for (auto& [name, button] : editorButtons_) {
+        if (!editors_.count(name))
+            button->setToolTip(notAvailableHint());
+    }
+    Timer1->start(150);
+    return true;
+}
+
+void TKX_MAIN::setStatus(const QString& text) { UHRZEIT->setText(text); }
+
+void TKX_MAIN::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), QColor(0xE9, 0xEE, 0xF3));
+    if (!picture_.isNull())
+        p.drawPixmap(0, 3, picture_);
+}
+
+// --- captions -------------------------------------------------------------------------------
+
+void TKX_MAIN::loadCaptions() {
+    QString error;
+    if (!state_.Texts.load(state_.LanguageFilePath, &error)) {
+        prompts_.message(this, error);
+        return;
+    }
+    for (const EditorButtonSpec& spec : kEditorColumn) {
+        int line = spec.captionLine;
+        if (QLatin1String(spec.name) == QLatin1String("BitBtn5") && link_.MatrixType == 4)
+            line = lang::CaptionTerminalsType4;
+        const QString caption = state_.Texts.line(line);
+        if (!caption.isEmpty())
+            editorButtons_[QLatin1String(spec.name)]->setText(caption);
+    }
+    const std::pair<QPushButton*, int> hints[] = {{SAVE, lang::HintSave}, {LOAD, lang::HintLoad},
+                                                  {RESET_B, lang::HintReset}, {OPTIONS, lang::HintOptions},
+                                                  {HelpBtn, lang::HintHelp}};
+    for (const auto& [button, line] : hints) {
+        const QString hint = state_.Texts.line(line);
+        if (!hint.isEmpty())
+            button->setToolTip(hint);
+    }
+    const QString title = state_.Texts.line(lang::MainTitle);
+    if (!title.isEmpty())
+        setWindowTitle(title);
+    const QString help = state_.Texts.line(lang::HelpCaption);
+    if (!help.isEmpty())
+        HelpBtn->setText(help);
+    for (auto& [name, button] : editorButtons_) {
+        if (!editors_.count(name))
+            button->setToolTip(notAvailableHint());
+    }
+}
+
+// --- status timer ---------------------------------------------------------------------------
+
+void TKX_MAIN::refreshClockLine() {
+    if (!clockLineSink)
+        return;
+    if (link_.OfflineMode) {
+        clockLineSink({});
+        return;
+    }
+    if ((state_.ClockRefreshDue || SecondCounter > 58) && !UDP_Timer->isActive()) {
+        state_.ClockRefreshDue = false;
+        link_.ReadMatrixBlock(mem::Clock + 1, "0006", 1);
+        if (link_.LinkOk)
+            clockLineSink(QByteArray(reinterpret_cast<const char*>(link_.ReceiveBuffer.data()), 7));
+    }
+}
+
+void TKX_MAIN::Timer1Timer() {
+    // 1.-2. Client and server roles.
+    if (link_.ClientMode) {
+        if (state_.ClientIdle)
+            QApplication::restoreOverrideCursor();
+        SAVE->setEnabled(link_.LinkOk);
+        LOAD->setEnabled(false);
+        RESET_B->setEnabled(false);
+        BitBtn3->setEnabled(true);
+    }
+    if (link_.ServerMode) {
+        const bool busy = state_.ClientConnected;
+        for (QPushButton* b : {EXIT_b, SAVE, LOAD, RESET_B, OPTIONS, BitBtn3})
+            b->setEnabled(!busy);
+    }
+    // 3. The open clock dialog's time line.
+    if (state_.ClockDialogOpen && !link_.ClientMode)
+        refreshClockLine();
+    // 4. Captions.
+    if (state_.CaptionsDue) {
+        state_.CaptionsDue = false;
+        loadCaptions();
+    }
+    // 5. The PIN prompt, once.
+    if (state_.PinPromptDue) {
+        state_.PinPromptDue = false;
+        BitBtn1Click();
+    }
+    // 6. Link supervision.
+    if (!link_.TransferBusy && !link_.ClientMode && !link_.ServerMode) {
+        if (link_.LinkCheckDue) {
+            Timer1->setInterval(950);
+            if (link_.LinkOk && link_.CurrentPort > 0 && link_.CurrentPort < UdpPortNumber)
+                link_.SendByte(DC3, link_.CurrentPort);
+        }
+        if (link_.CurrentPort > 0 && !link_.LinkOk && link_.LinkCheckDue && !link_.ModemInstalled) {
+            Timer1->stop();
+            if (prompts_.retry(this, state_.text(lang::Reconnect, QStringLiteral("Keine Verbindung zur Videomatrix !")))) {
+                QApplication::setOverrideCursor(Qt::WaitCursor);
+                link_.ConnectProbe();
+                link_.LinkCheckDue = true;
+                Timer1->start();
+                link_.TransferBusy = false;
+                QApplication::restoreOverrideCursor();
+            } else {
+                link_.LinkCheckDue = false;
+                // The port is closed before the number is forgotten.
+                link_.ClosePort();
+                link_.CurrentPort = 0;
+                link_.OfflineMode = true;
+                link_.OfflineImageLoaded = false;
+                setStatus(QStringLiteral(" OFFLINE ! "));
+                state_.OfferLoadAtStart = false;
+                state_.OfflineFileName.clear();
+                LOADClick();
+                if (!state_.OfflineFileName.isEmpty())
+                    setStatus(QStringLiteral(" OFFLINE ! ") + state_.OfflineFileName);
+                Timer1->start();
+                link_.TransferBusy = false;
+            }
+        }
+        if (link_.OfflineMode) {
+            blink_ = !blink_;
+            setStatus(state_.OfflineFileName + (blink_ ? QStringLiteral(" *** OFFLINE ! ") : QStringLiteral(" *** OFFLINE   ")));
+            if (state_.OfferLoadAtStart && !link_.ModemInstalled && state_.OfflineFileName.isEmpty())
+                showLoadOffer();
+        } else {
+            if (link_.LinkCheckDue || SecondCounter > 58) {
+                uint8_t saved[4];
+                std::copy(link_.ReceiveBuffer.begin(), link_.ReceiveBuffer.begin() + 4, saved);
+                link_.ReadMatrixBlock(mem::Clock, "0003", 1);
+                if (!link_.LinkOk) {
+                    std::copy(saved, saved + 4, link_.ReceiveBuffer.begin());
+                    return;
+                }
+                hh_ = twoDigits(link_.ReceiveBuffer[3]);
+                mm_ = twoDigits(link_.ReceiveBuffer[2]);
+                const QString ss = twoDigits(link_.ReceiveBuffer[1]);
+                SecondCounter = ss.toInt();  // the BCD digits read as a decimal number
+                std::copy(saved, saved + 4, link_.ReceiveBuffer.begin());
+            } else {
+                ++SecondCounter;
+            }
+            const QString ss = QStringLiteral("%1").arg(SecondCounter, 2, 10, QLatin1Char('0'));
+            if (link_.UdpMode)
+                setStatus(QStringLiteral("TARVOLEN online UDP (") + state_.MatrixIp + QStringLiteral("): ") + hh_ +
+                          QStringLiteral(":") + mm_ + QStringLiteral(":") + ss);
+            else
+                setStatus(QStringLiteral("TARVOLEN online COM%1:  ").arg(link_.CurrentPort) + hh_ + QStringLiteral(":") +
+                          mm_ + QStringLiteral(":") + ss);
+        }
+        link_.LinkCheckDue = false;
+        applyButtonRules();
+    }
+    // 7. Server status.
+    if (link_.ServerMode) {
+        if (link_.LinkOk && link_.StationNumber > 0)
+            setStatus(QStringLiteral("St.%1").arg(link_.StationNumber));
+        else
+            setStatus(QStringLiteral("Server"));
+    }
+}
+
+void TKX_MAIN::applyButtonRules() {
+    const bool offline = link_.OfflineMode;
+    if (state_.PinLockEngaged) {
+        SAVE->setEnabled(false);
+        RESET_B->setEnabled(false);
+        LOAD->setEnabled(offline);
+    } else {
+        SAVE->setEnabled(!offline || link_.OfflineImageLoaded);
+        LOAD->setEnabled(true);
+        RESET_B->setEnabled(!offline);
+    }
+    if (offline && !link_.OfflineImageLoaded)
+        SAVE->setEnabled(false);
+}
+
+void TKX_MAIN::showLoadOffer() {
+    Timer1->stop();
+    state_.OfferLoadAtStart = false;
+    LOADClick();
+    setStatus(QStringLiteral(" OFFLINE ! ") + state_.OfflineFileName);
+    link_.TransferBusy = false;
+    Timer1->start();
+}
+
+void TKX_MAIN::UDP_TimerTimer() {
+    UDP_Timer->stop();
+    link_.ReadBaseParameters();
+}
+
+// --- editors --------------------------------------------------------------------------------
+
+void TKX_MAIN::EditorButtonClick(const QString& button) {
+    if (link_.ServerMode && state_.ClientConnected && link_.LinkOk)
+        return;
+    if (link_.ClientMode && !state_.ClientIdle)
+        return;
+    const bool offlineWithSet = link_.OfflineMode && link_.OfflineImageLoaded;
+    if (button == QLatin1String("BitBtn16")) {
+        if (link_.ClientMode)
+            return;
+        link_.TransferBusy = true;
+    } else if (button == QLatin1String("BitBtn17")) {
+        if (!((link_.LinkOk && !link_.ClientMode) || offlineWithSet))
+            return;
+    } else if (!(link_.LinkOk || offlineWithSet)) {
+        if (link_.OfflineMode)
+            prompts_.message(this, state_.text(lang::OfflineNoParameters,
+                                               QStringLiteral("Offline: bitte zuerst Parameter laden !")));
+        return;
+    }
+    QString target = button;
+    bool serviceMenu = false;
+    if (button == QLatin1String("BitBtn5") && state_.ServiceMenuUnlocked) {
+        state_.ServiceMenuUnlocked = false;
+        target = QStringLiteral("ServiceMenu");
+        serviceMenu = true;
+    } else if (button == QLatin1String("BitBtn14") && link_.MonitorCount >= 17) {
+        target = QStringLiteral("BitBtn7");
+    }
+    auto it = editors_.find(target);
+    if (it == editors_.end()) {
+        if (button == QLatin1String("BitBtn16"))
+            link_.TransferBusy = false;
+        prompts_.message(this, notAvailableHint());
+        return;
+    }
+    if (button == QLatin1String("BitBtn6") || button == QLatin1String("BitBtn5"))
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    if (button == QLatin1String("BitBtn11"))
+        state_.ClockDialogOpen = true;
+    it->second(*this);
+    if (button == QLatin1String("BitBtn6") || button == QLatin1String("BitBtn5"))
+        QApplication::restoreOverrideCursor();
+    if (button == QLatin1String("BitBtn11")) {
+        state_.ClockDialogOpen = false;
+        clockLineSink = nullptr;
+    }
+    if (button != QLatin1String("BitBtn16") && button != QLatin1String("BitBtn17") && !serviceMenu)
+        SecondCounter = 60;
+}
+
+// --- command buttons ------------------------------------------------------------------------
+
+void TKX_MAIN::RESET_BClick() {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    if (link_.UdpMode) {
+        link_.SendRaw("!M00!00");
+    } else {
+        // A raw command: the frame rules do not apply to it.
+        QByteArray command;
+        if (link_.MatrixType == 4) {
+            command = "!M00!00\r";
+        } else {
+            if (link_.StationNumber >= 1)
+                command = "{" + QByteArray::number(link_.StationNumber);
+            command += QByteArray("!M\0\0!", 5);
+        }
+        link_.SendRaw(command);
+    }
+    link_.Delay(6000);
+    if (link_.CurrentPort < UdpPortNumber)
+        link_.SendByte(DC3, link_.CurrentPort);
+    QApplication::restoreOverrideCursor();
+}
+
+void TKX_MAIN::EXIT_bClick() {
+    if (link_.SlowLinkActive && prompts_.yesNo(this, QStringLiteral("Modem online ! Verbindung abbauen ?"))) {
+        if (link_.LinkOk)
+            link_.WriteMatrixBlock(0x87F2, "00", 1);
+        link_.LinkOk = false;
+        link_.TransferBusy = true;
+        link_.OfflineMode = true;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        link_.Delay(8000);
+        link_.SendRaw("+++");
+        link_.Delay(8000);
+        link_.SendRaw("ATZ0\r");
+        QApplication::restoreOverrideCursor();
+        link_.SlowLinkActive = false;
+    }
+    close();
+}
+
+void TKX_MAIN::closeEvent(QCloseEvent* e) {
+    if (link_.OfflineMode && link_.OfflineImageLoaded && link_.offlineImages().ImageChanged) {
+        if (!prompts_.confirm(this, state_.text(lang::ExitUnsaved, QStringLiteral("Geänderte Parameter nicht gesichert ! Trotzdem beenden ?")), state_)) {
+            e->ignore();
+            return;
+        }
+    }
+    Timer1->stop();
+    if (!link_.OfflineMode)
+        link_.SendRaw(QByteArray(1, char(DC1)));
+    e->accept();
+}
+
+void TKX_MAIN::OPTIONSClick() {
+    TOpt_Dlg dlg(state_, link_, prompts_, this);
+    dlg.exec();
+    link_.TransferBusy = false;
+}
+
+void TKX_MAIN::HelpBtnClick() {
+    QString error;
+    if (!state_.Help.start(QStringLiteral("inhalt.html"), &error))
+        prompts_.message(this, error);
+}
+
+void TKX_MAIN::BitBtn1Click() {
+    TPasswordDlg dlg(state_, prompts_, this);
+    dlg.exec();
+}
+
+void TKX_MAIN::BitBtn2Click() {
+    QPrinter printer;
+    QPageSetupDialog dlg(&printer, this);
+    dlg.exec();
+}
+
+void TKX_MAIN::LOADClick() {
+    prompts_.message(this, state_.LanguageKeyword == "deutsch"
+                               ? QStringLiteral("Laden von Parameterdateien ist in dieser Version noch nicht enthalten.")
+                               : QStringLiteral("Loading parameter data files is not part of this version yet."));
+}
+
+void TKX_MAIN::SAVEClick() {
+    prompts_.message(this, state_.LanguageKeyword == "deutsch"
+                               ? QStringLiteral("Sichern von Parameterdateien ist in dieser Version noch nicht enthalten.")
+                               : QStringLiteral("Saving parameter data files is not part of this version yet."));
+}
+
+}  // namespace kx

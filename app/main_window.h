@@ -1,0 +1,112 @@
+// TKX_MAIN: the main window. A picture of the matrix system, a row of command buttons, a
+// column of fifteen editor buttons and the status line. Its status timer Timer1 is the
+// program's heartbeat: captions, the PIN prompt, link supervision, the clock in the status
+// line and the enabling of the command buttons.
+#pragma once
+
+#include "app/program_state.h"
+#include "app/user_prompts.h"
+
+#include <QLabel>
+#include <QMainWindow>
+#include <QPixmap>
+#include <QPushButton>
+#include <QStyle>
+#include <QTimer>
+#include <functional>
+#include <map>
+
+namespace kx {
+
+// A status line that reports double-clicks.
+class StatusLabel : public QLabel {
+    Q_OBJECT
+public:
+    using QLabel::QLabel;
+signals:
+    void doubleClicked();
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+};
+
+class TKX_MAIN : public QWidget {
+    Q_OBJECT
+public:
+    // Opens one editor dialog modally.
+    using EditorOpener = std::function<void(TKX_MAIN&)>;
+
+    TKX_MAIN(ProgramState& state, MatrixLink& link, UserPrompts& prompts, QWidget* parent = nullptr);
+    ~TKX_MAIN() override;
+
+    // The creation handler: runs the start-up sequence and starts the status timer.
+    // False when the settings file could not be read (the message has been shown).
+    bool FormCreate(const QString& currentDir);
+
+    // Registers the dialog an editor button opens (button name as "BitBtn4").
+    void registerEditor(const QString& button, EditorOpener opener);
+
+    // Handlers
+    void Timer1Timer();
+    void UDP_TimerTimer();
+    void EditorButtonClick(const QString& button);
+    void EXIT_bClick();
+    void RESET_BClick();
+    void OPTIONSClick();
+    void HelpBtnClick();
+    void BitBtn1Click();  // PIN dialog
+    void BitBtn2Click();  // printer set-up
+    void LOADClick();
+    void SAVEClick();
+
+    ProgramState& state() { return state_; }
+    MatrixLink& link() { return link_; }
+    UserPrompts& prompts() { return prompts_; }
+    QTimer* timer1() { return Timer1; }
+    // The status line's second counter; 60 makes the next tick read the matrix clock.
+    int SecondCounter = 0;
+    // The open clock dialog's time line: the status timer hands it the seven clock bytes at
+    // 0xFFF9 (seconds .. year, BCD) when it has read them, or an empty array offline.
+    std::function<void(const QByteArray&)> clockLineSink;
+    // Language text for captions loaded on the status timer.
+    void loadCaptions();
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    QPushButton* addCommandButton(const char* name, QStyle::StandardPixmap icon, const QString& caption,
+                                  const QString& hint);
+    void applyButtonRules();
+    void setStatus(const QString& text);
+    void showLoadOffer();
+    void refreshClockLine();
+    QString notAvailableHint() const;
+
+    ProgramState& state_;
+    MatrixLink& link_;
+    UserPrompts& prompts_;
+    QPixmap picture_;
+    bool blink_ = false;
+    QString hh_ = QStringLiteral("00"), mm_ = QStringLiteral("00");
+    std::map<QString, EditorOpener> editors_;
+    std::map<QString, QPushButton*> editorButtons_;
+
+public:
+    StatusLabel* UHRZEIT;
+    QLabel* HELPLINE;
+    QPushButton* EXIT_b;
+    QPushButton* SAVE;
+    QPushButton* LOAD;
+    QPushButton* RESET_B;
+    QPushButton* BitBtn2;
+    QPushButton* BitBtn1;
+    QPushButton* OPTIONS;
+    QPushButton* HelpBtn;
+    QPushButton* BitBtn3;
+    QTimer* Timer1;
+    QTimer* UDP_Timer;
+};
+
+}  // namespace kx

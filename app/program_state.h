@@ -1,0 +1,58 @@
+// The program-wide state of kx_win8 under the names the whole program uses. The link state
+// (connection, supervision, base parameters) lives in MatrixLink; this holds the rest.
+// One instance, owned by the application and handed to forms by reference.
+#pragma once
+
+#include "common/language_text.h"
+#include "common/site_settings.h"
+#include "helpviewer/help_command.h"
+#include "link/matrix_link.h"
+
+#include <QString>
+
+namespace kx {
+
+struct ProgramState {
+    QString InstallDir;           // ends in '/'
+    QString MatrixIp;             // network address of the UDP matrix
+    QString ServerAddress;        // client mode: the server copy's address
+    bool VideoApi = false;
+    bool BelvasLink = false;
+    bool GalmorLink = false;
+    bool TelLive = false;
+    bool PalNtscOption = false;
+    bool TerminalPinOption = false;
+    bool Lp44Panel = false;
+    QString OfflineFileName;      // the parameter data file in use
+    bool OfferLoadAtStart = true;
+    QString LanguageFilePath;
+    QByteArray LanguageKeyword = "deutsch";
+    HelpCommand Help;             // the help viewer command; a page name is appended
+    QString PictureFile;          // InstallDir + "kx900.BMP" when it exists
+    bool CaptionsDue = true;
+    bool PinPromptDue = true;
+    bool PinLockEngaged = true;
+    QString VersionText = QStringLiteral("Ver. 2.70/32");
+    bool ServiceMenuUnlocked = false;  // set by the options dialog, spent by BitBtn5
+    bool ClockDialogOpen = false;
+    bool ClockRefreshDue = false;      // the clock dialog asks for a fresh read
+    bool ClientIdle = true;            // client mode: the last request has been answered
+    bool ClientConnected = false;      // server mode: a client is connected
+    SiteSettings Site;
+    LanguageText Texts;                // the loaded language text file
+
+    QString settingsPath() const { return InstallDir + QStringLiteral("kxw.ini"); }
+    // A language line, or fallback when the file lacks it.
+    QString text(int line, const QString& fallback = {}) const {
+        const QString t = Texts.line(line);
+        return t.isEmpty() ? fallback : t;
+    }
+    // Switches the language text file path and the help command to a language.
+    void selectLanguage(const LanguageInfo& language) {
+        LanguageKeyword = language.keyword;
+        LanguageFilePath = InstallDir + QLatin1String(language.textFile);
+        Help = HelpCommand::forLanguage(InstallDir, language);
+    }
+};
+
+}  // namespace kx

@@ -1,0 +1,22 @@
+// The start-up sequence of the main program, run by the main window's creation handler.
+// It fills the program-wide state from the settings file and the matrix; what it asks of the
+// window comes back in StartupResult.
+#pragma once
+
+#include "app/program_state.h"
+
+namespace kx {
+
+struct StartupResult {
+    bool ok = true;                 // false: the settings file could not be read or created
+    QString error;                  // why, for the message box
+    bool showNetworkButton = false; // modem option, server or client mode
+    bool startUdpTimer = false;
+    bool resetEnabled = true;
+    QString statusText;             // set when start-up decides the status line
+};
+
+// currentDir is the process's working directory.
+StartupResult runStartup(ProgramState& state, MatrixLink& link, const QString& currentDir);
+
+}  // namespace kx

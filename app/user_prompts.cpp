@@ -1,0 +1,38 @@
+#include "app/user_prompts.h"
+
+#include "app/msg_form.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace kx {
+
+void UserPrompts::message(QWidget* parent, const QString& text) {
+    QMessageBox::information(parent, QApplication::applicationDisplayName(), text);
+}
+
+bool UserPrompts::retry(QWidget* parent, const QString& text) {
+    return QMessageBox::warning(parent, QApplication::applicationDisplayName(), text,
+                                QMessageBox::Retry | QMessageBox::Abort, QMessageBox::Retry) == QMessageBox::Retry;
+}
+
+bool UserPrompts::yesNo(QWidget* parent, const QString& text) {
+    return QMessageBox::question(parent, QApplication::applicationDisplayName(), text,
+                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+}
+
+bool UserPrompts::confirm(QWidget* parent, const QString& question, const ProgramState& state) {
+    TmsgForm form(state, parent);
+    form.setQuestion(question);
+    return form.exec() == QDialog::Accepted;
+}
+
+void GuiLinkUi::showMessage(const QString& text) { prompts_.message(parent_, text); }
+bool GuiLinkUi::askRetry(const QString& text) { return prompts_.retry(parent_, text); }
+void GuiLinkUi::setStatusText(const QString& text) {
+    if (statusSink)
+        statusSink(text);
+}
+void GuiLinkUi::processEvents(int maxMs) { QCoreApplication::processEvents(QEventLoop::AllEvents, maxMs); }
+
+}  // namespace kx

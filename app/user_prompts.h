@@ -1,0 +1,44 @@
+// Questions and messages of the main program. The GUI shows message boxes and TmsgForm;
+// tests replace this with scripted answers.
+#pragma once
+
+#include "link/link_ui.h"
+
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+namespace kx {
+
+struct ProgramState;
+
+class UserPrompts {
+public:
+    virtual ~UserPrompts() = default;
+    virtual void message(QWidget* parent, const QString& text);
+    // Retry/Abort; true for Retry.
+    virtual bool retry(QWidget* parent, const QString& text);
+    // Yes/No; true for Yes.
+    virtual bool yesNo(QWidget* parent, const QString& text);
+    // TmsgForm: the question as caption, OK and cancel; true for OK.
+    virtual bool confirm(QWidget* parent, const QString& question, const ProgramState& state);
+};
+
+// The link's messages and questions, through UserPrompts.
+class GuiLinkUi final : public LinkUi {
+public:
+    GuiLinkUi(UserPrompts& prompts, QWidget*& parent) : prompts_(prompts), parent_(parent) {}
+    void showMessage(const QString& text) override;
+    bool askRetry(const QString& text) override;
+    void setStatusText(const QString& text) override;
+    void processEvents(int maxMs) override;
+    // Where status texts go (the main window's status line).
+    std::function<void(const QString&)> statusSink;
+
+private:
+    UserPrompts& prompts_;
+    QWidget*& parent_;
+};
+
+}  // namespace kx

@@ -1,0 +1,14 @@
+#include "common/site_settings.h"
+
+#include <QSettings>
+
+namespace kx {
+
+SiteSettings SiteSettings::load(const QString& installDir) {
+    SiteSettings s;
+    QSettings ini(installDir + SiteSettingsFileName, QSettings::IniFormat);
+    s.pinUnlockValue = ini.value(QStringLiteral("pin/unlock_value"), s.pinUnlockValue).toString();
+    return s;
+}
+
+}  // namespace kx

@@ -1,0 +1,18 @@
+// Installation settings that the settings file has no record for, kept in "kx_site.ini" in
+// the installation directory (an INI text file). A missing file or key gives the default.
+#pragma once
+
+#include <QString>
+
+namespace kx {
+
+inline constexpr const char* SiteSettingsFileName = "kx_site.ini";
+
+struct SiteSettings {
+    // The expected PIN that disables the PIN lock.
+    QString pinUnlockValue = QStringLiteral("80706");
+
+    static SiteSettings load(const QString& installDir);
+};
+
+}  // namespace kx
