@@ -1,5 +1,8 @@
 // kx_win8: the main program.
+#include "app/editor_registry.h"
 #include "app/main_window.h"
+#include "app/tcp_form.h"
+#include "link/udp_link.h"
 #include "link/qt_serial_device.h"
 
 #include <QApplication>
@@ -27,12 +30,18 @@ int main(int argc, char** argv) {
     QWidget* dialogParent = nullptr;
     kx::GuiLinkUi linkUi(prompts, dialogParent);
     kx::MatrixLink link(clock, [] { return std::make_unique<kx::QtSerialDevice>(); }, linkUi);
+    kx::UdpLink udp(link, clock, [&state] { return state.MatrixIp; });
+    link.setUdpTransport(&udp);
 
     kx::TKX_MAIN window(state, link, prompts);
+    kx::registerEditors(window);
     dialogParent = &window;
     linkUi.statusSink = [&window](const QString& text) { window.UHRZEIT->setText(text); };
     if (!window.FormCreate(QDir::currentPath()))
         return 1;
+    kx::TTCP_Form tcpForm(state, udp, prompts, &window);
+    tcpForm.FormCreate();
+    QObject::connect(window.UHRZEIT, &kx::StatusLabel::doubleClicked, &tcpForm, &QWidget::show);
     window.show();
     return app.exec();
 }

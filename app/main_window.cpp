@@ -2,18 +2,23 @@
 
 #include "app/options_dlg.h"
 #include "app/password_dlg.h"
+#include "app/service_dlg.h"
 #include "app/startup.h"
+#include "app/transfer_dialogs.h"
+#include "common/settings_file.h"
 #include "common/language_lines.h"
 #include "common/settings_values.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <QPainter>
 #include <QPageSetupDialog>
 #include <QPrinter>
 #include <QStyle>
+#include <algorithm>
 
 namespace kx {
 
@@ -128,6 +133,13 @@ TKX_MAIN::TKX_MAIN(ProgramState& state, MatrixLink& link, UserPrompts& prompts, 
     connect(OPTIONS, &QPushButton::clicked, this, &TKX_MAIN::OPTIONSClick);
     connect(HelpBtn, &QPushButton::clicked, this, &TKX_MAIN::HelpBtnClick);
 
+    LADEN = new TLADEN(state_, link_, prompts_, this);
+    Speichern = new TSpeichern(state_, link_, prompts_, this);
+    registerEditor(QStringLiteral("ServiceMenu"), [](TKX_MAIN& w) {
+        TService_Dlg dlg(w.state(), w.link(), w.prompts(), *w.Speichern, &w);
+        w.prompts().runDialog(dlg);
+    });
+
     // Editors without a dialog yet are disabled and say so.
     for (auto& [name, button] : editorButtons_) {
         button->setEnabled(false);
@@ -229,8 +241,10 @@ void TKX_MAIN::loadCaptions() {
 // --- status timer ---------------------------------------------------------------------------
 
 void TKX_MAIN::refreshClockLine() {
-    if (!clockLineSink)
+    if (!clockLineSink) {
+        clockLineBytes_.clear();
         return;
+    }
     if (link_.OfflineMode) {
         clockLineSink({});
         return;
@@ -238,8 +252,16 @@ void TKX_MAIN::refreshClockLine() {
     if ((state_.ClockRefreshDue || SecondCounter > 58) && !UDP_Timer->isActive()) {
         state_.ClockRefreshDue = false;
         link_.ReadMatrixBlock(mem::Clock + 1, "0006", 1);
-        if (link_.LinkOk)
-            clockLineSink(QByteArray(reinterpret_cast<const char*>(link_.ReceiveBuffer.data()), 7));
+        if (link_.LinkOk) {
+            clockLineBytes_ = QByteArray(reinterpret_cast<const char*>(link_.ReceiveBuffer.data()), 7);
+            clockLineSink(clockLineBytes_);
+        } else {
+            clockLineBytes_.clear();  // the line stands still until a read succeeds
+        }
+    } else if (clockLineBytes_.size() == 7) {
+        // Between reads the seconds are counted on locally, as the status line counts them.
+        clockLineBytes_[0] = static_cast<char>(DecimalToBcd(std::clamp(SecondCounter + 1, 0, 59)));
+        clockLineSink(clockLineBytes_);
     }
 }
 
@@ -484,7 +506,7 @@ void TKX_MAIN::closeEvent(QCloseEvent* e) {
 
 void TKX_MAIN::OPTIONSClick() {
     TOpt_Dlg dlg(state_, link_, prompts_, this);
-    dlg.exec();
+    prompts_.runDialog(dlg);
     link_.TransferBusy = false;
 }
 
@@ -496,25 +518,106 @@ void TKX_MAIN::HelpBtnClick() {
 
 void TKX_MAIN::BitBtn1Click() {
     TPasswordDlg dlg(state_, prompts_, this);
-    dlg.exec();
+    prompts_.runDialog(dlg);
 }
 
 void TKX_MAIN::BitBtn2Click() {
     QPrinter printer;
     QPageSetupDialog dlg(&printer, this);
-    dlg.exec();
+    prompts_.runDialog(dlg);
 }
 
+namespace {
+
+void rememberDataFile(ProgramState& state, UserPrompts& prompts, QWidget* parent, const QString& path) {
+    SettingsFile ini(state.settingsPath());
+    if (ini.write(rec::LastDataFile, stringToSettingsText(bareFileName(path))) == SettingsFile::WriteResult::Failed)
+        prompts.message(parent, ini.lastError());
+}
+
+}  // namespace
+
 void TKX_MAIN::LOADClick() {
-    prompts_.message(this, state_.LanguageKeyword == "deutsch"
-                               ? QStringLiteral("Laden von Parameterdateien ist in dieser Version noch nicht enthalten.")
-                               : QStringLiteral("Loading parameter data files is not part of this version yet."));
+    const QString path = prompts_.openFileName(this, state_.DataFileDir);
+    if (path.isEmpty())
+        return;
+    state_.OfflineFileName = path;
+    qint64 size = 0;
+    QString error;
+    switch (checkDataFile(path, &size, &error)) {
+    case DataFileCheck::Ok:
+        break;
+    case DataFileCheck::Missing:
+        prompts_.message(this, state_.text(lang::FileMissing, QStringLiteral("Datei nicht vorhanden !")));
+        return;
+    case DataFileCheck::WrongSize:
+        prompts_.message(this, state_.text(lang::WrongFileSize, QStringLiteral("Falsche Dateigröße: ")) +
+                                   QString::number(size));
+        return;
+    case DataFileCheck::Unreadable:
+        prompts_.message(this, error);
+        return;
+    }
+    state_.DataFileDir = QFileInfo(path).absolutePath();
+    link_.OfflineImageLoaded = true;
+    if (link_.OfflineMode) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const OfflineLoad r = loadOfflineImages(
+            link_, path,
+            [this](const QString& missing) {
+                prompts_.message(this, state_.text(lang::FileMissing, QStringLiteral("Datei nicht vorhanden !")) +
+                                           QDir::toNativeSeparators(missing));
+            },
+            [this](const QString& oldName, const QString&) {
+                const QString main = state_.OfflineFileName;
+                const QString stem = main.endsWith(QLatin1String(".dat"), Qt::CaseInsensitive) ? main.left(main.size() - 4) : main;
+                Q_UNUSED(oldName);
+                prompts_.message(this, QStringLiteral(" Alte DAT File Nomenklatur! Bitte:") + QFileInfo(stem).fileName() +
+                                           QStringLiteral("2.dat umbenennen: ") + QFileInfo(main.left(main.size() - 1)).fileName() +
+                                           QStringLiteral("2 (TARVOLEN.INI)"));
+            });
+        QApplication::restoreOverrideCursor();
+        if (!r.ok) {
+            link_.OfflineImageLoaded = false;
+            prompts_.message(this, r.error);
+        }
+    } else {
+        if (!prompts_.confirm(this, state_.text(lang::ConfirmUpload, QStringLiteral("Parameter in die Videomatrix übertragen ?")),
+                              state_))
+            return;
+        LADEN->setFile(path);
+        prompts_.runDialog(*LADEN);
+    }
+    if (link_.LinkOk || link_.OfflineMode) {
+        link_.ReadBaseParameters();
+        rememberDataFile(state_, prompts_, this, path);
+    }
+    link_.TransferBusy = false;
 }
 
 void TKX_MAIN::SAVEClick() {
-    prompts_.message(this, state_.LanguageKeyword == "deutsch"
-                               ? QStringLiteral("Sichern von Parameterdateien ist in dieser Version noch nicht enthalten.")
-                               : QStringLiteral("Saving parameter data files is not part of this version yet."));
+    const QString path = prompts_.saveFileName(this, state_.DataFileDir, QStringLiteral("dat"));
+    if (path.isEmpty())
+        return;
+    state_.OfflineFileName = path;
+    state_.DataFileDir = QFileInfo(path).absolutePath();
+    if (QFileInfo::exists(path) &&
+        !prompts_.confirm(this, state_.text(lang::ConfirmOverwrite, QStringLiteral("Datei überschreiben ?")), state_))
+        return;
+    rememberDataFile(state_, prompts_, this, path);
+    if (!link_.OfflineMode) {
+        Speichern->setFile(path);
+        prompts_.runDialog(*Speichern);
+        return;
+    }
+    QString error;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool ok = saveOfflineImages(link_, path, &error);
+    QApplication::restoreOverrideCursor();
+    if (ok)
+        link_.offlineImages().ImageChanged = false;
+    else
+        prompts_.message(this, error);
 }
 
 }  // namespace kx

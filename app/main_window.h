@@ -30,6 +30,9 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* e) override;
 };
 
+class TLADEN;
+class TSpeichern;
+
 class TKX_MAIN : public QWidget {
     Q_OBJECT
 public:
@@ -65,8 +68,9 @@ public:
     QTimer* timer1() { return Timer1; }
     // The status line's second counter; 60 makes the next tick read the matrix clock.
     int SecondCounter = 0;
-    // The open clock dialog's time line: the status timer hands it the seven clock bytes at
-    // 0xFFF9 (seconds .. year, BCD) when it has read them, or an empty array offline.
+    // The open clock dialog's time line: on every status tick the status timer hands it the
+    // seven clock bytes at 0xFFF9 (seconds .. year, BCD), read afresh or with the seconds
+    // counted on since the last read, or an empty array offline.
     std::function<void(const QByteArray&)> clockLineSink;
     // Language text for captions loaded on the status timer.
     void loadCaptions();
@@ -90,6 +94,7 @@ private:
     QPixmap picture_;
     bool blink_ = false;
     QString hh_ = QStringLiteral("00"), mm_ = QStringLiteral("00");
+    QByteArray clockLineBytes_;  // the clock dialog's last read of 0xFFF9..0xFFFF
     std::map<QString, EditorOpener> editors_;
     std::map<QString, QPushButton*> editorButtons_;
 
@@ -107,6 +112,8 @@ public:
     QPushButton* BitBtn3;
     QTimer* Timer1;
     QTimer* UDP_Timer;
+    TLADEN* LADEN;           // upload progress, lives for the whole run
+    TSpeichern* Speichern;   // download progress, lives for the whole run
 };
 
 }  // namespace kx

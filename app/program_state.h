@@ -34,6 +34,8 @@ struct ProgramState {
     bool PinLockEngaged = true;
     QString VersionText = QStringLiteral("Ver. 2.70/32");
     bool ServiceMenuUnlocked = false;  // set by the options dialog, spent by BitBtn5
+    bool FullDumpArmed = false;        // the service menu's dump of the lower 32 KB
+    QString DataFileDir;               // directory of the last data file chosen
     bool ClockDialogOpen = false;
     bool ClockRefreshDue = false;      // the clock dialog asks for a fresh read
     bool ClientIdle = true;            // client mode: the last request has been answered

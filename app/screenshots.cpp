@@ -2,10 +2,12 @@
 //   kx_screenshots INSTALL_DIR OUTPUT_DIR
 // INSTALL_DIR is an installation directory (cmake --install); nothing in it is changed except
 // what the program itself writes at start (the settings file when missing).
+#include "app/editor_registry.h"
 #include "app/main_window.h"
 #include "app/msg_form.h"
 #include "app/options_dlg.h"
 #include "app/password_dlg.h"
+#include "editors/editor_screenshots.h"
 #include "link/qt_serial_device.h"
 
 #include <QApplication>
@@ -50,6 +52,7 @@ int main(int argc, char** argv) {
     kx::GuiLinkUi linkUi(prompts, parent);
     kx::MatrixLink link(clock, [] { return std::make_unique<kx::QtSerialDevice>(); }, linkUi);
     kx::TKX_MAIN window(state, link, prompts);
+    kx::registerEditors(window);
     parent = &window;
     if (!window.FormCreate(installDir))
         return 1;
@@ -75,5 +78,8 @@ int main(int argc, char** argv) {
     msg.setQuestion(state.text(76, "Parameter wurden geändert und nicht gesichert. Programm trotzdem beenden ?"));
     msg.show();
     ok &= save(&msg, out + "/msg_form.png");
+    msg.hide();
+
+    ok &= kx::renderEditorScreenshots(window, out, save);
     return ok ? 0 : 1;
 }

@@ -3,6 +3,7 @@
 #include "app/msg_form.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QMessageBox>
 
 namespace kx {
@@ -24,7 +25,26 @@ bool UserPrompts::yesNo(QWidget* parent, const QString& text) {
 bool UserPrompts::confirm(QWidget* parent, const QString& question, const ProgramState& state) {
     TmsgForm form(state, parent);
     form.setQuestion(question);
-    return form.exec() == QDialog::Accepted;
+    return runDialog(form) == QDialog::Accepted;
+}
+
+int UserPrompts::runDialog(QDialog& dialog) { return dialog.exec(); }
+
+namespace {
+const QString kDataFileFilter = QStringLiteral("Parametrier-Datenfiles (*.dat *.DAT)");
+}
+
+QString UserPrompts::openFileName(QWidget* parent, const QString& startDir) {
+    return QFileDialog::getOpenFileName(parent, QString(), startDir, kDataFileFilter);
+}
+
+QString UserPrompts::saveFileName(QWidget* parent, const QString& startDir, const QString& defaultSuffix) {
+    QFileDialog dlg(parent, QString(), startDir, kDataFileFilter);
+    dlg.setAcceptMode(QFileDialog::AcceptSave);
+    dlg.setDefaultSuffix(defaultSuffix);
+    // The overwrite question is the program's own.
+    dlg.setOption(QFileDialog::DontConfirmOverwrite);
+    return dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty() ? dlg.selectedFiles().first() : QString();
 }
 
 void GuiLinkUi::showMessage(const QString& text) { prompts_.message(parent_, text); }

@@ -7,6 +7,7 @@
 #include <QString>
 #include <functional>
 
+class QDialog;
 class QWidget;
 
 namespace kx {
@@ -23,6 +24,11 @@ public:
     virtual bool yesNo(QWidget* parent, const QString& text);
     // TmsgForm: the question as caption, OK and cancel; true for OK.
     virtual bool confirm(QWidget* parent, const QString& question, const ProgramState& state);
+    // Shows a modal dialog and returns its result.
+    virtual int runDialog(QDialog& dialog);
+    // File dialogs for parameter data files ("Parametrier-Datenfiles", *.dat); empty on cancel.
+    virtual QString openFileName(QWidget* parent, const QString& startDir);
+    virtual QString saveFileName(QWidget* parent, const QString& startDir, const QString& defaultSuffix);
 };
 
 // The link's messages and questions, through UserPrompts.

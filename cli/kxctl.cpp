@@ -7,8 +7,10 @@
 #include "common/install_dir.h"
 #include "common/settings_file.h"
 #include "common/settings_values.h"
+#include "common/text_codec.h"
 #include "link/matrix_link.h"
 #include "link/qt_serial_device.h"
+#include "persist/data_files.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -30,6 +32,13 @@ const char* const kUsage =
     "  base                          cameras=N monitors=N station=N type=N\n"
     "  read ADDR COUNT [--bank B]    COUNT+1 bytes at ADDR (both hex; COUNT is the last offset)\n"
     "  write ADDR HEX [--bank B]     HEX: hex pairs without separators\n"
+    "  download FILE                 the matrix's parameter set into a data file (type 4: and\n"
+    "                                its .da3 companion); an existing file is replaced only\n"
+    "                                when the whole set arrived\n"
+    "  upload FILE                   a parameter data file into the matrix (0xFF00..0xFFFF is\n"
+    "                                never written); with --offline: into the offline images\n"
+    "  set-record N TEXT             writes record N of DIR/kxw.ini (created with the main\n"
+    "                                program's defaults when missing); no matrix needed\n"
     "Without a connection option the port, baud code and line format come from DIR/kxw.ini\n"
     "(DIR defaults to the installation directory of the current directory).\n";
 
@@ -177,12 +186,56 @@ struct Command {
     int address = 0;
     int count = 0;
     QByteArray hex;
+    QString file;
 };
 
 std::optional<Command> checkCommand(const Options& o, bool offline, QString* error) {
     Command c;
     c.name = o.command.first();
     const QStringList args = o.command.mid(1);
+    if (c.name == "set-record") {
+        if (args.size() != 2) {
+            *error = QStringLiteral("set-record takes a record number and a text");
+            return std::nullopt;
+        }
+        bool ok = false;
+        c.address = args[0].toInt(&ok);
+        c.hex = kx::stringToSettingsText(args[1]);
+        if (!ok || c.address < 0 || c.address > 999) {
+            *error = QStringLiteral("set-record: N must be a record number 0..999");
+            return std::nullopt;
+        }
+        if (kx::toWindows1252(args[1]).size() > kx::SettingsMaxText) {
+            *error = QStringLiteral("set-record: a record holds at most 30 characters");
+            return std::nullopt;
+        }
+        return c;
+    }
+    if (c.name == "download" || c.name == "upload") {
+        if (args.size() != 1) {
+            *error = QStringLiteral("%1 takes a file name").arg(c.name);
+            return std::nullopt;
+        }
+        c.file = args[0];
+        if (c.name == "upload") {
+            qint64 size = 0;
+            QString why;
+            switch (kx::checkDataFile(c.file, &size, &why)) {
+            case kx::DataFileCheck::Ok:
+                break;
+            case kx::DataFileCheck::Missing:
+                *error = QStringLiteral("%1 does not exist").arg(c.file);
+                return std::nullopt;
+            case kx::DataFileCheck::WrongSize:
+                *error = QStringLiteral("%1 holds %2 bytes; a parameter data file holds %3").arg(c.file).arg(size).arg(kx::DataFileSize);
+                return std::nullopt;
+            case kx::DataFileCheck::Unreadable:
+                *error = why;
+                return std::nullopt;
+            }
+        }
+        return c;
+    }
     if (c.name == "probe" || c.name == "base") {
         if (!args.isEmpty()) {
             *error = QStringLiteral("%1 takes no arguments").arg(c.name);
@@ -258,7 +311,16 @@ int main(int argc, char** argv) {
     if (!QFileInfo(dir).isDir())
         return fail(ExitUsage, QStringLiteral("%1 is not a directory").arg(dir));
 
-    // The settings file supplies what the options leave open; kxctl never creates it.
+    if (cmd.name == "set-record") {
+        kx::SettingsFile file(dir + kx::SettingsFileName);
+        if (!file.createIfMissing(kx::SettingsCreator::MainProgram))
+            return fail(ExitUsage, file.lastError());
+        if (file.write(cmd.address, cmd.hex) != kx::SettingsFile::WriteResult::Written)
+            return fail(ExitUsage, file.lastError());
+        return ExitOk;
+    }
+
+    // The settings file supplies what the options leave open; only set-record changes it.
     kx::StartupSettings settings;
     const kx::SettingsFile ini(dir + kx::SettingsFileName);
     if (ini.exists()) {
@@ -316,6 +378,47 @@ int main(int argc, char** argv) {
             return fail(ExitLink, QStringLiteral("reading the base parameters failed"));
         std::printf("cameras=%d monitors=%d station=%d type=%d\n", link.CameraCount, link.MonitorCount,
                     link.StationNumber, link.MatrixType);
+        return ExitOk;
+    }
+    if (cmd.name == "download" || cmd.name == "upload") {
+        // The matrix type decides the block plan.
+        link.ReadBaseParameters();
+        if (!link.LinkOk)
+            return fail(ExitLink, QStringLiteral("reading the matrix type failed"));
+        if (o.offline) {
+            QString error;
+            if (cmd.name == "download") {
+                if (!kx::saveOfflineImages(link, cmd.file, &error))
+                    return fail(ExitUsage, error);
+            } else {
+                const kx::OfflineLoad r = kx::loadOfflineImages(link, cmd.file);
+                if (!r.ok)
+                    return fail(ExitUsage, r.error);
+            }
+            std::printf("%s %s\n", qPrintable(cmd.name), qPrintable(cmd.file));
+            return ExitOk;
+        }
+        link.TransferBusy = true;
+        kx::TransferOutcome r;
+        bool missingBank3 = false;
+        if (cmd.name == "download")
+            r = kx::downloadDataFile(link, cmd.file, kx::downloadKindFor(link, false));
+        else
+            r = kx::uploadDataFile(link, cmd.file, {}, &missingBank3);
+        link.TransferBusy = false;
+        if (!r.ok) {
+            if (r.failedAddress < 0)
+                return fail(ExitUsage, r.message);
+            return fail(ExitLink, QStringLiteral("%1 failed at %2, after %3 good blocks%4")
+                                      .arg(cmd.name)
+                                      .arg(r.message)
+                                      .arg(r.blocksDone)
+                                      .arg(cmd.name == "download" ? QStringLiteral("; %1 left as it was").arg(cmd.file)
+                                                                 : QStringLiteral("; the matrix keeps the blocks written so far")));
+        }
+        if (missingBank3)
+            std::fprintf(stderr, "kxctl: Block 3 does not exist ! (bank 1 has been written)\n");
+        std::printf("%s %d blocks %s\n", qPrintable(cmd.name), r.blocksDone, qPrintable(cmd.file));
         return ExitOk;
     }
     if (o.bank > 1) {

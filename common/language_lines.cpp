@@ -16,6 +16,20 @@ std::vector<LineUse> usedLanguageLines() {
     r.push_back({OfflineNoParameters, 50});
     for (int n : {Reconnect, FileMissing, WrongFileSize, ConfirmUpload, ConfirmOverwrite, ExitUnsaved})
         r.push_back({n, 70});
+    for (int n = BasisTitle; n <= BasisCheckBox4; ++n)
+        if (n != 106)  // line 106 belongs to no control
+            r.push_back({n, 0});
+    r.push_back({BasisButton2, 0});
+    for (int n = SignalTestTitle; n <= SignalTestPage1 + 2; ++n)
+        r.push_back({n, 0});
+    for (int n = ClockTitle; n <= ClockOfflinePrefix; ++n)
+        if (n != 1271)  // line 1271 belongs to no control
+            r.push_back({n, n >= ClockWeekday0 && n <= ClockWeekday0 + 6 ? 12 : 0});
+    for (int n : {SubStationTitle, SubStationPrefix, SubStationCentral, ChannelLabel1, ChannelLabel2, ChannelTitle,
+                  CentralTitle, CentralLabel1})
+        r.push_back({n, 0});
+    for (int n = MonitorTitle; n <= MonitorHintProtocol; ++n)
+        r.push_back({n, 0});
     return r;
 }
 

@@ -60,6 +60,72 @@ inline constexpr int OptionsLabel3 = 852;
 inline constexpr int OptionsOffline = 854;
 inline constexpr int OptionsLabel5 = 855;
 
+// Base parameter dialog (TBASIS_DLG)
+inline constexpr int BasisTitle = 100;
+inline constexpr int BasisLabel1 = 101;         // cameras
+inline constexpr int BasisLabel2 = 102;         // monitors
+inline constexpr int BasisLabel3 = 103;         // top terminal address
+inline constexpr int BasisLabel4 = 104;         // fixed terminal assignment
+inline constexpr int BasisCheckBox1 = 105;      // ignore the signal-loss test
+inline constexpr int BasisCheckBox2 = 107;      // lock failed cameras
+inline constexpr int BasisNtscHint = 108;       // hint of RadioButton2
+inline constexpr int BasisCheckBox3 = 109;      // copy to all outputs
+inline constexpr int BasisRelayOff = 110;       // collective relay mode 0
+inline constexpr int BasisRelayBreak = 111;     // collective relay mode 12
+inline constexpr int BasisRelayMake = 112;      // collective relay mode 4
+inline constexpr int BasisCheckBox6 = 113;      // terminal 1 = LAN router
+inline constexpr int BasisCheckBox5 = 114;      // OSD chip
+inline constexpr int BasisCheckBox5Hint = 115;
+inline constexpr int BasisCheckBox4 = 116;      // store the switching state
+inline constexpr int BasisButton2 = 898;        // opens the signal test per input
+
+// Signal test per input (TKausfall_f)
+inline constexpr int SignalTestTitle = 970;
+inline constexpr int SignalTestPage1 = 971;     // 971..973: the three pages
+
+// System clock (TUhr_Dlg)
+inline constexpr int ClockTitle = 1260;
+inline constexpr int ClockHeadingH = 1261;
+inline constexpr int ClockHeadingV = 1262;
+inline constexpr int ClockHeadingOutput = 1263;
+inline constexpr int ClockTitle1 = 1264;        // 1264..1267: titles of clocks 1..4
+inline constexpr int ClockSystemTime = 1268;    // Label8
+inline constexpr int ClockRtcHeading = 1269;    // Label10
+inline constexpr int ClockPermanentHeading = 1270;  // Label11
+inline constexpr int ClockTakePcTime = 1272;    // Button1
+inline constexpr int ClockSummer = 1273;
+inline constexpr int ClockWinter = 1274;
+inline constexpr int ClockStopHint = 1275;
+inline constexpr int ClockStop = 1276;          // Button2
+inline constexpr int ClockWeekday0 = 1277;      // 1277..1283: weekday values 0..6, at most 12 characters
+inline constexpr int ClockTitle5 = 1284;        // 1284..1287: titles of clocks 5..8
+inline constexpr int ClockDate = 1288;          // "+ " and this for each date box
+inline constexpr int ClockCorrectionBefore = 1289;
+inline constexpr int ClockCorrectionAfter = 1290;
+inline constexpr int ClockCorrectionNegative = 1291;
+inline constexpr int ClockCorrectionPositive = 1292;
+inline constexpr int ClockCorrectionZero = 1293;
+inline constexpr int ClockTimeSeparator = 1294;  // after the weekday name
+inline constexpr int ClockOfflinePrefix = 1295;  // before the PC's time offline
+
+// Sub-stations (TU_STATION, TKanal_dlg, TZentrale_Dlg)
+inline constexpr int SubStationTitle = 1380;
+inline constexpr int SubStationPrefix = 1381;   // before each channel range
+inline constexpr int SubStationCentral = 1385;  // BitBtn2
+inline constexpr int ChannelLabel1 = 1400;
+inline constexpr int ChannelLabel2 = 1401;
+inline constexpr int ChannelTitle = 1409;
+inline constexpr int CentralTitle = 1420;
+inline constexpr int CentralLabel1 = 1421;
+
+// Remote-control monitor TTX_RX_Dlg: title, Label2, Label3, Label4, Button1, Button2, Button3,
+// Button4, Button5; then three hints (the protocol controls and the message list).
+inline constexpr int MonitorTitle = 1230;
+inline constexpr int MonitorButton5 = 1238;
+inline constexpr int MonitorHintList = 1239;
+inline constexpr int MonitorHintLabel4 = 1240;
+inline constexpr int MonitorHintProtocol = 1241;
+
 struct LineUse {
     int line;
     int maxLength;  // 0: no stated limit

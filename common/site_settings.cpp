@@ -8,6 +8,7 @@ SiteSettings SiteSettings::load(const QString& installDir) {
     SiteSettings s;
     QSettings ini(installDir + SiteSettingsFileName, QSettings::IniFormat);
     s.pinUnlockValue = ini.value(QStringLiteral("pin/unlock_value"), s.pinUnlockValue).toString();
+    s.udpBindAddress = ini.value(QStringLiteral("udp/bind_address"), s.udpBindAddress).toString().trimmed();
     return s;
 }
 

@@ -11,6 +11,8 @@ inline constexpr const char* SiteSettingsFileName = "kx_site.ini";
 struct SiteSettings {
     // The expected PIN that disables the PIN lock.
     QString pinUnlockValue = QStringLiteral("80706");
+    // Local address of the UDP sockets (ports 9000 and 9001); empty: any IPv4 address.
+    QString udpBindAddress;
 
     static SiteSettings load(const QString& installDir);
 };

@@ -138,6 +138,7 @@ public:
     void setPortNamer(PortNamer namer) { portNamer_ = std::move(namer); }
     QString portDeviceName(int n) const;
     void setUdpTransport(UdpTransport* t) { udp_ = t; }
+    UdpTransport* udpTransport() const { return udp_; }
     void setClientTransport(ClientTransport* t) { client_ = t; }
     OfflineImages& offlineImages() { return images_; }
     LinkClock& clock() { return clock_; }

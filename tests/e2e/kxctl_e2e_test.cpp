@@ -202,3 +202,31 @@ TEST_F(Kxctl, OfflineImages) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(KxctlSettings, SetRecordWritesOneRecordAndCreatesTheFileWhenMissing) {
+    QTemporaryDir dir;
+    CliRun r = kxctl({"--dir", dir.path(), "set-record", "1", "3"});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    kx::SettingsFile ini(dir.path() + "/kxw.ini");
+    EXPECT_EQ(ini.recordCount(), 24);
+    EXPECT_EQ(ini.readText(1), "3");
+    EXPECT_EQ(ini.readText(0), "deutsch");
+    QFile f(ini.path());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray before = f.readAll();
+    f.close();
+    r = kxctl({"--dir", dir.path(), "set-record", "7", "ANLAGE.dat"});
+    EXPECT_EQ(r.exitCode, 0);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray after = f.readAll();
+    EXPECT_EQ(after.left(7 * 31), before.left(7 * 31));
+    EXPECT_EQ(after.mid(8 * 31), before.mid(8 * 31));
+    EXPECT_EQ(ini.readText(7), "ANLAGE.dat");
+    r = kxctl({"--dir", dir.path(), "set-record", "7", QString(31, 'x')});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(ini.readText(7), "ANLAGE.dat");
+}
+
+}  // namespace

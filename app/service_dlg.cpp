@@ -1,0 +1,185 @@
+#include "app/service_dlg.h"
+
+#include "app/transfer_dialogs.h"
+#include "common/language_lines.h"
+
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace kx {
+
+QString serviceDumpLine(int address, const uint8_t* b) {
+    QString line = QString::fromLatin1(WordToHex(address)) + QStringLiteral(" : ");
+    for (int i = 0; i < 16; ++i) {
+        line += QString::fromLatin1(ByteToHex(b[i]));
+        if (i == 7)
+            line += QStringLiteral("__");
+        else if (i < 15)
+            line += QLatin1Char('.');
+    }
+    return line;
+}
+
+QChar serviceAddressKey(QChar c) {
+    if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || c == '-' || c == '.' || c == '\b')
+        return c;
+    if (c >= 'a' && c <= 'f')
+        return c.toUpper();
+    return QChar();
+}
+
+TService_Dlg::TService_Dlg(ProgramState& state, MatrixLink& link, UserPrompts& prompts, TSpeichern& download,
+                           QWidget* parent)
+    : QDialog(parent), state_(state), link_(link), prompts_(prompts), download_(download) {
+    setObjectName(QStringLiteral("Service_Dlg"));
+    setWindowTitle(QString::fromUtf8("Service Menü"));
+    const QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+
+    Edit1 = new QLineEdit(this);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->setMaxLength(4);
+    Edit1->setFont(mono);
+    Edit1->setFixedWidth(70);
+    Edit1->installEventFilter(this);
+    Edit2 = new QLineEdit(this);
+    Edit2->setObjectName(QStringLiteral("Edit2"));
+    Edit2->setFont(mono);
+
+    auto* dump = new QVBoxLayout;
+    dump->setSpacing(1);
+    for (int k = 0; k < 16; ++k) {
+        Labels[k] = new QLabel(this);
+        Labels[k]->setObjectName(QStringLiteral("Label%1").arg(k + 1));
+        Labels[k]->setFont(mono);
+        Labels[k]->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        Labels[k]->setMinimumWidth(QFontMetrics(mono).horizontalAdvance(QString(58, 'W')) / 1);
+        dump->addWidget(Labels[k]);
+    }
+
+    OKBtn = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("OK"), this);
+    OKBtn->setObjectName(QStringLiteral("OKBtn"));
+    OKBtn->setDefault(true);
+    Button2 = new QPushButton(QStringLiteral("TX !"), this);
+    Button2->setObjectName(QStringLiteral("Button2"));
+    Button1 = new QPushButton(QStringLiteral("EPROM sichern"), this);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    CancelBtn = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton),
+                                state_.text(lang::CancelCaption, QStringLiteral("Abbruch")), this);
+    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
+    HelpBtn = new QPushButton(style()->standardIcon(QStyle::SP_DialogHelpButton),
+                              state_.text(lang::HelpCaption, QStringLiteral("Hilfe")), this);
+    HelpBtn->setObjectName(QStringLiteral("HelpBtn"));
+    CheckBox1 = new QCheckBox(QStringLiteral("Auto-Increment"), this);
+    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
+    CheckBox2 = new QCheckBox(QStringLiteral("Live !"), this);
+    CheckBox2->setObjectName(QStringLiteral("CheckBox2"));
+    for (QPushButton* b : {Button2, Button1, CancelBtn, HelpBtn})
+        b->setAutoDefault(false);
+
+    connect(OKBtn, &QPushButton::clicked, this, &TService_Dlg::OKBtnClick);
+    connect(Button2, &QPushButton::clicked, this, &TService_Dlg::Button2Click);
+    connect(Button1, &QPushButton::clicked, this, &TService_Dlg::Button1Click);
+    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto* input = new QGridLayout;
+    input->addWidget(new QLabel(QStringLiteral("Adresse :"), this), 0, 0);
+    input->addWidget(Edit1, 0, 1);
+    input->addWidget(CheckBox1, 0, 2);
+    input->addWidget(CheckBox2, 0, 3);
+    input->addWidget(new QLabel(QStringLiteral("Eingabe:"), this), 1, 0);
+    input->addWidget(Edit2, 1, 1, 1, 3);
+    input->setColumnStretch(3, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(OKBtn);
+    buttons->addWidget(Button2);
+    buttons->addWidget(Button1);
+    buttons->addStretch();
+    buttons->addWidget(CancelBtn);
+    buttons->addWidget(HelpBtn);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(input);
+    layout->addLayout(dump);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+TService_Dlg::~TService_Dlg() {
+    // Closing the menu disarms the full dump.
+    state_.FullDumpArmed = false;
+}
+
+void TService_Dlg::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    FormShow();
+}
+
+bool TService_Dlg::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Edit1 && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const QString text = key->text();
+        if (text.size() == 1 && text[0].isPrint()) {
+            const QChar c = serviceAddressKey(text[0]);
+            if (!c.isNull() && c != text[0])
+                Edit1->insert(QString(c));
+            return c.isNull() || c != text[0];  // dropped, or inserted as upper case
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TService_Dlg::FormShow() {
+    CheckBox1->setChecked(false);
+    Edit1->setText(QStringLiteral("8000"));
+    link_.ReadMatrixBlock(LiveSwitchAddr, "0000", 1);
+    CheckBox2->setChecked(link_.ReceiveBuffer[0] == 1);
+}
+
+int TService_Dlg::address() const { return HexToWord(Edit1->text().toLatin1()); }
+
+void TService_Dlg::fillDump(int a) {
+    link_.ReadMatrixBlock(a, "00FF", 1);
+    for (int k = 0; k < 16; ++k)
+        Labels[k]->setText(serviceDumpLine(a + 16 * k, link_.ReceiveBuffer.data() + 16 * k));
+}
+
+void TService_Dlg::autoIncrement() {
+    if (CheckBox1->isChecked())
+        Edit1->setText(QString::fromLatin1(WordToHex(address() + 0x100)));
+}
+
+void TService_Dlg::OKBtnClick() {
+    fillDump(address());
+    Edit2->setText(QString::fromLatin1(bytesToHex(link_.ReceiveBuffer.data(), 4)));
+    autoIncrement();
+    link_.WriteMatrixBlock(LiveSwitchAddr, CheckBox2->isChecked() ? "01" : "00", 1);
+}
+
+void TService_Dlg::Button2Click() {
+    const int a = address();
+    const QByteArray hex = Edit2->text().trimmed().toUpper().toLatin1();
+    link_.WriteMatrixBlock(a, hex, 1);
+    if (link_.RequestRefused)
+        prompts_.message(this, QStringLiteral("Eingabe: hex pairs 00..FF, within 0000..FFFF"));
+    fillDump(a);
+    autoIncrement();
+}
+
+void TService_Dlg::Button1Click() {
+    const QString path = prompts_.saveFileName(this, state_.DataFileDir, QStringLiteral("DAT"));
+    if (path.isEmpty())
+        return;
+    state_.OfflineFileName = path;
+    state_.FullDumpArmed = true;
+    if (QFileInfo::exists(path) &&
+        !prompts_.confirm(this, QStringLiteral("Datei existiert schon,überschreiben ?"), state_))
+        return;
+    download_.setFile(path);
+    prompts_.runDialog(download_);
+}
+
+}  // namespace kx

@@ -1,0 +1,111 @@
+#include "app/transfer_dialogs.h"
+
+#include "common/language_lines.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QVBoxLayout>
+
+namespace kx {
+
+TransferDialog::TransferDialog(ProgramState& state, MatrixLink& link, UserPrompts& prompts, const char* name,
+                               const QString& caption, int delayMs, QWidget* parent)
+    : QDialog(parent), state_(state), link_(link), prompts_(prompts) {
+    setObjectName(QLatin1String(name));
+    setWindowTitle(caption);
+    setModal(true);
+    Label1 = new QLabel(this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Gauge1 = new QProgressBar(this);
+    Gauge1->setObjectName(QStringLiteral("Gauge1"));
+    Gauge1->setMinimumWidth(380);
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setSingleShot(true);
+    Timer1->setInterval(delayMs);
+    connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(Label1);
+    layout->addWidget(Gauge1);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void TransferDialog::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    Label1->setText(QDir::toNativeSeparators(file_));
+    Gauge1->setValue(0);
+    Gauge1->show();
+    Timer1->start();
+}
+
+void TransferDialog::pump() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
+
+TLADEN::TLADEN(ProgramState& state, MatrixLink& link, UserPrompts& prompts, QWidget* parent)
+    : TransferDialog(state, link, prompts, "LADEN",
+                     state.text(lang::UploadTitle, QString::fromUtf8("Laden von der Festplatte:")), 500, parent) {}
+
+void TLADEN::Timer1Timer() {
+    Timer1->stop();
+    setWindowTitle(state_.text(lang::UploadTitle, windowTitle()));
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    Gauge1->setRange(0, 80);
+    const double factor = link_.Type4Flag ? 0.1 : 0.23;
+    // The status timer stays away from the link while the blocks travel.
+    const bool busyBefore = link_.TransferBusy;
+    link_.TransferBusy = true;
+    outcome_ = uploadDataFile(
+        link_, file_,
+        [this, factor](int block) {
+            Gauge1->setValue(std::min(Gauge1->maximum(), static_cast<int>(block * factor)));
+            pump();
+        },
+        &missingBank3_);
+    link_.TransferBusy = busyBefore;
+    QApplication::restoreOverrideCursor();
+    if (missingBank3_)
+        prompts_.message(this, QStringLiteral("Block 3 does not exist !"));
+    else if (!outcome_.ok && outcome_.failedAddress < 0)
+        prompts_.message(this, outcome_.message);
+    Gauge1->hide();
+    accept();
+}
+
+TSpeichern::TSpeichern(ProgramState& state, MatrixLink& link, UserPrompts& prompts, QWidget* parent)
+    : TransferDialog(state, link, prompts, "Speichern",
+                     state.text(lang::DownloadTitle, QStringLiteral("Sichern der Daten auf Festplatte")), 100, parent) {}
+
+void TSpeichern::Timer1Timer() {
+    Timer1->stop();
+    setWindowTitle(state_.text(lang::DownloadTitle, windowTitle()));
+    outcome_ = TransferOutcome();
+    if (link_.OfflineMode) {
+        accept();
+        return;
+    }
+    link_.TransferBusy = true;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const DownloadKind kind = downloadKindFor(link_, state_.FullDumpArmed);
+    Gauge1->setRange(0, downloadGaugeRange(kind));
+    outcome_ = downloadDataFile(link_, file_, kind, [this](int block) {
+        Gauge1->setValue(std::min(Gauge1->maximum(), block));
+        pump();
+    });
+    QApplication::restoreOverrideCursor();
+    if (!outcome_.ok) {
+        // A failed download leaves the file that was there before untouched.
+        const bool german = state_.LanguageKeyword == "deutsch";
+        prompts_.message(this, (german ? QStringLiteral("Sichern abgebrochen bei %1.\n%2 ist unverändert.")
+                                       : QStringLiteral("Saving stopped at %1.\n%2 is unchanged."))
+                                   .arg(outcome_.message, QDir::toNativeSeparators(file_)));
+    }
+    link_.TransferBusy = false;
+    accept();
+}
+
+void TSpeichern::closeEvent(QCloseEvent* e) {
+    link_.TransferBusy = false;
+    QDialog::closeEvent(e);
+}
+
+}  // namespace kx

@@ -1,0 +1,67 @@
+// The two progress dialogs of parameter data files, created at start and shown modally:
+// TLADEN uploads a data file into the matrix, TSpeichern downloads the matrix into one.
+// Each runs its transfer once per showing from a one-shot timer and keeps the window painted.
+#pragma once
+
+#include "app/program_state.h"
+#include "app/user_prompts.h"
+#include "persist/data_files.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QProgressBar>
+#include <QTimer>
+
+namespace kx {
+
+class TransferDialog : public QDialog {
+    Q_OBJECT
+public:
+    TransferDialog(ProgramState& state, MatrixLink& link, UserPrompts& prompts, const char* name,
+                   const QString& caption, int delayMs, QWidget* parent);
+    void setFile(const QString& path) { file_ = path; }
+    const QString& file() const { return file_; }
+    const TransferOutcome& outcome() const { return outcome_; }
+    // Runs the transfer (the timer's handler).
+    virtual void Timer1Timer() = 0;
+
+    QProgressBar* Gauge1;
+    QLabel* Label1;
+    QTimer* Timer1;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    // Keeps the window painted between blocks.
+    void pump();
+
+    ProgramState& state_;
+    MatrixLink& link_;
+    UserPrompts& prompts_;
+    QString file_;
+    TransferOutcome outcome_;
+};
+
+// Upload of a data file into the matrix.
+class TLADEN : public TransferDialog {
+    Q_OBJECT
+public:
+    TLADEN(ProgramState& state, MatrixLink& link, UserPrompts& prompts, QWidget* parent = nullptr);
+    void Timer1Timer() override;
+    bool missingBank3() const { return missingBank3_; }
+
+private:
+    bool missingBank3_ = false;
+};
+
+// Download of the matrix into a data file (the full dump of the lower 32 KB when armed).
+class TSpeichern : public TransferDialog {
+    Q_OBJECT
+public:
+    TSpeichern(ProgramState& state, MatrixLink& link, UserPrompts& prompts, QWidget* parent = nullptr);
+    void Timer1Timer() override;
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+};
+
+}  // namespace kx

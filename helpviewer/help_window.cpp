@@ -1,0 +1,67 @@
+#include "helpviewer/help_window.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QStyle>
+#include <QTextDocument>
+#include <QToolBar>
+#include <QUrl>
+
+namespace kx {
+
+HelpBrowser::HelpBrowser(QWidget* parent) : QTextBrowser(parent) {
+    setOpenExternalLinks(true);
+}
+
+QVariant HelpBrowser::loadResource(int type, const QUrl& name) {
+    QVariant data = QTextBrowser::loadResource(type, name);
+    if (type != QTextDocument::HtmlResource || data.isValid())
+        return data;
+    const QString where = name.isLocalFile() ? QDir::toNativeSeparators(name.toLocalFile()) : name.toString();
+    const QString text = missingText_.isEmpty() ? QStringLiteral("%1") : missingText_;
+    return QStringLiteral("<html><body><h2 style=\"color:#a02020\">%1</h2></body></html>")
+        .arg(text.arg(where).toHtmlEscaped());
+}
+
+HelpWindow::HelpWindow(const HelpProfile& profile, const QString& page, QWidget* parent)
+    : QMainWindow(parent), profile_(profile), home_(helpHomeFor(page)) {
+    browser_ = new HelpBrowser(this);
+    browser_->setObjectName(QStringLiteral("browser"));
+    browser_->setMissingPageText(profile_.missingPage);
+    setCentralWidget(browser_);
+
+    QToolBar* bar = addToolBar(QStringLiteral("navigation"));
+    bar->setObjectName(QStringLiteral("navigation"));
+    bar->setMovable(false);
+    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    back_ = bar->addAction(style()->standardIcon(QStyle::SP_ArrowBack), profile_.back);
+    forward_ = bar->addAction(style()->standardIcon(QStyle::SP_ArrowForward), profile_.forward);
+    homeAct_ = bar->addAction(style()->standardIcon(QStyle::SP_DirHomeIcon), profile_.home);
+    back_->setShortcut(QKeySequence::Back);
+    forward_->setShortcut(QKeySequence::Forward);
+    back_->setEnabled(false);
+    forward_->setEnabled(false);
+
+    connect(back_, &QAction::triggered, browser_, &QTextBrowser::backward);
+    connect(forward_, &QAction::triggered, browser_, &QTextBrowser::forward);
+    connect(homeAct_, &QAction::triggered, this, [this] { showPage(home_); });
+    connect(browser_, &QTextBrowser::backwardAvailable, back_, &QAction::setEnabled);
+    connect(browser_, &QTextBrowser::forwardAvailable, forward_, &QAction::setEnabled);
+    connect(browser_, &QTextBrowser::sourceChanged, this, &HelpWindow::updateTitle);
+
+    resize(820, 620);
+    showPage(page);
+    updateTitle();
+}
+
+void HelpWindow::showPage(const QString& path) {
+    browser_->setSource(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
+}
+
+void HelpWindow::updateTitle() {
+    const QString pageTitle = browser_->documentTitle().trimmed();
+    setWindowTitle(pageTitle.isEmpty() ? profile_.title : profile_.title + QStringLiteral(" – ") + pageTitle);
+}
+
+}  // namespace kx

@@ -1,0 +1,119 @@
+// UDP to a network matrix: parameter reads and writes as short ASCII datagrams on port 9000,
+// remote-control commands and the matrix's messages on port 9001.
+//
+// The block operations send one datagram and wait up to 5 s for the answer while window events
+// keep running (LinkUi::processEvents); UdpPending refuses a second block operation meanwhile.
+// Data answers land in a memory mirror of 66000 entries; a read copies its block from there.
+// Only datagrams from the matrix address and the socket's own port count: anything else is
+// listed on the network form and otherwise ignored.
+#pragma once
+
+#include "link/link_clock.h"
+#include "link/matrix_link.h"
+
+#include <QByteArray>
+#include <QHostAddress>
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <vector>
+
+class QUdpSocket;
+
+namespace kx {
+
+inline constexpr quint16 UdpParameterPort = 9000;  // parameter reads and writes
+inline constexpr quint16 UdpMessagePort = 9001;    // remote control and messages
+inline constexpr int UdpAnswerWaitMs = 5000;
+inline constexpr int UdpMirrorSize = 66000;
+inline constexpr int UdpMaxDatagram = 998;
+inline constexpr int UdpMaxReadBytes = UdpMaxDatagram - 6;  // "!M" + address + data
+// Bytes of port-9001 datagrams kept for an open monitor that has not taken them yet.
+inline constexpr int UdpMonitorQueueLimit = 64 * 1024;
+
+class UdpLink final : public QObject, public UdpTransport {
+    Q_OBJECT
+public:
+    // matrixAddress gives the current network address of the matrix (MatrixIp): a numeric
+    // address or a host name. The clock bounds the waits; it must advance with real time.
+    UdpLink(MatrixLink& link, LinkClock& clock, std::function<QString()> matrixAddress,
+            QObject* parent = nullptr);
+    ~UdpLink() override;
+
+    // Local address both sockets bind to (default: any IPv4 address). The ports stay 9000 and
+    // 9001. Takes effect at the next bind; an already bound socket is rebound.
+    void setBindAddress(const QHostAddress& address);
+    const QHostAddress& bindAddress() const { return bindAddress_; }
+
+    // --- UdpTransport ----------------------------------------------------------------------
+    bool pending() const override { return UdpPending; }
+    void read(MatrixLink& link, int address, const QByteArray& count) override;
+    void write(MatrixLink& link, int address, const QByteArray& hexPairs, int bank) override;
+    void sendRaw(MatrixLink& link, const QByteArray& text) override;
+
+    // Send the text as one datagram to MatrixIp, port 9000 (9001). Only in UdpMode. A failed
+    // send ends UDP mode; false then.
+    bool UDP_9000_TX(const QByteArray& text);
+    bool UDP_9001_TX(const QByteArray& text);
+
+    // --- the monitor's side of port 9001 ---------------------------------------------------
+    // While listening, every datagram from the matrix on port 9001 is queued byte by byte for
+    // the monitor; switching clears the queue.
+    void setMonitorListening(bool on);
+    bool monitorListening() const { return monitorListening_; }
+    // The next queued byte, waiting up to waitMs for a datagram when the queue is empty
+    // (without dispatching window events); -1 when none came.
+    int takeMonitorByte(int waitMs);
+
+    // Reads whatever datagrams wait on both sockets (the sockets' readyRead does the same).
+    void receivePending();
+
+    // --- state -----------------------------------------------------------------------------
+    bool UdpPending = false;
+    // The last answer on 9000 or 9001: the four address characters of a data answer, the
+    // 0x06 of an acknowledgement, or the whole of any other datagram.
+    QByteArray ReplyText;
+    uint8_t mirror(int address) const { return mirror_[static_cast<size_t>(address)]; }
+
+    QUdpSocket* UDP_9000x;
+    QUdpSocket* UDP_9001x;
+
+signals:
+    // A line for the network form's list (datagrams that are not block answers).
+    void datagramListed(const QString& line);
+    // The outcome of the last read for the network form's label.
+    void readReported(const QString& text);
+
+private:
+    enum class Await { None, Data, Ack };
+
+    bool send(QUdpSocket* socket, quint16 port, const QByteArray& text);
+    bool ensureBound();
+    bool resolveMatrix(QHostAddress* address);
+    void endUdpMode(const QString& status);
+    void drain(QUdpSocket* socket, quint16 port);
+    void handleDatagram(quint16 port, const QByteArray& data, const QHostAddress& from, quint16 fromPort);
+    // Dispatches events and reads datagrams until the awaited answer came or 5 s passed;
+    // the milliseconds left of the wait, or -1 on time-out.
+    int waitForAnswer();
+    void listLine(quint16 port, const QByteArray& data, const QString& note = {});
+
+    MatrixLink& link_;
+    LinkClock& clock_;
+    std::function<QString()> matrixAddress_;
+    QHostAddress bindAddress_{QHostAddress::AnyIPv4};
+    bool bound_ = false;
+    QString resolvedFor_;
+    QHostAddress resolved_;
+    std::vector<uint8_t> mirror_;
+
+    Await await_ = Await::None;
+    int awaitAddress_ = 0;
+    int awaitBytes_ = 0;
+    bool answered_ = false;
+
+    bool monitorListening_ = false;
+    QByteArray monitorQueue_;
+};
+
+}  // namespace kx

@@ -1,0 +1,272 @@
+#include "tests/app/app_fixture.h"
+
+#include "app/options_dlg.h"
+#include "app/password_dlg.h"
+#include "common/language_lines.h"
+#include "common/pin_file.h"
+
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <QRadioButton>
+#include <QSettings>
+
+using namespace kx;
+using namespace kxtest;
+
+namespace {
+
+class PinDialog : public AppFixture {
+protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        ASSERT_TRUE(create());
+        state.Texts.load(state.LanguageFilePath);
+    }
+    void type(TPasswordDlg& d, const QString& digits) {
+        for (QChar c : digits) {
+            const QString key = c == '0' ? QStringLiteral("Button11") : QStringLiteral("Button") + c;
+            d.findChild<QPushButton*>(key)->click();
+        }
+    }
+};
+
+TEST_F(PinDialog, LockDisablingValueReleasesByItselfAndCloses) {
+    ASSERT_TRUE(writePinFile(root, "80706", nullptr));
+    TPasswordDlg d(state, prompts);
+    d.FormShow();
+    EXPECT_FALSE(state.PinLockEngaged);
+    EXPECT_FALSE(state.PinPromptDue);
+    EXPECT_TRUE(d.Timer1->isActive());
+    EXPECT_EQ(d.windowTitle(), state.text(lang::PinTitleReleased));
+    d.Timer1Timer();
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+}
+
+TEST_F(PinDialog, LockDisablingValueIsAnInstallationSetting) {
+    QSettings site(root + "kx_site.ini", QSettings::IniFormat);
+    site.setValue("pin/unlock_value", "11111");
+    site.sync();
+    ASSERT_TRUE(create());
+    ASSERT_TRUE(writePinFile(root, "80706", nullptr));
+    TPasswordDlg d(state, prompts);
+    d.FormShow();
+    EXPECT_TRUE(state.PinLockEngaged);
+    EXPECT_FALSE(d.Timer1->isActive());
+    ASSERT_TRUE(writePinFile(root, "11111", nullptr));
+    TPasswordDlg d2(state, prompts);
+    d2.FormShow();
+    EXPECT_FALSE(state.PinLockEngaged);
+}
+
+TEST_F(PinDialog, MissingFileKeepsTheLockAndNoEntryMatches) {
+    TPasswordDlg d(state, prompts);
+    d.FormShow();
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0], state.text(lang::PinFileMissing));
+    EXPECT_TRUE(state.PinLockEngaged);
+    EXPECT_TRUE(d.Timer1->isActive());
+    EXPECT_EQ(d.windowTitle(), state.text(lang::PinTitleEngaged));
+    type(d, "80706");
+    d.OKBtnClick();
+    EXPECT_TRUE(state.PinLockEngaged);
+}
+
+TEST_F(PinDialog, KeypadOkAndReengage) {
+    ASSERT_TRUE(writePinFile(root, "13579", nullptr));
+    TPasswordDlg d(state, prompts);
+    d.FormShow();
+    EXPECT_FALSE(d.Timer1->isActive());
+    type(d, "1357");
+    d.findChild<QPushButton*>("Button10")->click();  // "C" changes nothing
+    type(d, "98");                                    // the field takes five digits
+    EXPECT_EQ(d.Password->text(), "13579");
+    d.OKBtnClick();
+    EXPECT_FALSE(state.PinLockEngaged);
+    TPasswordDlg again(state, prompts);
+    again.FormShow();
+    EXPECT_EQ(again.windowTitle(), state.text(lang::PinTitleReleased));
+    again.Button13Click();
+    EXPECT_TRUE(state.PinLockEngaged);
+}
+
+class OptionsDialog : public AppFixture {
+protected:
+    void online() {
+        settings({{rec::Connection, "2"}});
+        ASSERT_TRUE(create());
+        ASSERT_TRUE(link->LinkOk);
+    }
+    QRadioButton* radio(TOpt_Dlg& d, int n) { return d.findChild<QRadioButton*>(QStringLiteral("RadioButton%1").arg(n)); }
+    QByteArray fileBytes() {
+        QFile f(root + "kxw.ini");
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }
+};
+
+TEST_F(OptionsDialog, ShowsTheCurrentState) {
+    settings({{rec::BaudCode, "24"}, {rec::LineFormat, ",n,8,1"}, {rec::Language, "englisch"}});
+    ASSERT_TRUE(create());
+    TOpt_Dlg d(state, *link, prompts);
+    d.FormShow();
+    EXPECT_TRUE(radio(d, 8)->isChecked());   // 2400
+    EXPECT_TRUE(radio(d, 17)->isChecked());  // 8/1/N
+    EXPECT_TRUE(radio(d, 7)->isChecked());   // english
+    EXPECT_TRUE(radio(d, 5)->isChecked());   // offline
+    EXPECT_EQ(d.Label6->text(), "Offline:");
+    EXPECT_FALSE(d.typeGroup->isEnabled());
+    EXPECT_EQ(d.Label2->text(), state.VersionText);
+    EXPECT_TRUE(radio(d, 36)->isHidden()) << "no dm_def.txt installed";
+}
+
+TEST_F(OptionsDialog, FirmwareText) {
+    sim.poke(1, 0x7CA0, 0x15);
+    sim.poke(1, 0x7CA1, 0x03);
+    sim.poke(1, 0x7CA2, 0x22);
+    sim.poke(1, 0x7CA3, 0x01);
+    sim.poke(1, 0x7FFE, 0xAB);
+    sim.poke(1, 0x7FFF, 0xCD);
+    online();
+    TOpt_Dlg d(state, *link, prompts);
+    d.FormShow();
+    EXPECT_EQ(d.Label6->text(), "Firmware: 15.03.2022 / WQX / Check:$ABCD.");
+    EXPECT_TRUE(radio(d, 2)->isChecked());
+    EXPECT_TRUE(d.typeGroup->isEnabled());
+    sim.poke(1, 0x7CA0, 0x00);
+    EXPECT_EQ(d.firmwareText(), " Check:$ABCD");
+}
+
+TEST_F(OptionsDialog, UdpChoiceStoresItsRecordAtOnce) {
+    online();
+    link->MatrixType = 4;
+    link->Type4Flag = true;
+    TOpt_Dlg d(state, *link, prompts);
+    d.FormShow();
+    ASSERT_TRUE(radio(d, 41)->isEnabled());
+    EXPECT_FALSE(d.Edit1->isHidden());
+    const int made = devicesMade;
+    radio(d, 41)->click();
+    EXPECT_EQ(record(rec::Connection), "9000");
+    EXPECT_TRUE(link->UdpMode);
+    EXPECT_EQ(link->CurrentPort, 9000);
+    EXPECT_FALSE(link->portIsOpen(2));
+    EXPECT_EQ(devicesMade, made) << "no link test for UDP";
+}
+
+TEST_F(OptionsDialog, ComChoiceRunsTheLinkTestAndStoresTheLine) {
+    ASSERT_TRUE(create());
+    TOpt_Dlg d(state, *link, prompts);
+    d.FormShow();
+    radio(d, 13)->click();  // 9600: port 0, nothing but the values
+    EXPECT_EQ(link->BaudCode, 96);
+    radio(d, 3)->click();   // COM 3
+    EXPECT_TRUE(link->LinkOk);
+    EXPECT_FALSE(link->OfflineMode);
+    EXPECT_EQ(link->CurrentPort, 3);
+    EXPECT_EQ(record(rec::Connection), "3");
+    EXPECT_EQ(record(rec::BaudCode), "96");
+    EXPECT_EQ(record(rec::LineFormat), ",e,8,2");
+    EXPECT_TRUE(d.typeGroup->isEnabled());
+    EXPECT_TRUE(d.Label6->text().contains("Check:$"));
+    EXPECT_EQ(dev->settings.baudRate, 9600);
+}
+
+TEST_F(OptionsDialog, PortThatCannotBeOpenedGoesOffline) {
+    ASSERT_TRUE(create());
+    failOpen = true;
+    TOpt_Dlg d(state, *link, prompts);
+    d.FormShow();
+    radio(d, 19)->click();  // COM 6
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0], "NO COM 6!");
+    EXPECT_EQ(link->CurrentPort, 0);
+    EXPECT_TRUE(link->OfflineMode);
+    EXPECT_EQ(record(rec::Connection), "0");
+}
+
+TEST_F(OptionsDialog, SilentMatrixOnTheLinkTestClosesTheDialogOffline) {
+    ASSERT_TRUE(create());
+    sim.setSilent(true);
+    TOpt_Dlg d(state, *link, prompts);
+    d.show();
+    radio(d, 1)->click();
+    EXPECT_FALSE(link->LinkOk);
+    EXPECT_TRUE(link->OfflineMode);
+    EXPECT_FALSE(link->portIsOpen(1));
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+    EXPECT_EQ(record(rec::Connection), "0");
+}
+
+TEST_F(OptionsDialog, LanguageChoiceRewritesRecordZeroOnly) {
+    online();
+    const QByteArray before = fileBytes();
+    TOpt_Dlg d(state, *link, prompts);
+    d.FormShow();
+    state.CaptionsDue = false;
+    radio(d, 7)->click();  // english
+    const QByteArray after = fileBytes();
+    EXPECT_EQ(after.mid(31), before.mid(31));
+    EXPECT_EQ(record(rec::Language), "englisch");
+    EXPECT_EQ(state.LanguageFilePath, root + "dm_eng.txt");
+    EXPECT_TRUE(state.CaptionsDue);
+    EXPECT_EQ(sim.peek(1, 0xB8B0), 0x00);
+    EXPECT_TRUE(state.Help.arguments.join(' ').contains("/help/eng/"));
+}
+
+TEST_F(OptionsDialog, MissingLanguageFileKeepsTheLanguage) {
+    online();
+    const QByteArray before = fileBytes();
+    TOpt_Dlg d(state, *link, prompts);
+    d.FormShow();
+    sim.poke(1, 0xB8B0, 0x77);
+    radio(d, 35)->click();  // francais
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0], QString::fromUtf8("Excusé, no francais !"));
+    EXPECT_EQ(fileBytes(), before);
+    EXPECT_EQ(state.LanguageFilePath, root + "dm_dt.txt");
+    EXPECT_EQ(sim.peek(1, 0xB8B0), 0x77) << "French writes no language byte";
+}
+
+TEST_F(OptionsDialog, MatrixTypeAndHiddenControls) {
+    online();
+    TOpt_Dlg d(state, *link, prompts);
+    d.FormShow();
+    EXPECT_TRUE(radio(d, 40)->isHidden());
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(d.Label5, &press);
+    EXPECT_FALSE(radio(d, 40)->isHidden());
+    radio(d, 40)->click();
+    EXPECT_EQ(sim.peek(1, 0xBC12), 5);
+    EXPECT_TRUE(link->Type5Flag && link->SecondGeneration);
+    radio(d, 38)->click();  // QIV: type-5 and second-generation flags stay until the next refresh
+    EXPECT_EQ(sim.peek(1, 0xBC12), 3);
+    EXPECT_TRUE(link->QivFamily);
+    EXPECT_TRUE(link->SecondGeneration);
+    link->ReadBaseParameters();
+    EXPECT_FALSE(link->SecondGeneration);
+
+    EXPECT_FALSE(state.ServiceMenuUnlocked);
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(d.Label2, &dbl);
+    EXPECT_TRUE(state.ServiceMenuUnlocked);
+}
+
+TEST_F(OptionsDialog, OkWritesTheLanguageByteAndOfflineChoiceStoresPortZero) {
+    online();
+    TOpt_Dlg d(state, *link, prompts);
+    d.FormShow();
+    sim.poke(1, 0xB8B0, 0x77);
+    d.OKBtnClick();
+    EXPECT_EQ(sim.peek(1, 0xB8B0), 0x01);  // deutsch
+    EXPECT_TRUE(state.CaptionsDue);
+    state.OfferLoadAtStart = false;
+    radio(d, 5)->click();
+    EXPECT_EQ(record(rec::Connection), "0");
+    EXPECT_TRUE(link->OfflineMode);
+    EXPECT_EQ(link->CurrentPort, 0);
+    EXPECT_FALSE(link->portIsOpen(2));
+    EXPECT_TRUE(state.OfferLoadAtStart);
+    EXPECT_EQ(d.Label6->text(), "Offline!");
+}
+
+}  // namespace

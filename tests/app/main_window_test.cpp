@@ -1,0 +1,225 @@
+#include "tests/app/app_fixture.h"
+
+#include "common/language_lines.h"
+#include "common/pin_file.h"
+
+#include <QCloseEvent>
+#include <QPushButton>
+
+using namespace kx;
+using namespace kxtest;
+
+namespace {
+
+class MainWindow : public AppFixture {
+protected:
+    // Online on COM2 with the matrix clock at 14:03:09.
+    void online() {
+        settings({{rec::Connection, "2"}});
+        sim.setClock(QDateTime(QDate(2025, 1, 5), QTime(14, 3, 9)), clock.nowMs());
+        ASSERT_TRUE(create());
+        ASSERT_TRUE(link->LinkOk);
+    }
+    QPushButton* button(const char* name) { return window->findChild<QPushButton*>(name); }
+    std::vector<uint8_t> sentSince(size_t from) {
+        std::vector<uint8_t> r;
+        for (size_t i = from; i < dev->wire.size(); ++i)
+            if (dev->wire[i].fromProgram)
+                r.push_back(dev->wire[i].byte);
+        return r;
+    }
+    static LanguageText german() {
+        LanguageText t;
+        t.load(QStringLiteral(KX_DATA_DIR "/dm_dt.txt"));
+        return t;
+    }
+};
+
+TEST_F(MainWindow, FirstTicksLoadCaptionsAndAskForThePinOnce) {
+    ASSERT_TRUE(create());
+    window->Timer1Timer();
+    window->Timer1Timer();
+    EXPECT_EQ(std::count(prompts.dialogs.begin(), prompts.dialogs.end(), "PasswordDlg"), 1);
+    const LanguageText t = german();
+    ASSERT_FALSE(t.line(lang::CaptionBase).isEmpty());
+    EXPECT_EQ(button("BitBtn4")->text(), t.line(lang::CaptionBase));
+    EXPECT_EQ(window->windowTitle(), t.line(lang::MainTitle));
+    EXPECT_EQ(button("SAVE")->toolTip(), t.line(lang::HintSave));
+    EXPECT_EQ(window->timer1()->interval(), 950);
+    EXPECT_FALSE(state.CaptionsDue);
+}
+
+TEST_F(MainWindow, OnlineStatusLineReadsTheClockAndCountsBetweenReads) {
+    online();
+    link->ReceiveBuffer[0] = 0xA1;
+    link->ReceiveBuffer[3] = 0xA4;
+    tick();
+    EXPECT_EQ(window->UHRZEIT->text(), "TARVOLEN online COM2:  14:03:09");
+    // The clock read leaves the caller's bytes in ReceiveBuffer.
+    EXPECT_EQ(link->ReceiveBuffer[0], 0xA1);
+    EXPECT_EQ(link->ReceiveBuffer[3], 0xA4);
+    const size_t before = dev->wire.size();
+    tick();
+    EXPECT_EQ(window->UHRZEIT->text(), "TARVOLEN online COM2:  14:03:10");
+    EXPECT_EQ(dev->wire.size(), before) << "a counted second must not touch the line";
+}
+
+TEST_F(MainWindow, MatrixGoneSilentAsksToReconnectAndAbortGoesOffline) {
+    online();
+    tick();
+    sim.setSilent(true);
+    window->SecondCounter = 60;
+    tick();  // the clock read fails: the tick ends with the link marked
+    EXPECT_FALSE(link->LinkOk);
+    EXPECT_TRUE(link->LinkCheckDue);
+    EXPECT_TRUE(prompts.retries.empty());
+    prompts.retryAnswers = {false};
+    tick();
+    ASSERT_EQ(prompts.retries.size(), 1u);
+    EXPECT_EQ(prompts.retries[0], german().line(lang::Reconnect));
+    EXPECT_TRUE(link->OfflineMode);
+    EXPECT_EQ(link->CurrentPort, 0);
+    EXPECT_FALSE(link->portIsOpen(2));
+    EXPECT_FALSE(state.OfferLoadAtStart);
+    EXPECT_TRUE(window->timer1()->isActive());
+    EXPECT_FALSE(link->TransferBusy);
+}
+
+TEST_F(MainWindow, RetryProbesAgainAndStaysOnlineWhenTheMatrixIsBack) {
+    online();
+    sim.setSilent(true);
+    window->SecondCounter = 60;
+    tick();
+    sim.setSilent(false);
+    prompts.retryAnswers = {true};
+    tick();
+    EXPECT_EQ(prompts.retries.size(), 1u);
+    EXPECT_TRUE(link->LinkOk);
+    EXPECT_FALSE(link->OfflineMode);
+    EXPECT_EQ(link->CurrentPort, 2);
+    EXPECT_TRUE(window->UHRZEIT->text().startsWith("TARVOLEN online COM2:"));
+}
+
+TEST_F(MainWindow, ButtonRulesFollowThePinLockAndTheConnection) {
+    online();
+    tick();
+    EXPECT_FALSE(window->SAVE->isEnabled());
+    EXPECT_FALSE(window->RESET_B->isEnabled());
+    EXPECT_FALSE(window->LOAD->isEnabled());
+    state.PinLockEngaged = false;
+    tick();
+    EXPECT_TRUE(window->SAVE->isEnabled());
+    EXPECT_TRUE(window->RESET_B->isEnabled());
+    EXPECT_TRUE(window->LOAD->isEnabled());
+
+    // Offline without a set: loading only.
+    link->OfflineMode = true;
+    link->OfflineImageLoaded = false;
+    tick();
+    EXPECT_FALSE(window->SAVE->isEnabled());
+    EXPECT_FALSE(window->RESET_B->isEnabled());
+    EXPECT_TRUE(window->LOAD->isEnabled());
+    state.PinLockEngaged = true;
+    tick();
+    EXPECT_TRUE(window->LOAD->isEnabled());
+    link->OfflineImageLoaded = true;
+    state.PinLockEngaged = false;
+    tick();
+    EXPECT_TRUE(window->SAVE->isEnabled());
+}
+
+TEST_F(MainWindow, ResetSendsTheRawCommandWithTheStationPrefix) {
+    sim.poke(1, 0xB8AD, 0x03);
+    online();
+    ASSERT_EQ(link->StationNumber, 3);
+    size_t from = dev->wire.size();
+    const int64_t t0 = clock.nowMs();
+    window->RESET_BClick();
+    EXPECT_EQ(sentSince(from), (std::vector<uint8_t>{'{', '3', '!', 'M', 0, 0, '!', 0x13}));
+    EXPECT_GE(clock.nowMs() - t0, 6000);
+    EXPECT_EQ(sim.resetsSeen(), 1);
+
+    link->StationNumber = 0;
+    link->MatrixType = 4;
+    from = dev->wire.size();
+    window->RESET_BClick();
+    EXPECT_EQ(sentSince(from), (std::vector<uint8_t>{'!', 'M', '0', '0', '!', '0', '0', '\r', 0x13}));
+}
+
+TEST_F(MainWindow, EditorButtonsCheckTheStateBeforeOpening) {
+    ASSERT_TRUE(create());
+    std::vector<QString> opened;
+    for (const char* name : {"BitBtn4", "BitBtn7", "BitBtn14", "ServiceMenu", "BitBtn5"}) {
+        const QString n = QLatin1String(name);
+        window->registerEditor(n, [&opened, n](TKX_MAIN&) { opened.push_back(n); });
+    }
+    EXPECT_TRUE(button("BitBtn4")->isEnabled());
+    EXPECT_FALSE(button("BitBtn9")->isEnabled()) << "an editor without a dialog is disabled";
+    EXPECT_FALSE(button("BitBtn9")->toolTip().isEmpty());
+
+    // Offline without parameters: line 53, nothing opens.
+    window->EditorButtonClick("BitBtn4");
+    EXPECT_TRUE(opened.empty());
+    ASSERT_EQ(prompts.messages.size(), 1u);
+
+    link->OfflineImageLoaded = true;
+    window->SecondCounter = 5;
+    window->EditorButtonClick("BitBtn4");
+    EXPECT_EQ(window->SecondCounter, 60);
+    link->MonitorCount = 17;
+    window->EditorButtonClick("BitBtn14");
+    link->MonitorCount = 16;
+    window->EditorButtonClick("BitBtn14");
+    state.ServiceMenuUnlocked = true;
+    window->SecondCounter = 5;
+    window->EditorButtonClick("BitBtn5");
+    EXPECT_EQ(window->SecondCounter, 5) << "the service menu leaves the clock alone";
+    window->EditorButtonClick("BitBtn5");
+    EXPECT_EQ(opened, (std::vector<QString>{"BitBtn4", "BitBtn7", "BitBtn14", "ServiceMenu", "BitBtn5"}));
+    EXPECT_FALSE(state.ServiceMenuUnlocked);
+}
+
+TEST_F(MainWindow, ClosingWithUnsavedOfflineChangesAsks) {
+    ASSERT_TRUE(create());
+    tick();
+    link->OfflineImageLoaded = true;
+    link->offlineImages().ImageChanged = true;
+    window->show();
+    prompts.confirmAnswers = {false};
+    EXPECT_FALSE(window->close());
+    ASSERT_EQ(prompts.confirms.size(), 1u);
+    EXPECT_EQ(prompts.confirms[0], german().line(lang::ExitUnsaved));
+    prompts.confirmAnswers = {true};
+    EXPECT_TRUE(window->close());
+}
+
+TEST_F(MainWindow, ClosingOnlineSendsDc1) {
+    online();
+    window->show();
+    const size_t from = dev->wire.size();
+    EXPECT_TRUE(window->close());
+    EXPECT_EQ(sentSince(from), (std::vector<uint8_t>{0x11}));
+    EXPECT_TRUE(prompts.confirms.empty());
+}
+
+TEST_F(MainWindow, PinDialogFromTheTimerReleasesTheLockWithTheRightPin) {
+    ASSERT_TRUE(writePinFile(root, "24680", nullptr));
+    ASSERT_TRUE(create());
+    prompts.onDialog = [](QDialog& d) {
+        for (const char* key : {"Button2", "Button4", "Button6", "Button8", "Button11"})
+            d.findChild<QPushButton*>(key)->click();
+        d.findChild<QPushButton*>("OKBtn")->click();
+    };
+    window->Timer1Timer();
+    EXPECT_FALSE(state.PinLockEngaged);
+    state.PinLockEngaged = true;
+    prompts.onDialog = [](QDialog& d) {
+        for (const char* key : {"Button2", "Button4", "Button6", "Button8", "Button9"})
+            d.findChild<QPushButton*>(key)->click();
+        d.findChild<QPushButton*>("OKBtn")->click();
+    };
+    window->BitBtn1Click();
+    EXPECT_TRUE(state.PinLockEngaged);
+}
+
+}  // namespace

@@ -1,0 +1,193 @@
+// The help viewer: its profile, its command line and its window.
+#include "helpviewer/help_profile.h"
+#include "helpviewer/help_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <gtest/gtest.h>
+
+using kx::HelpProfile;
+using kx::HelpViewerArguments;
+
+namespace {
+
+TEST(HelpProfile, ReadsTheElementsItKnows) {
+    QString error;
+    const HelpProfile p = HelpProfile::fromXml(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<helpprofile><title> Hilfe </title><back>Zurück</back>"
+        "<forward>Vor</forward><home>Inhalt</home><missing>Fehlt: %1</missing><other>x</other></helpprofile>",
+        &error);
+    EXPECT_TRUE(error.isEmpty()) << qPrintable(error);
+    EXPECT_EQ(p.title, QStringLiteral("Hilfe"));
+    EXPECT_EQ(p.back, QStringLiteral("Zurück"));
+    EXPECT_EQ(p.forward, QStringLiteral("Vor"));
+    EXPECT_EQ(p.home, QStringLiteral("Inhalt"));
+    EXPECT_EQ(p.missingPage, QStringLiteral("Fehlt: %1"));
+}
+
+TEST(HelpProfile, MissingElementsKeepTheirDefaults) {
+    const HelpProfile p = HelpProfile::fromXml("<helpprofile><title>T</title></helpprofile>");
+    EXPECT_EQ(p.title, QStringLiteral("T"));
+    EXPECT_EQ(p.back, HelpProfile().back);
+    EXPECT_EQ(p.missingPage, HelpProfile().missingPage);
+}
+
+TEST(HelpProfile, BadInputGivesDefaultsAndAReason) {
+    const char* const bad[] = {"", "<helpprofile><title>T</helpprofile>", "<other><title>T</title></other>",
+                               "not xml at all"};
+    for (const char* xml : bad) {
+        SCOPED_TRACE(xml);
+        QString error;
+        const HelpProfile p = HelpProfile::fromXml(xml, &error);
+        EXPECT_FALSE(error.isEmpty());
+        EXPECT_EQ(p.title, HelpProfile().title);
+    }
+    QString error;
+    HelpProfile::load(QStringLiteral("/nonexistent/kx8.adp"), &error);
+    EXPECT_TRUE(error.contains(QLatin1String("/nonexistent/kx8.adp")));
+}
+
+TEST(HelpViewerArguments, ParsesTheCommandLine) {
+    QString error;
+    auto a = HelpViewerArguments::parse({"-profile", "/i/help/de/kx8.adp", "-file", "/i/help/de/pin.html"}, &error);
+    ASSERT_TRUE(a) << qPrintable(error);
+    EXPECT_EQ(a->profile, QStringLiteral("/i/help/de/kx8.adp"));
+    EXPECT_EQ(a->page, QStringLiteral("/i/help/de/pin.html"));
+    EXPECT_TRUE(a->grab.isEmpty());
+
+    // A directory stands for its contents page; so does a missing -file.
+    a = HelpViewerArguments::parse({"-profile", "/i/help/de/kx8.adp", "-file", "/i/help/de/"}, &error);
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->page, QStringLiteral("/i/help/de/inhalt.html"));
+    a = HelpViewerArguments::parse({"-profile", "/i/help/eng/kx8.adp"}, &error);
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->page, QStringLiteral("/i/help/eng/inhalt.html"));
+
+    a = HelpViewerArguments::parse({"-file", "x.html", "-grab", "/tmp/out.png"}, &error);
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->grab, QStringLiteral("/tmp/out.png"));
+}
+
+TEST(HelpViewerArguments, RefusesBadCommandLines) {
+    const QStringList bad[] = {{}, {"-file"}, {"-profile"}, {"-file", ""}, {"-file", "a.html", "extra"},
+                               {"--file", "a.html"}, {"-file", "a.html", "-grab"}};
+    for (const QStringList& args : bad) {
+        SCOPED_TRACE(qPrintable(args.join(' ')));
+        QString error;
+        EXPECT_FALSE(HelpViewerArguments::parse(args, &error));
+        EXPECT_FALSE(error.isEmpty());
+    }
+}
+
+TEST(HelpViewerArguments, HomeIsTheContentsPageBesideThePage) {
+    EXPECT_EQ(kx::helpHomeFor(QStringLiteral("/i/help/de/pin.html")), QStringLiteral("/i/help/de/inhalt.html"));
+}
+
+class HelpWindowTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (!QApplication::instance()) {
+            static int argc = 1;
+            static char name[] = "test_data";
+            static char* argv[] = {name, nullptr};
+            new QApplication(argc, argv);
+        }
+    }
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        write("inhalt.html",
+              "<html><head><meta charset=\"utf-8\"><title>Inhalt</title></head><body><h1>Übersicht</h1>"
+              "<p><a href=\"zwei.html\">Zwei</a></p><p><a href=\"fehlt.html\">Fehlt</a></p></body></html>");
+        write("zwei.html", "<html><head><meta charset=\"utf-8\"><title>Seite zwei</title></head>"
+                           "<body><p>Größe</p><p><a href=\"inhalt.html\">zurück</a></p></body></html>");
+        profile.title = QStringLiteral("Testhilfe");
+        profile.missingPage = QStringLiteral("Seite %1 fehlt.");
+    }
+    void write(const char* name, const char* html) {
+        QFile f(page(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(html);
+    }
+    QString page(const char* name) const { return dir.path() + '/' + QLatin1String(name); }
+
+    // Clicks the link with the given target the way a user does.
+    static void clickLink(kx::HelpBrowser* b, const QString& href) {
+        QTextDocument* doc = b->document();
+        for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+            for (auto it = block.begin(); !it.atEnd(); ++it) {
+                const QTextFragment f = it.fragment();
+                if (f.charFormat().anchorHref() != href)
+                    continue;
+                QTextCursor c(doc);
+                c.setPosition(f.position() + 1);
+                const QPoint at = b->cursorRect(c).center();
+                QMouseEvent press(QEvent::MouseButtonPress, at, b->viewport()->mapToGlobal(at), Qt::LeftButton,
+                                  Qt::LeftButton, Qt::NoModifier);
+                QMouseEvent release(QEvent::MouseButtonRelease, at, b->viewport()->mapToGlobal(at), Qt::LeftButton,
+                                    Qt::NoButton, Qt::NoModifier);
+                QApplication::sendEvent(b->viewport(), &press);
+                QApplication::sendEvent(b->viewport(), &release);
+                QApplication::processEvents();
+                return;
+            }
+        }
+        ADD_FAILURE() << "no link to " << qPrintable(href);
+    }
+
+    QTemporaryDir dir;
+    HelpProfile profile;
+};
+
+TEST_F(HelpWindowTest, ShowsThePageWithTheProfileTitle) {
+    kx::HelpWindow w(profile, page("inhalt.html"));
+    EXPECT_TRUE(w.browser()->toPlainText().contains(QStringLiteral("Übersicht")));
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Testhilfe – Inhalt"));
+    EXPECT_FALSE(w.backAction()->isEnabled());
+    EXPECT_FALSE(w.forwardAction()->isEnabled());
+}
+
+TEST_F(HelpWindowTest, LinksBackForwardAndHomeNavigate) {
+    write("pin.html", "<html><head><title>PIN</title></head><body>pin</body></html>");
+    kx::HelpWindow w(profile, page("pin.html"));
+    w.show();
+    EXPECT_EQ(w.homePage(), page("inhalt.html"));
+    w.homeAction()->trigger();
+    EXPECT_EQ(w.browser()->source().toLocalFile(), page("inhalt.html"));
+    EXPECT_TRUE(w.backAction()->isEnabled());
+
+    clickLink(w.browser(), QStringLiteral("zwei.html"));
+    EXPECT_EQ(w.browser()->source().fileName(), QStringLiteral("zwei.html"));
+    EXPECT_TRUE(w.browser()->toPlainText().contains(QStringLiteral("Größe")));
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Testhilfe – Seite zwei"));
+
+    w.backAction()->trigger();
+    EXPECT_EQ(w.browser()->source().toLocalFile(), page("inhalt.html"));
+    EXPECT_TRUE(w.forwardAction()->isEnabled());
+    w.forwardAction()->trigger();
+    EXPECT_EQ(w.browser()->source().fileName(), QStringLiteral("zwei.html"));
+    w.backAction()->trigger();
+    w.backAction()->trigger();
+    EXPECT_EQ(w.browser()->source().toLocalFile(), page("pin.html"));
+    EXPECT_FALSE(w.backAction()->isEnabled());
+}
+
+TEST_F(HelpWindowTest, AMissingPageShowsAMessage) {
+    kx::HelpWindow start(profile, page("nicht_da.html"));
+    EXPECT_TRUE(start.browser()->toPlainText().contains(QStringLiteral("nicht_da.html fehlt.")))
+        << qPrintable(start.browser()->toPlainText());
+
+    kx::HelpWindow w(profile, page("inhalt.html"));
+    w.show();
+    clickLink(w.browser(), QStringLiteral("fehlt.html"));
+    EXPECT_TRUE(w.browser()->toPlainText().contains(QStringLiteral("fehlt.html fehlt.")));
+    w.backAction()->trigger();
+    EXPECT_TRUE(w.browser()->toPlainText().contains(QStringLiteral("Übersicht")));
+}
+
+}  // namespace
