@@ -7,11 +7,18 @@
 #include "app/msg_form.h"
 #include "app/options_dlg.h"
 #include "app/password_dlg.h"
+#include "app/service_dlg.h"
+#include "app/tcp_form.h"
+#include "app/tx_rx_dlg.h"
+#include "app/transfer_dialogs.h"
 #include "editors/editor_screenshots.h"
 #include "link/qt_serial_device.h"
+#include "link/udp_link.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
+#include <QListWidget>
 #include <QTimer>
 #include <cstdio>
 
@@ -79,6 +86,50 @@ int main(int argc, char** argv) {
     msg.show();
     ok &= save(&msg, out + "/msg_form.png");
     msg.hide();
+
+    window.Speichern->setFile(installDir + "/ANLAGE.dat");
+    window.Speichern->show();
+    window.Speichern->Timer1->stop();
+    window.Speichern->Gauge1->setRange(0, 105);
+    window.Speichern->Gauge1->setValue(42);
+    ok &= save(window.Speichern, out + "/download_dialog.png");
+    window.Speichern->hide();
+
+    {
+        kx::TService_Dlg service(state, link, prompts, *window.Speichern, &window);
+        service.show();
+        uint8_t bytes[16];
+        for (int k = 0; k < 16; ++k) {
+            for (int i = 0; i < 16; ++i)
+                bytes[i] = static_cast<uint8_t>(k * 16 + i);
+            service.Labels[k]->setText(kx::serviceDumpLine(0x8000 + 16 * k, bytes));
+        }
+        service.Edit2->setText("00010203");
+        ok &= save(&service, out + "/service_menu.png");
+    }
+
+    {
+        // The monitor with the messages of a short session and its protocol controls shown.
+        kx::TTX_RX_Dlg monitor(state, link, prompts, nullptr, &window);
+        monitor.show();
+        monitor.Timer1->stop();
+        for (const char* line : {"<ACK>", "ALARM 005 AKTIV<CR>", "V 2F 2F 2F 2F 2F 2F 2F 2F: 1...32",
+                                 "2F 2F 2F 2F 2F 2F 2F 2F: 33...64<CR>", "<ACK>", "X 24 20<CR>", "HALLO<TIMEOUT>"})
+            monitor.ListBox1->addItem(QString::fromLatin1(line));
+        monitor.ListBox1->setCurrentRow(monitor.ListBox1->count() - 1);
+        monitor.Label4Click();
+        ok &= save(&monitor, out + "/remote_monitor.png");
+        monitor.reject();
+
+        kx::UdpLink udp(link, clock, [&state] { return state.MatrixIp; });
+        kx::TTCP_Form network(state, udp, prompts, &window);
+        network.show();
+        network.ListBox1->addItem(QStringLiteral("9001: 1 / <ACK>"));
+        network.ListBox1->addItem(QStringLiteral("9001: 16 / ALARM 005 AKTIV<CR>"));
+        network.ListBox1->addItem(QStringLiteral("9000: 10 / ?M52FE0001  (ignored: from 192.168.1.77:9000, not the matrix)"));
+        network.Label1->setText(QStringLiteral("B7F0***4996 ms"));
+        ok &= save(&network, out + "/network_form.png");
+    }
 
     ok &= kx::renderEditorScreenshots(window, out, save);
     return ok ? 0 : 1;

@@ -1,15 +1,17 @@
 // kxctl: the headless front of the matrix link, for scripts, service work and tests.
 //
 //   kxctl [--dir DIR] [--port DEVICE | --com N | --udp HOST | --offline]
-//         [--baud CODE] [--format F] COMMAND ...
+//         [--baud CODE] [--format F] [--bind ADDR] COMMAND ...
 //
 // Exit status: 0 success, 1 link failure, 2 usage or file error.
 #include "common/install_dir.h"
 #include "common/settings_file.h"
 #include "common/settings_values.h"
+#include "common/site_settings.h"
 #include "common/text_codec.h"
 #include "link/matrix_link.h"
 #include "link/qt_serial_device.h"
+#include "link/udp_link.h"
 #include "persist/data_files.h"
 
 #include <QCoreApplication>
@@ -26,7 +28,7 @@ constexpr int ExitUsage = 2;
 
 const char* const kUsage =
     "usage: kxctl [--dir DIR] [--port DEVICE | --com N | --udp HOST | --offline]\n"
-    "             [--baud CODE] [--format F] COMMAND ...\n"
+    "             [--baud CODE] [--format F] [--bind ADDR] COMMAND ...\n"
     "commands:\n"
     "  probe                         connect probe; exit 0 when the matrix answers\n"
     "  base                          cameras=N monitors=N station=N type=N\n"
@@ -40,13 +42,23 @@ const char* const kUsage =
     "  set-record N TEXT             writes record N of DIR/kxw.ini (created with the main\n"
     "                                program's defaults when missing); no matrix needed\n"
     "Without a connection option the port, baud code and line format come from DIR/kxw.ini\n"
-    "(DIR defaults to the installation directory of the current directory).\n";
+    "(DIR defaults to the installation directory of the current directory).\n"
+    "--udp HOST reaches a network matrix on UDP ports 9000/9001; the local sockets bind to\n"
+    "--bind ADDR, else to [udp] bind_address of DIR/kx_site.ini, else to any address.\n";
 
 class CliUi final : public kx::LinkUi {
 public:
     void showMessage(const QString& text) override {
         ++messages;
         std::fprintf(stderr, "kxctl: %s\n", qPrintable(QString(text).replace('\n', ' ')));
+    }
+    // Nobody to ask: the question is printed and answered with Abort.
+    bool askRetry(const QString& text) override {
+        std::fprintf(stderr, "kxctl: %s\n", qPrintable(QString(text).replace('\n', ' ')));
+        return false;
+    }
+    void setStatusText(const QString& text) override {
+        std::fprintf(stderr, "kxctl: %s\n", qPrintable(text.trimmed()));
     }
     int messages = 0;
 };
@@ -69,6 +81,7 @@ struct Options {
     QString device;
     int com = 0;
     QString udpHost;
+    QString bind;
     bool offline = false;
     std::optional<int> baud;
     std::optional<QByteArray> format;
@@ -116,6 +129,15 @@ std::optional<Options> parseOptions(const QStringList& args, QString* error) {
                 return std::nullopt;
             o.udpHost = *v;
             ++connections;
+        } else if (a == "--bind") {
+            auto v = value("--bind");
+            if (!v)
+                return std::nullopt;
+            if (QHostAddress(*v).isNull()) {
+                *error = QStringLiteral("--bind takes an IP address");
+                return std::nullopt;
+            }
+            o.bind = *v;
         } else if (a == "--offline") {
             o.offline = true;
             ++connections;
@@ -337,10 +359,32 @@ int main(int argc, char** argv) {
     link.LineFormat = o.format.value_or(settings.lineFormat);
     link.ModemInstalled = settings.modemInstalled;
 
-    if (!o.udpHost.isEmpty())
-        return fail(ExitUsage, QStringLiteral("--udp: the UDP link is not part of this build yet"));
+    // UDP: --udp, or the settings file's UDP choice when no other connection option is given.
+    QString udpHost = o.udpHost;
+    if (udpHost.isEmpty() && settings.udpMode && o.device.isEmpty() && o.com == 0 && !o.offline)
+        udpHost = QString::fromLatin1(settings.matrixAddress).trimmed();
+    if (settings.udpMode && o.udpHost.isEmpty() && o.device.isEmpty() && o.com == 0 && !o.offline && udpHost.isEmpty())
+        return fail(ExitUsage, QStringLiteral("kxw.ini selects the UDP link but names no matrix address (record 5)"));
+    QString bind = o.bind;
+    if (bind.isEmpty() && !udpHost.isEmpty()) {
+        bind = kx::SiteSettings::load(dir).udpBindAddress;
+        if (!bind.isEmpty() && QHostAddress(bind).isNull())
+            return fail(ExitUsage, QStringLiteral("%1%2: [udp] bind_address \"%3\" is not an IP address")
+                                       .arg(dir, QLatin1String(kx::SiteSettingsFileName), bind));
+    }
+    kx::UdpLink udp(link, clock, [udpHost] { return udpHost; });
+    if (!bind.isEmpty())
+        udp.setBindAddress(QHostAddress(bind));
+    link.setUdpTransport(&udp);
 
-    if (o.offline) {
+    if (!udpHost.isEmpty()) {
+        link.UdpMode = true;
+        link.CurrentPort = kx::UdpPortNumber;
+        link.LinkOk = true;
+        link.ConnectProbe();
+        if (!link.LinkOk)
+            return fail(ExitLink, QStringLiteral("no answer from the matrix at %1 (UDP port 9000)").arg(udpHost));
+    } else if (o.offline) {
         link.OfflineMode = true;
         link.OfflineImageLoaded = true;
         link.CurrentPort = 0;
@@ -356,8 +400,6 @@ int main(int argc, char** argv) {
         } else if (o.com > 0) {
             port = o.com;
         }
-        if (settings.udpMode && o.device.isEmpty() && o.com == 0)
-            return fail(ExitUsage, QStringLiteral("kxw.ini selects the UDP link, which is not part of this build yet"));
         if (port <= 0)
             return fail(ExitUsage, QStringLiteral("no COM port configured: give --port, --com or --offline"));
         if (link.OpenPort(port) != port)
@@ -432,6 +474,9 @@ int main(int argc, char** argv) {
     }
     if (cmd.name == "read") {
         link.ReadMatrixBlock(cmd.address, kx::WordToHex(cmd.count), o.bank);
+        if (link.RequestRefused)
+            return fail(ExitUsage, link.UdpMode ? QStringLiteral("over UDP a read takes at most %1 bytes").arg(kx::UdpMaxReadBytes)
+                                                : QStringLiteral("the link refused the read"));
         if (o.offline && ui.messages > 0)
             return fail(ExitUsage, QStringLiteral("reading the offline image failed"));
         if (!link.LinkOk)
@@ -440,6 +485,11 @@ int main(int argc, char** argv) {
         return ExitOk;
     }
     link.WriteMatrixBlock(cmd.address, cmd.hex, o.bank);
+    if (link.RequestRefused)
+        return fail(ExitUsage, link.UdpMode && o.bank > 1 && cmd.address < 0x8000
+                                   ? QStringLiteral("over UDP banks 2..4 are written from address 8000 on")
+                                   : QStringLiteral("the link refused the write (over UDP at most %1 bytes in one write)")
+                                         .arg((kx::UdpMaxDatagram - 7) / 2));
     if (o.offline && ui.messages > 0)
         return fail(ExitUsage, QStringLiteral("writing the offline image failed"));
     if (!link.LinkOk)

@@ -1,9 +1,10 @@
-// kx_matrix_sim: a simulated matrix controller on a pseudo-terminal.
+// kx_matrix_sim: a simulated matrix controller on a pseudo-terminal and/or on UDP.
 #include "sim/line_pacer.h"
 #include "sim/matrix_sim_engine.h"
 #include "sim/pty_port.h"
 #include "sim/sim_loop.h"
 #include "sim/sim_options.h"
+#include "sim/udp_side.h"
 
 #include <QStringList>
 
@@ -60,19 +61,33 @@ int main(int argc, char** argv)
     sigaction(SIGHUP, &sa, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 
-    kxsim::PtyPort pty;
     std::string err;
-    if (!pty.open(&err)) {
-        std::fprintf(stderr, "kx_matrix_sim: cannot create a pseudo-terminal: %s\n", err.c_str());
-        return 1;
-    }
-    const std::string linkPath = opts.linkPath.toLocal8Bit().toStdString();
-    if (kxsim::createLink(linkPath, pty.slaveName(), &err) != kxsim::LinkResult::Ok) {
+    kxsim::UdpSide udp;
+    const std::string udpAddress = opts.udpAddress.toStdString();
+    if (!udpAddress.empty() && !udp.open(udpAddress, &err)) {
         std::fprintf(stderr, "kx_matrix_sim: %s\n", err.c_str());
         return 2;
     }
 
-    std::printf("ready %s\n", linkPath.c_str());
+    kxsim::PtyPort pty;
+    const std::string linkPath = opts.linkPath.toLocal8Bit().toStdString();
+    if (!linkPath.empty()) {
+        if (!pty.open(&err)) {
+            std::fprintf(stderr, "kx_matrix_sim: cannot create a pseudo-terminal: %s\n", err.c_str());
+            return 1;
+        }
+        if (kxsim::createLink(linkPath, pty.slaveName(), &err) != kxsim::LinkResult::Ok) {
+            std::fprintf(stderr, "kx_matrix_sim: %s\n", err.c_str());
+            return 2;
+        }
+    }
+
+    std::string ready = "ready";
+    if (!linkPath.empty())
+        ready += " " + linkPath;
+    if (!udpAddress.empty())
+        ready += " udp " + udpAddress;
+    std::printf("%s\n", ready.c_str());
     std::fflush(stdout);
 
     kxsim::LoopOptions loop;
@@ -81,7 +96,10 @@ int main(int argc, char** argv)
         loop.bitsPerByte = kxsim::bitsPerByte(opts.format);
     }
     loop.log = opts.log;
-    const int rc = kxsim::runSimLoop(engine, pty.masterFd(), loop, &g_stop, &waitMask);
-    kxsim::removeLink(linkPath, pty.slaveName());
+    loop.alarmEveryMs = opts.alarmEveryMs;
+    const int rc = kxsim::runSimLoop(engine, linkPath.empty() ? -1 : pty.masterFd(), loop, &g_stop, &waitMask,
+                                     udpAddress.empty() ? nullptr : &udp);
+    if (!linkPath.empty())
+        kxsim::removeLink(linkPath, pty.slaveName());
     return rc;
 }

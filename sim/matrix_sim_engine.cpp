@@ -30,6 +30,35 @@ int fromBcd(uint8_t b)
 
 bool isFrameStart(uint8_t b) { return b == '?' || b == '!'; }
 
+// First letters of the remote-control commands.
+bool isCommandLetter(uint8_t b) { return b == 'I' || b == 'A' || b == '#'; }
+
+constexpr int MaxCommandLength = 16;
+
+int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// Four upper-case hex digits; -1 otherwise.
+int hexWord(const QByteArray& s)
+{
+    if (s.size() != 4)
+        return -1;
+    int v = 0;
+    for (char c : s) {
+        const int d = hexDigit(c);
+        if (d < 0)
+            return -1;
+        v = v * 16 + d;
+    }
+    return v;
+}
+
 }  // namespace
 
 MatrixSimEngine::MatrixSimEngine()
@@ -164,6 +193,7 @@ int64_t MatrixSimEngine::nextDeadlineMs() const
     case Phase::Command:
     case Phase::TextReset:
     case Phase::WriteData:
+    case Phase::Text:
         return lastRxMs_ + FrameGapMs + 1;
     case Phase::WaitCmdAck:
     case Phase::ReadWaitAck:
@@ -183,6 +213,7 @@ void MatrixSimEngine::checkTimeouts(int64_t nowMs, std::vector<uint8_t>& out)
         case Phase::Command:
         case Phase::TextReset:
         case Phase::WriteData:
+        case Phase::Text:
             if (nowMs - lastRxMs_ <= FrameGapMs)
                 break;
             if (phase_ == Phase::Command && isBinaryResetHead()) {
@@ -271,6 +302,9 @@ void MatrixSimEngine::dispatch(uint8_t b, int64_t nowMs, std::vector<uint8_t>& o
     case Phase::WriteData:
         writeDataByte(b, nowMs, out);
         return;
+    case Phase::Text:
+        textByte(b, nowMs, out);
+        return;
     case Phase::WriteWaitAck:
         if (b != Ack) {
             toIdle();
@@ -303,8 +337,12 @@ void MatrixSimEngine::idleByte(uint8_t b, int64_t nowMs, std::vector<uint8_t>& o
         paused_ = true;
     } else if (b == Xon) {
         paused_ = false;
+    } else if (isCommandLetter(b)) {
+        startText(b, -1);
+    } else {
+        // A monitor's ACK or NAK is counted; anything else (CR, noise) is ignored.
+        remote_.controlByte(b);
     }
-    // Anything else (a stray ACK, CR, noise) is ignored.
 }
 
 void MatrixSimEngine::prefixByte(uint8_t b, int64_t nowMs, std::vector<uint8_t>& out)
@@ -314,6 +352,8 @@ void MatrixSimEngine::prefixByte(uint8_t b, int64_t nowMs, std::vector<uint8_t>&
         ++prefixDigits_;
     } else if (isFrameStart(b)) {
         startFrame(b, nowMs, prefixDigits_ > 0 ? prefixValue_ : -1);
+    } else if (isCommandLetter(b) && prefixDigits_ > 0) {
+        startText(b, prefixValue_);
     } else {
         // Not a station prefix: forget it and read the byte afresh.
         toIdle();
@@ -498,9 +538,154 @@ void MatrixSimEngine::writeDataByte(uint8_t b, int64_t nowMs, std::vector<uint8_
     waitSinceMs_ = nowMs;
 }
 
+void MatrixSimEngine::startText(uint8_t b, int station)
+{
+    phase_ = Phase::Text;
+    text_ = QByteArray(1, static_cast<char>(b));
+    textStation_ = station;
+}
+
+// A command ends with CR. A frame start or a station prefix ends it unfinished, and so does
+// a byte that cannot belong to a command; such a byte is read afresh.
+void MatrixSimEngine::textByte(uint8_t b, int64_t nowMs, std::vector<uint8_t>& out)
+{
+    if (b == '\r') {
+        const QByteArray line = text_;
+        const int station = textStation_;
+        toIdle();
+        if (station >= 0 && !isOurStation(station))
+            return;  // another matrix's command
+        for (const QByteArray& message : remote_.command(line, cameraCount(), bank(1)[kx::mem::MonitorCountAddr]))
+            out.insert(out.end(), message.begin(), message.end());
+        return;
+    }
+    if (isFrameStart(b) || b == '{' || b < 0x20 || b > 0x7E || text_.size() >= MaxCommandLength) {
+        toIdle();
+        idleByte(b, nowMs, out);
+        return;
+    }
+    text_ += static_cast<char>(b);
+}
+
+int MatrixSimEngine::cameraCount() const
+{
+    int n = bank(1)[kx::mem::CameraCountAddr];
+    if (bank(1)[kx::mem::MatrixTypeAddr] == 5)
+        n += 256 * bank(3)[kx::mem::CameraCountAddr];
+    return n;
+}
+
+bool MatrixSimEngine::sendMessage(const QByteArray& message, std::vector<uint8_t>& out)
+{
+    if (silent_ || paused_ || phase_ != Phase::Idle || foreignTraffic_)
+        return false;
+    out.insert(out.end(), message.begin(), message.end());
+    return true;
+}
+
+// ---------------------------------------------------------------- UDP
+
+std::vector<QByteArray> MatrixSimEngine::onDatagram(int port, const QByteArray& data, int64_t nowMs)
+{
+    anchorClock(nowMs);
+    if (silent_ || data.isEmpty())
+        return {};
+    if (port == UdpParameterPort)
+        return parameterDatagram(data, nowMs);
+    if (port == UdpMessagePort)
+        return messageDatagram(data);
+    return {};
+}
+
+std::vector<QByteArray> MatrixSimEngine::parameterDatagram(const QByteArray& data, int64_t nowMs)
+{
+    const QByteArray nak(1, static_cast<char>(Nak));
+    QByteArray d = data;
+    if (d.endsWith('\r'))
+        d.chop(1);
+    if (d == "!M00!00") {
+        ++resets_;
+        return {};
+    }
+    if (d.size() < 6 || d[1] != 'M')
+        return {nak};
+    const int address = hexWord(d.mid(2, 4));
+    if (address < 0)
+        return {nak};
+    Transfer t;
+    t.address = static_cast<uint16_t>(address);
+    t.type4Map = bank(1)[kx::mem::MatrixTypeAddr] == 4;
+    if (d[0] == '?') {
+        const int count = d.size() == 10 ? hexWord(d.mid(6, 4)) : -1;
+        if (count < 0 || count + 1 > UdpMaxDataBytes || address + count > 0xFFFF)
+            return {nak};
+        if (address + count >= kx::mem::Clock)
+            refreshClock(nowMs);
+        QByteArray answer = "!M" + d.mid(2, 4);
+        for (int i = 0; i <= count; ++i) {
+            const Mapped m = map(t, i);
+            answer += static_cast<char>(bank(m.bank)[m.addr]);
+        }
+        ++udpReads_;
+        return {answer};
+    }
+    if (d[0] == '!') {
+        // The write must end with its CR.
+        if (!data.endsWith('\r'))
+            return {nak};
+        const QByteArray hex = d.mid(6);
+        const int n = static_cast<int>(hex.size() / 2);
+        if (n == 0 || hex.size() % 2 != 0 || address + n - 1 > 0xFFFF)
+            return {nak};
+        QByteArray bytes;
+        for (int i = 0; i < n; ++i) {
+            const int hi = hexDigit(hex[2 * i]), lo = hexDigit(hex[2 * i + 1]);
+            if (hi < 0 || lo < 0)
+                return {nak};
+            bytes += static_cast<char>(hi * 16 + lo);
+        }
+        for (int i = 0; i < n; ++i)
+            store(map(t, i), static_cast<uint8_t>(bytes[i]), nowMs);
+        if (clockSetPending_)
+            takeClockOver(nowMs);  // one datagram is the whole transfer
+        ++udpWrites_;
+        return {QByteArray(1, static_cast<char>(Ack))};
+    }
+    return {nak};
+}
+
+std::vector<QByteArray> MatrixSimEngine::messageDatagram(const QByteArray& data)
+{
+    if (data.size() == 1) {
+        const auto b = static_cast<uint8_t>(data[0]);
+        if (b == Xoff)
+            udpPaused_ = true;
+        else if (b == Xon)
+            udpPaused_ = false;
+        else
+            remote_.controlByte(b);
+        return {};
+    }
+    QByteArray line = data;
+    if (line.endsWith('\r'))
+        line.chop(1);
+    if (line.startsWith('{')) {
+        int i = 1;
+        int station = 0;
+        while (i < line.size() && i <= 3 && line[i] >= '0' && line[i] <= '9')
+            station = station * 10 + (line[i++] - '0');
+        if (i == 1 || !isOurStation(station))
+            return {};  // not for this matrix
+        line = line.mid(i);
+    }
+    return remote_.command(line, cameraCount(), bank(1)[kx::mem::MonitorCountAddr]);
+}
+
 void MatrixSimEngine::toIdle()
 {
     phase_ = Phase::Idle;
+    text_.clear();
+    textStation_ = -1;
     frameLen_ = 0;
     prefixStation_ = -1;
     prefixDigits_ = 0;

@@ -7,6 +7,9 @@
 // the constructor), so a test can drive it with virtual time.
 #pragma once
 
+#include "sim/remote_control.h"
+
+#include <QByteArray>
 #include <QDateTime>
 #include <QString>
 
@@ -62,6 +65,28 @@ public:
     // pending (the clock refresh needs no deadline: it is done on demand).
     int64_t nextDeadlineMs() const;
 
+    // --- remote control and UDP ------------------------------------------------------
+    // Text commands on the line ("I12O3" CR, "#V" CR, ...; with a "{" station prefix only
+    // for this station) are answered by the remote-control side.
+    RemoteControl& remote() { return remote_; }
+    const RemoteControl& remote() const { return remote_; }
+    // A message the matrix sends on its own. It goes out only between transfers and while
+    // the line is not paused by 0x13; false when it was not sent.
+    bool sendMessage(const QByteArray& message, std::vector<uint8_t>& out);
+
+    static constexpr int UdpParameterPort = 9000;
+    static constexpr int UdpMessagePort = 9001;
+    static constexpr int UdpMaxDataBytes = 992;  // one answer datagram: "!M" + address + data
+    // One datagram to the matrix's port 9000 or 9001 at time nowMs; the datagrams it answers
+    // with, in order. Port 9000: "?M" + address + count (answer "!M" + address + the bytes),
+    // "!M" + address + hex pairs + CR (answer 0x06), "!M00!00" (reset, no answer); anything
+    // else is answered with 0x15. Port 9001: remote-control commands and single control bytes.
+    std::vector<QByteArray> onDatagram(int port, const QByteArray& data, int64_t nowMs);
+    // 0x13 received on port 9001 and not yet 0x11: no messages of its own on UDP.
+    bool udpMessagesPaused() const { return udpPaused_; }
+    int udpReadsAnswered() const { return udpReads_; }
+    int udpWritesTaken() const { return udpWrites_; }
+
     void addFault(const ScriptedFault& f);
     // Drop/Corrupt/Nak at random on each frame with the given probability, from a
     // seeded std::mt19937: the same seed and traffic give the same faults.
@@ -92,6 +117,7 @@ private:
         ReadWaitAck,   // read chunk sent, waiting for the program's ACK
         WriteData,     // collecting a data frame
         WriteWaitAck,  // data frame acknowledged, waiting for the program's ACK
+        Text,          // a remote-control command, up to its CR
     };
     // Armed: stopped, and 0x08 was written to the clock command byte since, so the
     // next time write starts the clock again.
@@ -118,6 +144,11 @@ private:
     void takeReset();
     void sendChunk(int64_t nowMs, std::vector<uint8_t>& out);
     void writeDataByte(uint8_t b, int64_t nowMs, std::vector<uint8_t>& out);
+    void textByte(uint8_t b, int64_t nowMs, std::vector<uint8_t>& out);
+    void startText(uint8_t b, int station);
+    int cameraCount() const;
+    std::vector<QByteArray> parameterDatagram(const QByteArray& data, int64_t nowMs);
+    std::vector<QByteArray> messageDatagram(const QByteArray& data);
     void toIdle();
     bool isOurStation(int station) const;
     bool frameChecksumOk() const;
@@ -145,6 +176,8 @@ private:
     int frameLen_ = 0;
     int64_t frameTimes_[8] = {};
     std::vector<uint8_t> data_;
+    QByteArray text_;          // remote-control command being received
+    int textStation_ = -1;
     Transfer xfer_;
     int64_t lastRxMs_ = 0;
     int64_t waitSinceMs_ = 0;
@@ -158,6 +191,10 @@ private:
     int readChunks_ = 0;
     int dataFrames_ = 0;
     int resets_ = 0;
+    int udpReads_ = 0;
+    int udpWrites_ = 0;
+    bool udpPaused_ = false;
+    RemoteControl remote_;
 
     std::vector<ScriptedFault> faults_;
     std::vector<bool> faultFired_;

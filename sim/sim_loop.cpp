@@ -1,6 +1,7 @@
 #include "sim/sim_loop.h"
 
 #include "sim/line_pacer.h"
+#include "sim/udp_side.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -55,7 +56,7 @@ void logBurst(int64_t ms, const char* dir, const uint8_t* data, size_t n)
 // independently, as on a full-duplex line. Idle, the loop waits without a timeout
 // unless the engine has a deadline pending.
 int runSimLoop(MatrixSimEngine& engine, int fd, const LoopOptions& opts, const volatile sig_atomic_t* stop,
-               const sigset_t* waitMask)
+               const sigset_t* waitMask, UdpSide* udp)
 {
     const int64_t startNs = monoNs();
     auto toMs = [startNs](int64_t ns) { return (ns - startNs) / 1000000; };
@@ -67,6 +68,8 @@ int runSimLoop(MatrixSimEngine& engine, int fd, const LoopOptions& opts, const v
     bool writeBlocked = false;
 
     auto queueReply = [&](int64_t readyNs) {
+        if (fd < 0)
+            reply.clear();  // no serial side
         if (reply.empty())
             return;
         if (opts.log)
@@ -75,6 +78,8 @@ int runSimLoop(MatrixSimEngine& engine, int fd, const LoopOptions& opts, const v
             txQueue.push_back({b, txLine.schedule(readyNs)});
         reply.clear();
     };
+    if (opts.alarmEveryMs > 0)
+        engine.remote().setAlarmInterval(opts.alarmEveryMs, toMs(monoNs()));
 
     for (;;) {
         if (*stop)
@@ -91,6 +96,13 @@ int runSimLoop(MatrixSimEngine& engine, int fd, const LoopOptions& opts, const v
         if (deadlineMs >= 0 && startNs + deadlineMs * 1000000 <= now) {
             engine.onIdle(toMs(now), reply);
             queueReply(now);
+        }
+        const QByteArray alarm = engine.remote().takeDueAlarm(toMs(now));
+        if (!alarm.isEmpty()) {
+            if (fd >= 0 && engine.sendMessage(alarm, reply))
+                queueReply(now);
+            if (udp)
+                udp->sendMessage(alarm, engine, opts.log);
         }
 
         if (!writeBlocked) {
@@ -123,6 +135,9 @@ int runSimLoop(MatrixSimEngine& engine, int fd, const LoopOptions& opts, const v
         const int64_t dl = engine.nextDeadlineMs();
         if (dl >= 0)
             next = std::min(next, startNs + dl * 1000000);
+        const int64_t alarmMs = engine.remote().nextAlarmMs();
+        if (alarmMs >= 0)
+            next = std::min(next, startNs + alarmMs * 1000000);
         timespec timeout{};
         timespec* timeoutPtr = nullptr;
         if (next != INT64_MAX) {
@@ -131,8 +146,11 @@ int runSimLoop(MatrixSimEngine& engine, int fd, const LoopOptions& opts, const v
             timeout.tv_nsec = static_cast<long>(wait % 1000000000LL);
             timeoutPtr = &timeout;
         }
-        pollfd p{fd, static_cast<short>(POLLIN | (writeBlocked ? POLLOUT : 0)), 0};
-        const int r = ::ppoll(&p, 1, timeoutPtr, waitMask);
+        // Slot 0 is the terminal (a negative descriptor is skipped), 1 and 2 the UDP ports.
+        pollfd fds[3] = {{fd, static_cast<short>(POLLIN | (writeBlocked ? POLLOUT : 0)), 0},
+                         {udp ? udp->fd(0) : -1, POLLIN, 0},
+                         {udp ? udp->fd(1) : -1, POLLIN, 0}};
+        const int r = ::ppoll(fds, 3, timeoutPtr, waitMask);
         if (r < 0) {
             if (errno == EINTR)
                 continue;
@@ -140,6 +158,13 @@ int runSimLoop(MatrixSimEngine& engine, int fd, const LoopOptions& opts, const v
             return 1;
         }
         if (r == 0)
+            continue;
+        for (int i = 0; i < 2 && udp; ++i) {
+            if ((fds[i + 1].revents & (POLLIN | POLLERR)) && !udp->onReadable(i, engine, toMs(monoNs()), opts.log))
+                return 1;
+        }
+        const pollfd& p = fds[0];
+        if (fd < 0)
             continue;
         if (p.revents & POLLOUT)
             writeBlocked = false;

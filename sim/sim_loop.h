@@ -1,5 +1,6 @@
 // The event loop of kx_matrix_sim: moves bytes between the pseudo-terminal and the
-// engine, paced like a real line when a baud rate is given (POSIX only).
+// engine, paced like a real line when a baud rate is given, and datagrams between the UDP
+// side and the engine (POSIX only).
 #pragma once
 
 #include "sim/matrix_sim_engine.h"
@@ -8,16 +9,20 @@
 
 namespace kxsim {
 
+class UdpSide;
+
 struct LoopOptions {
     int baud = 0;         // 0 = no pacing
     int bitsPerByte = 0;
     bool log = false;     // hex traffic on stderr
+    int alarmEveryMs = 0; // 0 = no alarm messages of the matrix's own
 };
 
 // Runs until *stop becomes non-zero. The signals that set it must be blocked by the
 // caller; they are let through only while the loop waits (waitMask), so a signal is
-// never lost between the test of *stop and the wait. Returns the exit code.
+// never lost between the test of *stop and the wait. masterFd is -1 without a serial side,
+// udp null without a UDP side. Returns the exit code.
 int runSimLoop(MatrixSimEngine& engine, int masterFd, const LoopOptions& opts,
-               const volatile sig_atomic_t* stop, const sigset_t* waitMask);
+               const volatile sig_atomic_t* stop, const sigset_t* waitMask, UdpSide* udp = nullptr);
 
 }  // namespace kxsim

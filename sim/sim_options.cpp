@@ -24,14 +24,19 @@ uint8_t toBcd(int v) { return static_cast<uint8_t>((v / 10) << 4 | (v % 10)); }
 QString simUsage()
 {
     return QStringLiteral(
-        "usage: kx_matrix_sim --link PATH [--load FILE] [--baud N] [--format F] [--type N]\n"
-        "                     [--station N] [--cameras N] [--monitors N]\n"
-        "                     [--fault KIND@EVENT:N]... [--seed S --fault-rate P] [--log] [--help]\n"
+        "usage: kx_matrix_sim [--link PATH] [--udp ADDR] [--load FILE] [--baud N] [--format F]\n"
+        "                     [--type N] [--station N] [--cameras N] [--monitors N]\n"
+        "                     [--fault KIND@EVENT:N]... [--seed S --fault-rate P]\n"
+        "                     [--alarm-every MS] [--log] [--help]\n"
         "\n"
-        "Simulated matrix controller on a pseudo-terminal. PATH becomes a symbolic link to\n"
-        "the terminal; \"ready PATH\" is printed once it can be opened.\n"
+        "Simulated matrix controller on a pseudo-terminal and/or on UDP. PATH becomes a\n"
+        "symbolic link to the terminal; ADDR is the local IPv4 address of the network\n"
+        "matrix's ports 9000 (parameters) and 9001 (remote control and messages). One line\n"
+        "\"ready [PATH] [udp ADDR]\" is printed once both can be reached.\n"
         "\n"
         "  --link PATH        where to put the link (an existing link is replaced)\n"
+        "  --udp ADDR         answer UDP on ADDR ports 9000 and 9001 (for example 127.0.0.2);\n"
+        "                     without --type the matrix is type 4\n"
         "  --load FILE        parameter data file (26624 bytes) with its .da2..da4 companions\n"
         "  --baud N           pace both directions like a line at N baud (default: no pacing)\n"
         "  --format F         ,e,8,2 (default)  ,n,8,1  ,e,8,1\n"
@@ -43,7 +48,12 @@ QString simUsage()
         "                     (cmd = command frame, chunk = read chunk, data = data frame)\n"
         "  --seed S           seed of the random faults\n"
         "  --fault-rate P     probability 0..1 of a random fault per frame\n"
-        "  --log              hex traffic log on stderr\n");
+        "  --alarm-every MS   send an alarm message (\"ALARM nnn AKTIV\" CR) every MS ms\n"
+        "  --log              hex traffic log on stderr\n"
+        "\n"
+        "Remote control (serial and UDP 9001): \"I\" camera \"O\" monitor CR, \"A\" n CR,\n"
+        "\"#V\" CR (camera status), \"#G\" CR (detector status), \"#X\" CR (monitor status),\n"
+        "0x11 / 0x13 (messages on / off).\n");
 }
 
 bool parseFaultSpec(const QString& spec, ScriptedFault* fault)
@@ -106,7 +116,7 @@ bool parseSimOptions(const QStringList& args, SimOptions* opts, QString* error)
         }
         static const QStringList withValue = {"--link", "--load", "--baud", "--format", "--type",
                                               "--station", "--cameras", "--monitors", "--fault",
-                                              "--seed", "--fault-rate"};
+                                              "--seed", "--fault-rate", "--udp", "--alarm-every"};
         if (!withValue.contains(name))
             return fail(QStringLiteral("unknown option %1").arg(args[i]));
         if (!hasInlineValue) {
@@ -120,6 +130,17 @@ bool parseSimOptions(const QStringList& args, SimOptions* opts, QString* error)
             if (value.isEmpty())
                 return fail(QStringLiteral("--link needs a path"));
             o.linkPath = value;
+        } else if (name == QLatin1String("--udp")) {
+            const QStringList parts = value.split(u'.');
+            bool valid = parts.size() == 4;
+            for (const QString& part : parts)
+                valid = valid && parseInt(part, 0, 255, &n) && !part.isEmpty() && part.size() <= 3;
+            if (!valid)
+                return fail(QStringLiteral("--udp takes an IPv4 address such as 127.0.0.2, not %1").arg(value));
+            o.udpAddress = value;
+        } else if (name == QLatin1String("--alarm-every")) {
+            if (!parseInt(value, 100, 86400000, &o.alarmEveryMs))
+                return fail(QStringLiteral("bad alarm interval %1 (100..86400000 ms)").arg(value));
         } else if (name == QLatin1String("--load")) {
             if (value.isEmpty())
                 return fail(QStringLiteral("--load needs a file"));
@@ -170,8 +191,8 @@ bool parseSimOptions(const QStringList& args, SimOptions* opts, QString* error)
         *opts = o;
         return true;
     }
-    if (o.linkPath.isEmpty())
-        return fail(QStringLiteral("--link PATH is required"));
+    if (o.linkPath.isEmpty() && o.udpAddress.isEmpty())
+        return fail(QStringLiteral("--link PATH or --udp ADDR is required"));
     if (o.seed.has_value() != o.faultRate.has_value())
         return fail(QStringLiteral("--seed and --fault-rate go together"));
     *opts = o;
@@ -183,13 +204,13 @@ bool applySimOptions(const SimOptions& o, MatrixSimEngine& engine, QString* erro
     if (!o.loadFile.isEmpty() && !engine.loadParameterFile(o.loadFile, error))
         return false;
 
-    const int type = o.type.value_or(engine.peek(1, kx::mem::MatrixTypeAddr));
+    const int type = o.type.value_or(o.udpAddress.isEmpty() ? engine.peek(1, kx::mem::MatrixTypeAddr) : 4);
     if (o.cameras && *o.cameras > 255 && type != 5) {
         *error = QStringLiteral("%1 cameras need matrix type 5 (this one is type %2)").arg(*o.cameras).arg(type);
         return false;
     }
-    if (o.type)
-        engine.poke(1, kx::mem::MatrixTypeAddr, static_cast<uint8_t>(*o.type));
+    if (o.type || !o.udpAddress.isEmpty())
+        engine.poke(1, kx::mem::MatrixTypeAddr, static_cast<uint8_t>(type));
     if (o.station)
         engine.poke(1, kx::mem::StationAddr, toBcd(*o.station));
     if (o.cameras) {

@@ -14,6 +14,8 @@ namespace kxsim {
 
 struct SimOptions {
     QString linkPath;
+    QString udpAddress;      // IPv4 address of the UDP side (ports 9000 and 9001)
+    int alarmEveryMs = 0;    // alarm messages of the matrix's own, 0 = none
     QString loadFile;
     int baud = 0;  // 0 = no pacing
     QString format = QStringLiteral(",e,8,2");
@@ -38,6 +40,7 @@ bool parseSimOptions(const QStringList& args, SimOptions* opts, QString* error);
 bool parseFaultSpec(const QString& spec, ScriptedFault* fault);
 
 // Loads --load, then applies --type, --station, --cameras, --monitors and the faults.
+// With --udp and without --type the matrix is the network-capable type 4.
 // The memory settings override what the file holds. False with a message when the file
 // cannot be loaded or a count does not fit the matrix type.
 bool applySimOptions(const SimOptions& opts, MatrixSimEngine& engine, QString* error);

@@ -12,7 +12,9 @@
 namespace {
 
 const char* const kHelpDirs[] = {"de", "eng"};
-const char* const kPages[] = {"inhalt.html", "programmoptionen.html", "pin.html", "parameterdateien.html"};
+const char* const kPages[] = {"inhalt.html", "programmoptionen.html", "pin.html", "parameterdateien.html",
+                              "basisparameter.html", "parametrierung_sub-zentrale.html",
+                              "systemechtzeituhr_daueruhr.html"};
 
 QString helpDir(const char* lang) { return QStringLiteral(KX_DATA_DIR "/help/") + QLatin1String(lang) + '/'; }
 

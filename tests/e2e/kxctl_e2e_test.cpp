@@ -230,3 +230,75 @@ TEST(KxctlSettings, SetRecordWritesOneRecordAndCreatesTheFileWhenMissing) {
 }
 
 }  // namespace
+
+namespace {
+
+QByteArray fileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+TEST_F(Kxctl, DownloadEqualsTheLoadedSetAndUploadWritesBelowFF00) {
+    // The simulator starts from a known parameter set.
+    QByteArray set(0x6800, '\0');
+    for (int i = 0; i < set.size(); ++i)
+        set[i] = static_cast<char>((i * 5 + 3) & 0xFF);
+    set[0xBC12 - 0x9800] = 0;
+    QFile f(dirPath() + "start.dat");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(set);
+    f.close();
+    startSim({"--load", dirPath() + "start.dat"});
+
+    CliRun r = kxctl(port() + QStringList{"download", dirPath() + "got.dat"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, "download 104 blocks " + dirPath() + "got.dat\n");
+    const QByteArray got = fileBytes(dirPath() + "got.dat");
+    ASSERT_EQ(got.size(), 0x6800);
+    EXPECT_EQ(got.left(0x67F8), set.left(0x67F8));  // the clock at 0xFFF8.. runs
+
+    // Upload a different set, then read it back.
+    QByteArray other = set;
+    for (int i = 0; i < other.size(); ++i)
+        other[i] = static_cast<char>(other[i] ^ 0x5A);
+    other[0xBC12 - 0x9800] = 0;
+    QFile o(dirPath() + "other.dat");
+    ASSERT_TRUE(o.open(QIODevice::WriteOnly));
+    o.write(other);
+    o.close();
+    r = kxctl(port() + QStringList{"upload", dirPath() + "other.dat"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, "upload 412 blocks " + dirPath() + "other.dat\n");
+    r = kxctl(port() + QStringList{"download", dirPath() + "back.dat"});
+    ASSERT_EQ(r.exitCode, 0);
+    const QByteArray back = fileBytes(dirPath() + "back.dat");
+    EXPECT_EQ(back.left(0x6700), other.left(0x6700));
+    EXPECT_EQ(back.mid(0x6700, 0xF8), set.mid(0x6700, 0xF8)) << "0xFF00..0xFFF7 must not be written";
+}
+
+TEST_F(Kxctl, DownloadBrokenBySilenceLeavesTheEarlierFileByteIdentical) {
+    startSim({"--fault", "silent@cmd:40"});
+    QByteArray earlier(0x6800, 'E');
+    QFile f(dirPath() + "keep.dat");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(earlier);
+    f.close();
+    CliRun r = kxctl(port() + QStringList{"download", dirPath() + "keep.dat"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains("block ")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("left as it was")) << r.err.toStdString();
+    EXPECT_EQ(fileBytes(dirPath() + "keep.dat"), earlier);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::NoSymLinks | QDir::Hidden).size(), 1) << "no temporary file left behind";
+}
+
+TEST_F(Kxctl, UploadOfAFileOfTheWrongSizeIsAUsageError) {
+    QFile f(dirPath() + "bad.dat");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(26625, 'x'));
+    f.close();
+    CliRun r = kxctl(port() + QStringList{"upload", dirPath() + "bad.dat"});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_TRUE(r.err.contains("26625")) << r.err.toStdString();
+}
+
+}  // namespace

@@ -1,0 +1,38 @@
+// TKanal_dlg: the channel range of one sub-station, edited in the sub-station dialog's
+// working copy of the record (nothing is written here).
+#pragma once
+
+#include "app/program_state.h"
+#include "editors/editor_support.h"
+#include "editors/system/ustation.h"
+
+#include <QDialog>
+#include <QLabel>
+
+namespace kx {
+
+class TKanal_dlg : public QDialog {
+    Q_OBJECT
+public:
+    TKanal_dlg(const ProgramState& state, SubStationRecord& record, int subStation, QWidget* parent = nullptr);
+
+    void FormShow();
+    void SpinEdit1Change(int value);  // lowest channel
+    void SpinEdit2Change(int value);  // highest channel
+
+    QLabel* Label1;
+    QLabel* Label2;
+    QSpinBox* SpinEdit1;
+    QSpinBox* SpinEdit2;
+    QPushButton* OKBtn;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
+private:
+    SubStationRecord& record_;
+    int subStation_;
+    bool filling_ = false;
+};
+
+}  // namespace kx

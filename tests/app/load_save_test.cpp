@@ -1,0 +1,268 @@
+#include "tests/app/app_fixture.h"
+
+#include "app/service_dlg.h"
+#include "app/transfer_dialogs.h"
+#include "common/language_lines.h"
+#include "persist/data_files.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+
+using namespace kx;
+using namespace kxtest;
+
+namespace {
+
+QByteArray readFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& data) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(data);
+}
+
+QByteArray parameterSet(int seed) {
+    QByteArray b(DataFileSize, '\0');
+    for (int i = 0; i < b.size(); ++i)
+        b[i] = static_cast<char>((i * 7 + seed) & 0xFF);
+    b[0xB7F0 - 0x9800] = 40;   // cameras
+    b[0xB7F1 - 0x9800] = 9;    // monitors
+    b[0xB8AD - 0x9800] = 0x12; // station
+    b[0xBC12 - 0x9800] = 0;    // type
+    return b;
+}
+
+class LoadSave : public AppFixture {
+protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        // Transfer dialogs run their transfer when shown.
+        prompts.onDialog = [](QDialog& d) {
+            if (auto* t = qobject_cast<TransferDialog*>(&d))
+                t->Timer1Timer();
+        };
+    }
+    QString set(const char* name) { return root + name; }
+};
+
+TEST_F(LoadSave, WrongSizeIsRefusedWithItsSize) {
+    ASSERT_TRUE(create());
+    tick();
+    writeFile(set("big.dat"), QByteArray(26625, 'x'));
+    prompts.openAnswers = {set("big.dat")};
+    window->LOADClick();
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0], state.text(lang::WrongFileSize) + "26625");
+    EXPECT_FALSE(link->OfflineImageLoaded);
+    EXPECT_FALSE(QFile::exists(link->offlineImages().path(1)));
+    EXPECT_EQ(record(rec::LastDataFile), "ALARM2.DAT");
+}
+
+TEST_F(LoadSave, OfflineLoadMakesTheSetTheImageAndRemembersItsName) {
+    ASSERT_TRUE(create());
+    tick();
+    writeFile(set("ANLAGE.dat"), parameterSet(1));
+    prompts.openAnswers = {set("ANLAGE.dat")};
+    window->LOADClick();
+    EXPECT_TRUE(prompts.messages.empty());
+    EXPECT_TRUE(link->OfflineImageLoaded);
+    EXPECT_EQ(readFile(link->offlineImages().path(1)), parameterSet(1));
+    EXPECT_EQ(record(rec::LastDataFile), "ANLAGE.dat");
+    EXPECT_EQ(link->CameraCount, 40);
+    EXPECT_EQ(link->StationNumber, 12);
+    EXPECT_FALSE(link->TransferBusy);
+
+    // Editing offline, then saving under a new name writes the edited image.
+    link->WriteMatrixBlock(0xB000, "ABCD", 1);
+    EXPECT_TRUE(link->offlineImages().ImageChanged);
+    prompts.saveAnswers = {set("NEU.dat")};
+    window->SAVEClick();
+    QByteArray expected = parameterSet(1);
+    expected[0xB000 - 0x9800] = char(0xAB);
+    expected[0xB001 - 0x9800] = char(0xCD);
+    EXPECT_EQ(readFile(set("NEU.dat")), expected);
+    EXPECT_FALSE(link->offlineImages().ImageChanged);
+    EXPECT_EQ(record(rec::LastDataFile), "NEU.dat");
+}
+
+TEST_F(LoadSave, SavingOverAnExistingFileAsksFirst) {
+    ASSERT_TRUE(create());
+    tick();
+    writeFile(set("ANLAGE.dat"), parameterSet(1));
+    prompts.openAnswers = {set("ANLAGE.dat")};
+    window->LOADClick();
+    writeFile(set("OLD.dat"), parameterSet(2));
+    prompts.saveAnswers = {set("OLD.dat")};
+    prompts.confirmAnswers = {false};
+    window->SAVEClick();
+    ASSERT_EQ(prompts.confirms.size(), 1u);
+    EXPECT_EQ(prompts.confirms[0], state.text(lang::ConfirmOverwrite));
+    EXPECT_EQ(readFile(set("OLD.dat")), parameterSet(2));
+    EXPECT_EQ(record(rec::LastDataFile), "ANLAGE.dat");
+}
+
+TEST_F(LoadSave, OnlineLoadAsksAndUploadsThenSaveDownloads) {
+    settings({{rec::Connection, "1"}});
+    ASSERT_TRUE(create());
+    tick();
+    writeFile(set("ANLAGE.dat"), parameterSet(3));
+    prompts.openAnswers = {set("ANLAGE.dat")};
+    prompts.confirmAnswers = {true};
+    window->LOADClick();
+    ASSERT_EQ(prompts.confirms.size(), 1u);
+    EXPECT_EQ(prompts.confirms[0], state.text(lang::ConfirmUpload));
+    EXPECT_EQ(window->LADEN->outcome().blocksDone, 412);
+    EXPECT_EQ(window->LADEN->windowTitle(), state.text(lang::UploadTitle));
+    for (int a = 0x9800; a < 0xFF00; a += 0x111)
+        ASSERT_EQ(sim.peek(1, static_cast<uint16_t>(a)), static_cast<uint8_t>(parameterSet(3)[a - 0x9800])) << a;
+    EXPECT_EQ(link->CameraCount, 40);
+    EXPECT_EQ(record(rec::LastDataFile), "ANLAGE.dat");
+
+    prompts.saveAnswers = {set("BACK.dat")};
+    window->SAVEClick();
+    EXPECT_EQ(window->Speichern->outcome().blocksDone, 104);
+    const QByteArray back = readFile(set("BACK.dat"));
+    ASSERT_EQ(back.size(), DataFileSize);
+    EXPECT_EQ(back.left(0x6700), parameterSet(3).left(0x6700));
+    EXPECT_FALSE(link->TransferBusy);
+}
+
+TEST_F(LoadSave, CancelledUploadQuestionWritesNothing) {
+    settings({{rec::Connection, "1"}});
+    ASSERT_TRUE(create());
+    tick();
+    writeFile(set("ANLAGE.dat"), parameterSet(3));
+    const size_t before = dev->wire.size();
+    prompts.openAnswers = {set("ANLAGE.dat")};
+    prompts.confirmAnswers = {false};
+    window->LOADClick();
+    EXPECT_EQ(dev->wire.size(), before);
+    EXPECT_EQ(record(rec::LastDataFile), "ALARM2.DAT");
+}
+
+TEST_F(LoadSave, FailedOnlineSaveKeepsTheEarlierFile) {
+    settings({{rec::Connection, "1"}});
+    ASSERT_TRUE(create());
+    tick();
+    writeFile(set("KEEP.dat"), parameterSet(5));
+    sim.addFault({kxsim::FaultKind::Silent, kxsim::FaultEvent::CommandFrame, sim.commandFramesSeen() + 20});
+    prompts.saveAnswers = {set("KEEP.dat")};
+    prompts.confirmAnswers = {true};
+    window->SAVEClick();
+    EXPECT_FALSE(window->Speichern->outcome().ok);
+    EXPECT_EQ(readFile(set("KEEP.dat")), parameterSet(5));
+    EXPECT_FALSE(prompts.messages.empty());
+    EXPECT_TRUE(link->LinkCheckDue);
+}
+
+class ServiceMenu : public AppFixture {
+protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        settings({{rec::Connection, "1"}});
+        ASSERT_TRUE(create());
+    }
+};
+
+TEST(ServiceDump, LineFormat) {
+    uint8_t b[16];
+    for (int i = 0; i < 16; ++i)
+        b[i] = static_cast<uint8_t>(i + 1);
+    EXPECT_EQ(serviceDumpLine(0xB85E, b), "B85E : 01.02.03.04.05.06.07.08__09.0A.0B.0C.0D.0E.0F.10");
+}
+
+TEST(ServiceDump, AddressKeys) {
+    EXPECT_EQ(serviceAddressKey('b'), QChar('B'));
+    EXPECT_EQ(serviceAddressKey('7'), QChar('7'));
+    EXPECT_EQ(serviceAddressKey('-'), QChar('-'));
+    EXPECT_TRUE(serviceAddressKey('G').isNull());
+    EXPECT_TRUE(serviceAddressKey('g').isNull());
+    EXPECT_TRUE(serviceAddressKey(' ').isNull());
+}
+
+TEST_F(ServiceMenu, OkReadsAndAutoIncrements) {
+    for (int i = 0; i < 16; ++i)
+        sim.poke(1, static_cast<uint16_t>(0xB85E + i), static_cast<uint8_t>(0xA0 + i));
+    sim.poke(1, LiveSwitchAddr, 1);
+    TService_Dlg d(state, *link, prompts, *window->Speichern);
+    d.FormShow();
+    EXPECT_EQ(d.Edit1->text(), "8000");
+    EXPECT_TRUE(d.CheckBox2->isChecked());
+    d.Edit1->setText("B85E");
+    d.OKBtnClick();
+    EXPECT_EQ(d.Labels[0]->text(), "B85E : A0.A1.A2.A3.A4.A5.A6.A7__A8.A9.AA.AB.AC.AD.AE.AF");
+    EXPECT_TRUE(d.Labels[1]->text().startsWith("B86E : "));
+    EXPECT_EQ(d.Edit2->text(), "A0A1A2A3");
+    EXPECT_EQ(sim.peek(1, LiveSwitchAddr), 1);
+
+    d.Edit1->setText("8000");
+    d.CheckBox1->setChecked(true);
+    d.CheckBox2->setChecked(false);
+    for (const char* expected : {"8000", "8100", "8200"}) {
+        d.OKBtnClick();
+        EXPECT_TRUE(d.Labels[0]->text().startsWith(QLatin1String(expected))) << expected;
+    }
+    EXPECT_EQ(d.Edit1->text(), "8300");
+    EXPECT_EQ(sim.peek(1, LiveSwitchAddr), 0);
+}
+
+TEST_F(ServiceMenu, TypingInTheAddressField) {
+    TService_Dlg d(state, *link, prompts, *window->Speichern);
+    d.show();
+    d.Edit1->clear();
+    d.Edit1->setFocus();
+    for (QChar c : QStringLiteral("bG1x")) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(d.Edit1, &press);
+    }
+    EXPECT_EQ(d.Edit1->text(), "B1");
+}
+
+TEST_F(ServiceMenu, TxWritesAndReadsBack) {
+    TService_Dlg d(state, *link, prompts, *window->Speichern);
+    d.FormShow();
+    d.Edit1->setText("B000");
+    d.Edit2->setText("0102a0");
+    d.Button2Click();
+    EXPECT_EQ(sim.peek(1, 0xB000), 0x01);
+    EXPECT_EQ(sim.peek(1, 0xB002), 0xA0);
+    EXPECT_TRUE(d.Labels[0]->text().startsWith("B000 : 01.02.A0."));
+    EXPECT_EQ(d.Edit2->text(), "0102a0") << "TX leaves the input alone";
+}
+
+TEST_F(ServiceMenu, EpromDumpWritesTheLower32KAndIsDisarmedOnClose) {
+    prompts.onDialog = [](QDialog& d) {
+        if (auto* t = qobject_cast<TransferDialog*>(&d))
+            t->Timer1Timer();
+    };
+    for (int a = 0; a < 0x8000; a += 0x400)
+        sim.poke(1, static_cast<uint16_t>(a), static_cast<uint8_t>(a >> 10));
+    {
+        TService_Dlg d(state, *link, prompts, *window->Speichern);
+        d.FormShow();
+        prompts.saveAnswers = {root + "EPROM.DAT"};
+        d.Button1Click();
+        EXPECT_TRUE(state.FullDumpArmed);
+    }
+    EXPECT_FALSE(state.FullDumpArmed);
+    const QByteArray dump = readFile(root + "EPROM.DAT");
+    ASSERT_EQ(dump.size(), 0x8000);
+    EXPECT_EQ(static_cast<uint8_t>(dump[0x2C00]), 0x0B);
+    EXPECT_EQ(window->Speichern->outcome().blocksDone, 128);
+}
+
+TEST_F(ServiceMenu, OpensOnceFromBitBtn5AfterTheUnlock) {
+    tick();
+    state.ServiceMenuUnlocked = true;
+    window->EditorButtonClick("BitBtn5");
+    EXPECT_EQ(std::count(prompts.dialogs.begin(), prompts.dialogs.end(), "Service_Dlg"), 1);
+    EXPECT_FALSE(state.ServiceMenuUnlocked);
+}
+
+}  // namespace
