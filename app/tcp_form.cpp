@@ -22,7 +22,7 @@ TTCP_Form::TTCP_Form(ProgramState& state, UdpLink& udp, UserPrompts& prompts, QW
     ListBox1 = new QListWidget(this);
     ListBox1->setObjectName(QStringLiteral("ListBox1"));
     ListBox1->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    ListBox1->setMinimumSize(460, 220);
+    ListBox1->setMinimumSize(600, 240);
     Label1 = new QLabel(QStringLiteral("-"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setFrameShape(QFrame::StyledPanel);

@@ -7,6 +7,7 @@
 #include "editors/system/uhr.h"
 #include "editors/system/ustation.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -72,18 +73,22 @@ bool renderEditorScreenshots(TKX_MAIN& window, const QString& outDir,
     {
         TBASIS_DLG d(state, link, prompts, &window);
         d.show();
+        QCoreApplication::processEvents();
         ok &= save(&d, outDir + QStringLiteral("/basis_dialog.png"));
     }
     {
         TKausfall_f d(state, link, prompts, &window);
         d.show();
+        QCoreApplication::processEvents();
         ok &= save(&d, outDir + QStringLiteral("/signal_test_dialog.png"));
     }
     if (auto* u = window.findChild<TU_STATION*>()) {
         u->show();
+        QCoreApplication::processEvents();
         ok &= save(u, outDir + QStringLiteral("/substation_dialog.png"));
         TKanal_dlg k(state, u->record(), 2, u);
         k.show();
+        QCoreApplication::processEvents();
         ok &= save(&k, outDir + QStringLiteral("/substation_channels_dialog.png"));
         k.hide();
         u->hide();
@@ -91,6 +96,7 @@ bool renderEditorScreenshots(TKX_MAIN& window, const QString& outDir,
     {
         TUhr_Dlg d(state, link, prompts, &window);
         d.show();
+        QCoreApplication::processEvents();
         ok &= save(&d, outDir + QStringLiteral("/clock_dialog.png"));
     }
 

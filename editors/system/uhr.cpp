@@ -132,6 +132,7 @@ TUhr_Dlg::TUhr_Dlg(ProgramState& state, MatrixLink& link, UserPrompts& prompts, 
     Button1 = new QPushButton(text(lang::ClockTakePcTime, "PC - Zeit übernehmen"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setAutoDefault(false);
+    Button1->setMinimumWidth(Button1->sizeHint().width() + 16);
     Button2 = new QPushButton(text(lang::ClockStop, "Stop !"), this);
     Button2->setObjectName(QStringLiteral("Button2"));
     Button2->setToolTip(text(lang::ClockStopHint, "Für längere Betriebspause Systemuhr stoppen !"));
