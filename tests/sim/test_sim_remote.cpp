@@ -2,6 +2,7 @@
 // datagrams, driven with virtual time.
 #include "link/memory_map.h"
 #include "sim/matrix_sim_engine.h"
+#include "sim/sim_options.h"
 
 #include <QByteArray>
 
@@ -219,4 +220,37 @@ TEST(SimUdp, MessagePortCommandsAndPause)
     // A silent matrix answers nothing at all.
     line.sim.setSilent(true);
     EXPECT_EQ(line.udp(9000, "?M52FE0001"), Datagrams{});
+}
+
+TEST(SimUdp, Options)
+{
+    const struct {
+        QStringList args;
+        bool ok;
+    } cases[] = {
+        {{"--udp", "127.0.0.2"}, true},
+        {{"--udp", "127.0.0.2", "--link", "/tmp/x", "--alarm-every", "1000"}, true},
+        {{"--udp", "300.0.0.1"}, false},
+        {{"--udp", "127.0.0"}, false},
+        {{"--udp", "localhost"}, false},
+        {{"--udp", "127.0.0.2", "--alarm-every", "50"}, false},
+        {{"--cameras", "8"}, false},  // neither --link nor --udp
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(qPrintable(c.args.join(' ')));
+        kxsim::SimOptions o;
+        QString error;
+        EXPECT_EQ(kxsim::parseSimOptions(c.args, &o, &error), c.ok) << qPrintable(error);
+    }
+    // A network matrix is type 4 unless told otherwise.
+    for (const auto& [args, type] : {std::pair{QStringList{"--udp", "127.0.0.2"}, 4},
+                                     std::pair{QStringList{"--udp", "127.0.0.2", "--type", "5"}, 5},
+                                     std::pair{QStringList{"--link", "/tmp/x"}, 0}}) {
+        kxsim::SimOptions o;
+        QString error;
+        ASSERT_TRUE(kxsim::parseSimOptions(args, &o, &error));
+        MatrixSimEngine engine;
+        ASSERT_TRUE(kxsim::applySimOptions(o, engine, &error));
+        EXPECT_EQ(engine.peek(1, kx::mem::MatrixTypeAddr), type);
+    }
 }
