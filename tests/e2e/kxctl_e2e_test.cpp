@@ -1,5 +1,6 @@
 // kxctl against kx_matrix_sim over a real pseudo-terminal.
 #include "common/settings_file.h"
+#include "tests/support/processes.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,66 +10,9 @@
 
 namespace {
 
-struct CliRun {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-class SimProcess {
-public:
-    bool start(const QStringList& args, QString* why) {
-        proc_.setProgram(KX_MATRIX_SIM_PATH);
-        proc_.setArguments(args);
-        proc_.setProcessChannelMode(QProcess::SeparateChannels);
-        proc_.start();
-        if (!proc_.waitForStarted(5000)) {
-            *why = proc_.errorString();
-            return false;
-        }
-        // The simulator announces itself once the link path exists.
-        QByteArray out;
-        while (!out.contains('\n')) {
-            if (!proc_.waitForReadyRead(5000)) {
-                *why = "no ready line: " + QString::fromLocal8Bit(proc_.readAllStandardError());
-                return false;
-            }
-            out += proc_.readAllStandardOutput();
-        }
-        if (!out.startsWith("ready ")) {
-            *why = "unexpected: " + QString::fromLocal8Bit(out);
-            return false;
-        }
-        return true;
-    }
-    ~SimProcess() {
-        if (proc_.state() != QProcess::NotRunning) {
-            proc_.terminate();
-            if (!proc_.waitForFinished(3000))
-                proc_.kill();
-            proc_.waitForFinished(1000);
-        }
-    }
-
-private:
-    QProcess proc_;
-};
-
-CliRun kxctl(const QStringList& args) {
-    QProcess p;
-    p.start(KXCTL_PATH, args);
-    CliRun r;
-    if (!p.waitForFinished(60000)) {
-        p.kill();
-        p.waitForFinished();
-        r.err = "kxctl did not finish";
-        return r;
-    }
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromLocal8Bit(p.readAllStandardOutput());
-    r.err = QString::fromLocal8Bit(p.readAllStandardError());
-    return r;
-}
+using kxtest::CliRun;
+using kxtest::SimProcess;
+using kxtest::kxctl;
 
 class Kxctl : public ::testing::Test {
 protected:

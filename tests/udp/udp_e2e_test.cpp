@@ -241,28 +241,6 @@ TEST_F(AgainstSimulator, MainWindowParametrizesANetworkMatrix) {
 
 // --- kxctl --udp ------------------------------------------------------------------------
 
-struct CliRun {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-CliRun kxctl(const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral(KXCTL_PATH), args);
-    CliRun r;
-    if (!p.waitForFinished(30000)) {
-        p.kill();
-        p.waitForFinished();
-        r.err = "kxctl did not finish";
-        return r;
-    }
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromLocal8Bit(p.readAllStandardOutput());
-    r.err = QString::fromLocal8Bit(p.readAllStandardError());
-    return r;
-}
-
 TEST_F(AgainstSimulator, KxctlOverUdp) {
     startSim({"--cameras", "40", "--station", "3"});
     if (IsSkipped())

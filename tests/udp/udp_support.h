@@ -3,6 +3,8 @@
 // simulator as a process.
 #pragma once
 
+#include "tests/support/processes.h"
+
 #include "link/link_ui.h"
 #include "link/udp_link.h"
 
@@ -159,52 +161,6 @@ private:
     QHostAddress address_;
     QHostAddress peer_;
     QUdpSocket s9000_, s9001_, other_;
-};
-
-// kx_matrix_sim as a process; stopped when this object goes.
-class SimProcess {
-public:
-    bool start(const QStringList& args, QString* why) {
-        proc_.setProgram(QStringLiteral(KX_MATRIX_SIM_PATH));
-        proc_.setArguments(args);
-        proc_.start();
-        if (!proc_.waitForStarted(5000)) {
-            *why = proc_.errorString();
-            return false;
-        }
-        QByteArray out;
-        while (!out.contains('\n')) {
-            if (!proc_.waitForReadyRead(5000)) {
-                proc_.waitForFinished(1000);
-                *why = QString::fromLocal8Bit(proc_.readAllStandardError()).trimmed();
-                return false;
-            }
-            out += proc_.readAllStandardOutput();
-        }
-        if (!out.startsWith("ready")) {
-            *why = QString::fromLocal8Bit(out);
-            return false;
-        }
-        return true;
-    }
-    // Everything the simulator logged (--log) so far.
-    QByteArray log() {
-        proc_.waitForReadyRead(50);
-        log_ += proc_.readAllStandardError();
-        return log_;
-    }
-    ~SimProcess() {
-        if (proc_.state() != QProcess::NotRunning) {
-            proc_.terminate();
-            if (!proc_.waitForFinished(3000))
-                proc_.kill();
-            proc_.waitForFinished(1000);
-        }
-    }
-
-private:
-    QProcess proc_;
-    QByteArray log_;
 };
 
 // The hex the simulator logs for a datagram's bytes ("49 31 32 ...").
