@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 
 namespace kx {
@@ -28,6 +29,8 @@ public:
     bool ImageChanged = false;
 
 private:
+    Result openRange(QFile& f, int bank, int address, int n, QIODevice::OpenMode mode, QString* error) const;
+
     QString installDir_;
 };
 
