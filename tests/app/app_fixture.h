@@ -104,6 +104,13 @@ protected:
         window = std::make_unique<kx::TKX_MAIN>(state, *link, prompts);
         return window->FormCreate(dir.path());
     }
+    // Online on COM2 with the matrix clock at Sunday 5 January 2025, 14:03:09.
+    void online() {
+        settings({{kx::rec::Connection, "2"}});
+        sim.setClock(QDateTime(QDate(2025, 1, 5), QTime(14, 3, 9)), clock.nowMs());
+        ASSERT_TRUE(create());
+        ASSERT_TRUE(link->LinkOk);
+    }
     // One status tick without the PIN prompt.
     void tick() {
         state.PinPromptDue = false;

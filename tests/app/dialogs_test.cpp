@@ -91,11 +91,6 @@ TEST_F(PinDialog, KeypadOkAndReengage) {
 
 class OptionsDialog : public AppFixture {
 protected:
-    void online() {
-        settings({{rec::Connection, "2"}});
-        ASSERT_TRUE(create());
-        ASSERT_TRUE(link->LinkOk);
-    }
     QRadioButton* radio(TOpt_Dlg& d, int n) { return d.findChild<QRadioButton*>(QStringLiteral("RadioButton%1").arg(n)); }
     QByteArray fileBytes() {
         QFile f(root + "kxw.ini");

@@ -13,13 +13,6 @@ namespace {
 
 class MainWindow : public AppFixture {
 protected:
-    // Online on COM2 with the matrix clock at 14:03:09.
-    void online() {
-        settings({{rec::Connection, "2"}});
-        sim.setClock(QDateTime(QDate(2025, 1, 5), QTime(14, 3, 9)), clock.nowMs());
-        ASSERT_TRUE(create());
-        ASSERT_TRUE(link->LinkOk);
-    }
     QPushButton* button(const char* name) { return window->findChild<QPushButton*>(name); }
     std::vector<uint8_t> sentSince(size_t from) {
         std::vector<uint8_t> r;

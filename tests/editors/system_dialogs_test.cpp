@@ -21,12 +21,8 @@ namespace {
 
 class EditorWindow : public AppFixture {
 protected:
-    // Online on COM2 with the matrix clock at Sunday 5 January 2025, 14:03:09.
     void online() {
-        settings({{rec::Connection, "2"}});
-        sim.setClock(QDateTime(QDate(2025, 1, 5), QTime(14, 3, 9)), clock.nowMs());
-        ASSERT_TRUE(create());
-        ASSERT_TRUE(link->LinkOk);
+        AppFixture::online();
         ready();
     }
     // Offline with a loaded parameter set in the offline images.

@@ -1,3 +1,4 @@
+// GoogleTest main for tests that need a QApplication (offscreen unless told otherwise).
 #include <QApplication>
 #include <gtest/gtest.h>
 
