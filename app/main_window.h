@@ -4,8 +4,8 @@
 // line and the enabling of the command buttons.
 #pragma once
 
-#include "app/program_state.h"
-#include "app/user_prompts.h"
+#include "ui/program_state.h"
+#include "ui/user_prompts.h"
 
 #include <QLabel>
 #include <QMainWindow>

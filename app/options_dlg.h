@@ -1,8 +1,8 @@
 // TOpt_Dlg: connection, line settings, language and matrix type.
 #pragma once
 
-#include "app/program_state.h"
-#include "app/user_prompts.h"
+#include "ui/program_state.h"
+#include "ui/user_prompts.h"
 
 #include <QDialog>
 #include <QGroupBox>

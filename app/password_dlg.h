@@ -1,8 +1,8 @@
 // TPasswordDlg: asks for the access PIN; releases or engages the PIN lock.
 #pragma once
 
-#include "app/program_state.h"
-#include "app/user_prompts.h"
+#include "ui/program_state.h"
+#include "ui/user_prompts.h"
 #include "common/pin_file.h"
 
 #include <QDialog>

@@ -4,14 +4,14 @@
 // what the program itself writes at start (the settings file when missing).
 #include "app/editor_registry.h"
 #include "app/main_window.h"
-#include "app/msg_form.h"
+#include "ui/msg_form.h"
 #include "app/options_dlg.h"
 #include "app/password_dlg.h"
 #include "app/service_dlg.h"
 #include "app/tcp_form.h"
 #include "app/tx_rx_dlg.h"
 #include "app/transfer_dialogs.h"
-#include "editors/editor_screenshots.h"
+#include "app/editor_screenshots.h"
 #include "link/qt_serial_device.h"
 #include "link/udp_link.h"
 

@@ -2,8 +2,8 @@
 // to write bytes, the "Live !" switch and the full dump of the lower 32 KB into a file.
 #pragma once
 
-#include "app/program_state.h"
-#include "app/user_prompts.h"
+#include "ui/program_state.h"
+#include "ui/user_prompts.h"
 
 #include <QCheckBox>
 #include <QDialog>

@@ -3,7 +3,7 @@
 // window comes back in StartupResult.
 #pragma once
 
-#include "app/program_state.h"
+#include "ui/program_state.h"
 
 namespace kx {
 

@@ -3,8 +3,8 @@
 // a list of received datagrams and the outcome of the last UDP read.
 #pragma once
 
-#include "app/program_state.h"
-#include "app/user_prompts.h"
+#include "ui/program_state.h"
+#include "ui/user_prompts.h"
 
 #include <QDialog>
 

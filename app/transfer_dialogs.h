@@ -3,8 +3,8 @@
 // Each runs its transfer once per showing from a one-shot timer and keeps the window painted.
 #pragma once
 
-#include "app/program_state.h"
-#include "app/user_prompts.h"
+#include "ui/program_state.h"
+#include "ui/user_prompts.h"
 #include "persist/data_files.h"
 
 #include <QDialog>

@@ -5,8 +5,8 @@
 #pragma once
 
 #include "app/options_dlg.h"  // ClickLabel
-#include "app/program_state.h"
-#include "app/user_prompts.h"
+#include "ui/program_state.h"
+#include "ui/user_prompts.h"
 
 #include <QDialog>
 #include <QLabel>

@@ -8,8 +8,8 @@
 // same reads and writes reach the offline images through the link.
 #pragma once
 
-#include "app/program_state.h"
-#include "app/user_prompts.h"
+#include "ui/program_state.h"
+#include "ui/user_prompts.h"
 
 #include <QByteArray>
 #include <QDialog>

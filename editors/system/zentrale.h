@@ -2,7 +2,7 @@
 // of the record (nothing is written here).
 #pragma once
 
-#include "app/program_state.h"
+#include "ui/program_state.h"
 #include "editors/editor_support.h"
 #include "editors/system/ustation.h"
 

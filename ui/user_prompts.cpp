@@ -1,6 +1,6 @@
-#include "app/user_prompts.h"
+#include "ui/user_prompts.h"
 
-#include "app/msg_form.h"
+#include "ui/msg_form.h"
 
 #include <QApplication>
 #include <QFileDialog>

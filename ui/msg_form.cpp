@@ -1,6 +1,6 @@
-#include "app/msg_form.h"
+#include "ui/msg_form.h"
 
-#include "app/program_state.h"
+#include "ui/program_state.h"
 #include "common/language_lines.h"
 
 #include <QHBoxLayout>

@@ -1,4 +1,4 @@
-#include "editors/editor_screenshots.h"
+#include "app/editor_screenshots.h"
 
 #include "app/main_window.h"
 #include "editors/system/basis.h"
