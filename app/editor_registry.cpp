@@ -10,27 +10,40 @@
 namespace kx {
 
 void registerEditors(TKX_MAIN& window) {
-    // One line per dialog: window.registerEditor("BitBtnN", [](TKX_MAIN& w) { ... });
-    window.registerEditor("BitBtn16", [](TKX_MAIN& w) {
-        TTX_RX_Dlg dlg(w.state(), w.link(), w.prompts(), dynamic_cast<UdpLink*>(w.link().udpTransport()), &w);
-        w.prompts().runDialog(dlg);
-    });
+    // One entry per dialog: window.registerEditor("BitBtnN", opener, attributes).
+    EditorAttributes monitor;
+    monitor.needs = EditorAttributes::Needs::NotClient;
+    monitor.holdsLink = true;
+    monitor.refreshClockAfterClose = false;
+    window.registerEditor(
+        "BitBtn16",
+        [](TKX_MAIN& w) {
+            TTX_RX_Dlg dlg(w.state(), w.link(), w.prompts(), dynamic_cast<UdpLink*>(w.link().udpTransport()), &w);
+            w.prompts().runDialog(dlg);
+        },
+        monitor);
     window.registerEditor("BitBtn4", [](TKX_MAIN& w) {
         TBASIS_DLG dlg(w.state(), w.link(), w.prompts(), &w);
         w.prompts().runDialog(dlg);
     });
-    window.registerEditor("BitBtn11", [](TKX_MAIN& w) {
-        TUhr_Dlg dlg(w.state(), w.link(), w.prompts(), &w);
-        w.clockLineSink = [&dlg](const QByteArray& bcd) { dlg.showTimeLine(bcd); };
-        w.prompts().runDialog(dlg);
-        w.clockLineSink = nullptr;
-    });
+    EditorAttributes clock;
+    clock.clockDialog = true;
+    window.registerEditor(
+        "BitBtn11",
+        [](TKX_MAIN& w) {
+            TUhr_Dlg dlg(w.state(), w.link(), w.prompts(), &w);
+            w.clockLineSink = [&dlg](const QByteArray& bcd) { dlg.showTimeLine(bcd); };
+            w.prompts().runDialog(dlg);
+            w.clockLineSink = nullptr;
+        },
+        clock);
     // The sub-station dialog lives as long as the main window (find it with
     // findChild<TU_STATION*>()). Until the monitor group picker opens it through its
     // "SUB-Station" button, BitBtn7 ("Monitorgruppe / Sub-Stationen") opens it directly.
     auto* subStations = new TU_STATION(window.state(), window.link(), window.prompts(), &window);
     window.registerEditor("BitBtn7", [subStations](TKX_MAIN& w) { w.prompts().runDialog(*subStations); });
-    (void)window;
+    // From 17 monitors on, the alarm outputs are chosen by monitor group first.
+    window.registerAlternative("BitBtn14", "BitBtn7", [](TKX_MAIN& w) { return w.link().MonitorCount >= 17; });
 }
 
 }  // namespace kx

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDateTime>
+#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QPainter>
@@ -19,6 +20,7 @@
 #include <QPrinter>
 #include <QStyle>
 #include <algorithm>
+#include <memory>
 
 namespace kx {
 
@@ -135,9 +137,21 @@ TKX_MAIN::TKX_MAIN(ProgramState& state, MatrixLink& link, UserPrompts& prompts, 
 
     LADEN = new TLADEN(state_, link_, prompts_, this);
     Speichern = new TSpeichern(state_, link_, prompts_, this);
-    registerEditor(QStringLiteral("ServiceMenu"), [](TKX_MAIN& w) {
-        TService_Dlg dlg(w.state(), w.link(), w.prompts(), *w.Speichern, &w);
-        w.prompts().runDialog(dlg);
+    // The service menu opens once in place of BitBtn5 after its unlock in the options.
+    EditorAttributes service;
+    service.refreshClockAfterClose = false;
+    registerEditor(
+        QStringLiteral("ServiceMenu"),
+        [](TKX_MAIN& w) {
+            TService_Dlg dlg(w.state(), w.link(), w.prompts(), *w.Speichern, &w);
+            w.prompts().runDialog(dlg);
+        },
+        service);
+    registerAlternative(QStringLiteral("BitBtn5"), QStringLiteral("ServiceMenu"), [](TKX_MAIN& w) {
+        if (!w.state().ServiceMenuUnlocked)
+            return false;
+        w.state().ServiceMenuUnlocked = false;  // spent by this opening
+        return true;
     });
 
     // Editors without a dialog yet are disabled and say so.
@@ -162,8 +176,17 @@ QPushButton* TKX_MAIN::addCommandButton(const char* name, QStyle::StandardPixmap
     return b;
 }
 
-void TKX_MAIN::registerEditor(const QString& button, EditorOpener opener) {
-    editors_[button] = std::move(opener);
+const EditorAttributes* TKX_MAIN::editorAttributes(const QString& button) const {
+    const auto it = editors_.find(button);
+    return it == editors_.end() ? nullptr : &it->second.attributes;
+}
+
+void TKX_MAIN::registerAlternative(const QString& button, const QString& target, EditorCondition condition) {
+    alternatives_.push_back({button, target, std::move(condition)});
+}
+
+void TKX_MAIN::registerEditor(const QString& button, EditorOpener opener, EditorAttributes attributes) {
+    editors_[button] = {std::move(opener), attributes};
     auto it = editorButtons_.find(button);
     if (it != editorButtons_.end()) {
         it->second->setEnabled(true);
@@ -252,7 +275,7 @@ void TKX_MAIN::refreshClockLine() {
     if ((state_.ClockRefreshDue || SecondCounter > 58) && !UDP_Timer->isActive()) {
         state_.ClockRefreshDue = false;
         link_.ReadMatrixBlock(mem::Clock + 1, "0006", 1);
-        if (link_.LinkOk) {
+        if (!link_.BlockFailed) {
             clockLineBytes_ = QByteArray(reinterpret_cast<const char*>(link_.ReceiveBuffer.data()), 7);
             clockLineSink(clockLineBytes_);
         } else {
@@ -266,6 +289,9 @@ void TKX_MAIN::refreshClockLine() {
 }
 
 void TKX_MAIN::Timer1Timer() {
+    // The tick runs again when the link is free: during a transfer the window only repaints.
+    if (link_.operationInProgress())
+        return;
     // 1.-2. Client and server roles.
     if (link_.ClientMode) {
         if (state_.ClientIdle)
@@ -336,7 +362,7 @@ void TKX_MAIN::Timer1Timer() {
                 uint8_t saved[4];
                 std::copy(link_.ReceiveBuffer.begin(), link_.ReceiveBuffer.begin() + 4, saved);
                 link_.ReadMatrixBlock(mem::Clock, "0003", 1);
-                if (!link_.LinkOk) {
+                if (link_.BlockFailed) {
                     std::copy(saved, saved + 4, link_.ReceiveBuffer.begin());
                     return;
                 }
@@ -394,58 +420,104 @@ void TKX_MAIN::showLoadOffer() {
 
 void TKX_MAIN::UDP_TimerTimer() {
     UDP_Timer->stop();
+    if (link_.operationInProgress()) {
+        UDP_Timer->start(500);  // once the link is free
+        return;
+    }
     link_.ReadBaseParameters();
 }
 
 // --- editors --------------------------------------------------------------------------------
 
+namespace {
+
+// Shows the wait cursor from its creation until a dialog shows (or it ends).
+class WaitCursorUntilShown : public QObject {
+public:
+    WaitCursorUntilShown() {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        qApp->installEventFilter(this);
+    }
+    ~WaitCursorUntilShown() override { release(); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() == QEvent::Show && qobject_cast<QDialog*>(watched))
+            release();
+        return false;
+    }
+
+private:
+    void release() {
+        if (!active_)
+            return;
+        active_ = false;
+        qApp->removeEventFilter(this);
+        QApplication::restoreOverrideCursor();
+    }
+    bool active_ = true;
+};
+
+}  // namespace
+
 void TKX_MAIN::EditorButtonClick(const QString& button) {
+    if (link_.operationInProgress())
+        return;
     if (link_.ServerMode && state_.ClientConnected && link_.LinkOk)
         return;
     if (link_.ClientMode && !state_.ClientIdle)
         return;
+    const auto own = editors_.find(button);
+    const EditorAttributes needs = own != editors_.end() ? own->second.attributes : EditorAttributes{};
     const bool offlineWithSet = link_.OfflineMode && link_.OfflineImageLoaded;
-    if (button == QLatin1String("BitBtn16")) {
+    switch (needs.needs) {
+    case EditorAttributes::Needs::NotClient:
         if (link_.ClientMode)
             return;
-        link_.TransferBusy = true;
-    } else if (button == QLatin1String("BitBtn17")) {
+        break;
+    case EditorAttributes::Needs::ParametersNotClient:
         if (!((link_.LinkOk && !link_.ClientMode) || offlineWithSet))
             return;
-    } else if (!(link_.LinkOk || offlineWithSet)) {
-        if (link_.OfflineMode)
-            prompts_.message(this, state_.text(lang::OfflineNoParameters,
-                                               QStringLiteral("Offline: bitte zuerst Parameter laden !")));
-        return;
+        break;
+    case EditorAttributes::Needs::Parameters:
+        if (!(link_.LinkOk || offlineWithSet)) {
+            if (link_.OfflineMode)
+                prompts_.message(this, state_.text(lang::OfflineNoParameters,
+                                                   QStringLiteral("Offline: bitte zuerst Parameter laden !")));
+            return;
+        }
+        break;
     }
     QString target = button;
-    bool serviceMenu = false;
-    if (button == QLatin1String("BitBtn5") && state_.ServiceMenuUnlocked) {
-        state_.ServiceMenuUnlocked = false;
-        target = QStringLiteral("ServiceMenu");
-        serviceMenu = true;
-    } else if (button == QLatin1String("BitBtn14") && link_.MonitorCount >= 17) {
-        target = QStringLiteral("BitBtn7");
+    for (const Alternative& alt : alternatives_) {
+        if (alt.button == button && editors_.count(alt.target) && alt.condition(*this)) {
+            target = alt.target;
+            break;
+        }
     }
     auto it = editors_.find(target);
     if (it == editors_.end()) {
-        if (button == QLatin1String("BitBtn16"))
-            link_.TransferBusy = false;
         prompts_.message(this, notAvailableHint());
         return;
     }
-    if (button == QLatin1String("BitBtn6") || button == QLatin1String("BitBtn5"))
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    if (button == QLatin1String("BitBtn11"))
+    const Editor& editor = it->second;
+    const EditorAttributes& a = editor.attributes;
+    if (a.holdsLink)
+        link_.TransferBusy = true;
+    if (a.clockDialog)
         state_.ClockDialogOpen = true;
-    it->second(*this);
-    if (button == QLatin1String("BitBtn6") || button == QLatin1String("BitBtn5"))
-        QApplication::restoreOverrideCursor();
-    if (button == QLatin1String("BitBtn11")) {
+    {
+        std::unique_ptr<WaitCursorUntilShown> cursor;
+        if (a.waitCursorWhileOpening)
+            cursor = std::make_unique<WaitCursorUntilShown>();
+        const EditorOpener open = editor.open;  // the opener may register editors anew
+        open(*this);
+    }
+    if (a.clockDialog) {
         state_.ClockDialogOpen = false;
         clockLineSink = nullptr;
     }
-    if (button != QLatin1String("BitBtn16") && button != QLatin1String("BitBtn17") && !serviceMenu)
+    if (a.refreshClockAfterClose)
         SecondCounter = 60;
 }
 
@@ -492,6 +564,11 @@ void TKX_MAIN::EXIT_bClick() {
 }
 
 void TKX_MAIN::closeEvent(QCloseEvent* e) {
+    // Not in the middle of a transfer: the program ends when the link is free.
+    if (link_.operationInProgress()) {
+        e->ignore();
+        return;
+    }
     if (link_.OfflineMode && link_.OfflineImageLoaded && link_.offlineImages().ImageChanged) {
         if (!prompts_.confirm(this, state_.text(lang::ExitUnsaved, QStringLiteral("Geänderte Parameter nicht gesichert ! Trotzdem beenden ?")), state_)) {
             e->ignore();

@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <functional>
 #include <map>
+#include <vector>
 
 namespace kx {
 
@@ -33,11 +34,28 @@ protected:
 class TLADEN;
 class TSpeichern;
 
+class TKX_MAIN;
+
+// How the main window treats an editor button: given when the editor is registered.
+struct EditorAttributes {
+    enum class Needs {
+        Parameters,          // a connected matrix, or offline a loaded parameter set (else line 53 offline)
+        ParametersNotClient, // the same, but not in client mode (the printed lists)
+        NotClient,           // only not in client mode (the remote-control monitor)
+    };
+    Needs needs = Needs::Parameters;
+    bool holdsLink = false;               // sets TransferBusy before opening (the monitor)
+    bool waitCursorWhileOpening = false;  // wait cursor from the click until the dialog shows
+    bool refreshClockAfterClose = true;   // the next status tick reads the matrix clock
+    bool clockDialog = false;             // ClockDialogOpen while open (the status timer feeds it)
+};
+
 class TKX_MAIN : public QWidget {
     Q_OBJECT
 public:
     // Opens one editor dialog modally.
     using EditorOpener = std::function<void(TKX_MAIN&)>;
+    using EditorCondition = std::function<bool(TKX_MAIN&)>;
 
     TKX_MAIN(ProgramState& state, MatrixLink& link, UserPrompts& prompts, QWidget* parent = nullptr);
     ~TKX_MAIN() override;
@@ -46,8 +64,14 @@ public:
     // False when the settings file could not be read (the message has been shown).
     bool FormCreate(const QString& currentDir);
 
-    // Registers the dialog an editor button opens (button name as "BitBtn4").
-    void registerEditor(const QString& button, EditorOpener opener);
+    // Registers the dialog an editor button opens (button name as "BitBtn4"), or a dialog
+    // that other buttons open in its place (a name of its own, as "ServiceMenu").
+    void registerEditor(const QString& button, EditorOpener opener, EditorAttributes attributes = {});
+    // While the condition holds, the button opens the editor registered as target instead of
+    // its own (the first such registration whose condition holds).
+    void registerAlternative(const QString& button, const QString& target, EditorCondition condition);
+    // The attributes an editor was registered with; null when none is registered.
+    const EditorAttributes* editorAttributes(const QString& button) const;
 
     // Handlers
     void Timer1Timer();
@@ -95,7 +119,17 @@ private:
     bool blink_ = false;
     QString hh_ = QStringLiteral("00"), mm_ = QStringLiteral("00");
     QByteArray clockLineBytes_;  // the clock dialog's last read of 0xFFF9..0xFFFF
-    std::map<QString, EditorOpener> editors_;
+    struct Editor {
+        EditorOpener open;
+        EditorAttributes attributes;
+    };
+    struct Alternative {
+        QString button;
+        QString target;
+        EditorCondition condition;
+    };
+    std::map<QString, Editor> editors_;
+    std::vector<Alternative> alternatives_;
     std::map<QString, QPushButton*> editorButtons_;
 
 public:

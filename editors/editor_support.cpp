@@ -3,6 +3,7 @@
 #include "common/language_lines.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QShowEvent>
 #include <QStyle>
@@ -14,17 +15,49 @@ namespace kx {
 
 // --- MatrixAccess ---------------------------------------------------------------------------
 
-QByteArray MatrixAccess::read(int address, int n, int bank) {
-    n = std::clamp(n, 1, ReceiveBufferSize);
+void MatrixAccess::reset() {
+    failed_ = false;
+    failedOnRead_ = false;
+    failedAt_ = {};
+    written_.clear();
+    skipped_.clear();
+}
+
+void MatrixAccess::fail(const Block& at, bool onRead) {
+    failed_ = true;
+    failedOnRead_ = onRead;
+    failedAt_ = at;
+}
+
+QByteArray MatrixAccess::readOnce(int address, int n, int bank) {
     link_.ReadMatrixBlock(address, WordToHex(n - 1), bank);
-    noteDirectRead();
+    if (link_.BlockFailed) {
+        fail({address, n, bank}, true);
+        return QByteArray(n, '\0');
+    }
     return QByteArray(reinterpret_cast<const char*>(link_.ReceiveBuffer.data()), n);
 }
 
-void MatrixAccess::noteDirectRead() {
-    // Offline reads leave LinkOk alone; a missing image is reported by the link itself.
-    if (link_.RequestRefused || (!link_.OfflineMode && !link_.LinkOk))
-        readFailed_ = true;
+QByteArray MatrixAccess::read(int address, int n, int bank) {
+    n = std::clamp(n, 1, ReceiveBufferSize);
+    if (failed_)
+        return QByteArray(n, '\0');
+    // Over the serial line a count that is a non-zero multiple of 16 gets one chunk fewer: the
+    // last byte would never arrive. Such a request goes as two.
+    const bool serial = !link_.UdpMode && !link_.ClientMode && !link_.OfflineMode;
+    if (serial && n > 16 && (n - 1) % 16 == 0) {
+        QByteArray r = readOnce(address, n - 1, bank);
+        if (failed_)
+            return QByteArray(n, '\0');
+        r += readOnce(address + n - 1, 1, bank);
+        return failed_ ? QByteArray(n, '\0') : r;
+    }
+    return readOnce(address, n, bank);
+}
+
+void MatrixAccess::noteDirectRead(int address) {
+    if (!failed_ && link_.BlockFailed)
+        fail({address, 0, 1}, true);
 }
 
 uint8_t MatrixAccess::readByte(int address, int bank) { return static_cast<uint8_t>(read(address, 1, bank)[0]); }
@@ -32,10 +65,73 @@ uint8_t MatrixAccess::readByte(int address, int bank) { return static_cast<uint8
 void MatrixAccess::write(int address, const QByteArray& bytes, int bank) {
     if (bytes.isEmpty())
         return;
+    const Block block{address, static_cast<int>(bytes.size()), bank};
+    if (failed_) {
+        skipped_.push_back(block);
+        return;
+    }
     link_.WriteMatrixBlock(address, bytesToHex(bytes), bank);
+    if (link_.BlockFailed)
+        fail(block, false);
+    else
+        written_.push_back(block);
 }
 
 void MatrixAccess::writeByte(int address, uint8_t value, int bank) { write(address, QByteArray(1, char(value)), bank); }
+
+namespace {
+
+QString blockText(int address, int bytes, int bank, bool german) {
+    QString t = QString::fromLatin1(WordToHex(address));
+    QStringList details;
+    if (bank > 1)
+        details << (german ? QStringLiteral("Bank %1") : QStringLiteral("bank %1")).arg(bank);
+    if (bytes > 0)
+        details << QStringLiteral("%1 %2").arg(bytes).arg(bytes == 1 ? QStringLiteral("Byte")
+                                                                      : (german ? QStringLiteral("Bytes") : QStringLiteral("bytes")));
+    if (!details.isEmpty())
+        t += QStringLiteral(" (") + details.join(QStringLiteral(", ")) + QLatin1Char(')');
+    return t;
+}
+
+}  // namespace
+
+QString MatrixAccess::failureReport(bool german) const {
+    if (!failed_)
+        return {};
+    // Long lists show their first entries and the count.
+    constexpr int kShown = 6;
+    auto list = [german](const std::vector<Block>& blocks) {
+        if (blocks.empty())
+            return german ? QStringLiteral("nichts.") : QStringLiteral("nothing.");
+        QStringList parts;
+        for (size_t i = 0; i < blocks.size() && i < kShown; ++i)
+            parts << blockText(blocks[i].address, blocks[i].bytes, blocks[i].bank, german);
+        QString t = (german ? QStringLiteral("%1 Block/Blöcke: ") : QStringLiteral("%1 block(s): ")).arg(blocks.size()) +
+                    parts.join(QStringLiteral(", "));
+        if (static_cast<int>(blocks.size()) > kShown)
+            t += QStringLiteral(", …");
+        return t + QLatin1Char('.');
+    };
+    const QString at = blockText(failedAt_.address, failedAt_.bytes, failedAt_.bank, german);
+    QString r;
+    if (german) {
+        r = failedOnRead_ ? QStringLiteral("Lesen aus der Videomatrix fehlgeschlagen bei Adresse %1.").arg(at)
+                          : QStringLiteral("Schreiben in die Videomatrix fehlgeschlagen bei Adresse %1; "
+                                           "dieser Block kann teilweise geschrieben sein.").arg(at);
+        r += QStringLiteral("\nVorher geschrieben: ") + list(written_);
+        r += QStringLiteral("\nNicht geschrieben: ") + list(skipped_);
+        r += QStringLiteral("\nBitte die Verbindung prüfen und OK erneut drücken, oder Abbruch wählen.");
+    } else {
+        r = failedOnRead_ ? QStringLiteral("Reading from the video matrix failed at address %1.").arg(at)
+                          : QStringLiteral("Writing to the video matrix failed at address %1; "
+                                           "that block may be partly written.").arg(at);
+        r += QStringLiteral("\nWritten before it: ") + list(written_);
+        r += QStringLiteral("\nNot written: ") + list(skipped_);
+        r += QStringLiteral("\nPlease check the connection and press OK again, or Cancel.");
+    }
+    return r;
+}
 
 // --- EditorDialog ---------------------------------------------------------------------------
 
@@ -84,18 +180,18 @@ void EditorDialog::showEvent(QShowEvent* e) {
 }
 
 void EditorDialog::FormShow() {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     // Captions that a dialog living for the whole run may have had before the texts loaded.
     CancelBtn->setText(text(lang::CancelCaption, "Abbruch"));
     if (HelpBtn)
         HelpBtn->setText(text(lang::HelpCaption, "Hilfe"));
     OKBtn->setEnabled(!state_.PinLockEngaged);
-    mem_.clearReadFailed();
+    mem_.reset();
     {
+        WaitCursor busy;
         Filling f(*this);
         load();
     }
-    QApplication::restoreOverrideCursor();
+    loadFailed_ = mem_.failed();
 }
 
 QString EditorDialog::readFailedMessage() const {
@@ -107,23 +203,89 @@ QString EditorDialog::readFailedMessage() const {
 }
 
 void EditorDialog::OKBtnClick() {
-    if (state_.PinLockEngaged)
+    if (state_.PinLockEngaged || link_.operationInProgress())
         return;
-    if (mem_.readFailed()) {
+    if (loadFailed_) {
         prompts_.message(this, readFailedMessage());
         reject();
         return;
     }
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    store();
-    QApplication::restoreOverrideCursor();
-    if (mem_.readFailed()) {
-        // A read inside store() failed: what depended on it was not written.
-        prompts_.message(this, readFailedMessage());
-        reject();
+    mem_.reset();
+    {
+        WaitCursor busy;
+        store();
+    }
+    if (mem_.failed()) {
+        // The writing stopped at the failure; the dialog stays open with the user's values.
+        prompts_.message(this, mem_.failureReport(german()));
         return;
     }
     accept();
+}
+
+bool EditorDialog::runTransfer(const std::function<void()>& transfers) {
+    if (link_.operationInProgress())
+        return false;
+    mem_.reset();
+    {
+        WaitCursor busy;
+        transfers();
+    }
+    if (mem_.failed()) {
+        prompts_.message(this, mem_.failureReport(german()));
+        return false;
+    }
+    return true;
+}
+
+void EditorDialog::reject() {
+    if (link_.operationInProgress())
+        return;
+    QDialog::reject();
+}
+
+void EditorDialog::closeEvent(QCloseEvent* e) {
+    if (link_.operationInProgress()) {
+        e->ignore();
+        return;
+    }
+    QDialog::closeEvent(e);
+}
+
+void EditorDialog::showStored(QSpinBox* s, int stored) const { showStoredValue(s, stored, german()); }
+
+// --- SubDialog ------------------------------------------------------------------------------
+
+SubDialog::SubDialog(const ProgramState& state, const QString& formName, QWidget* parent)
+    : QDialog(parent), state_(state) {
+    setObjectName(formName);
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    OKBtn = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("OK"), this);
+    OKBtn->setObjectName(QStringLiteral("OKBtn"));
+    OKBtn->setDefault(true);
+    connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+QString SubDialog::text(int line, const char* designCaption) const {
+    return state_.text(line, QString::fromUtf8(designCaption));
+}
+
+QHBoxLayout* SubDialog::buttonRow() {
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(OKBtn);
+    return row;
+}
+
+void SubDialog::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    if (!e->spontaneous())
+        FormShow();
+}
+
+void SubDialog::FormShow() {
+    Filling f(*this);
+    fill();
 }
 
 void EditorDialog::HelpBtnClick() {
@@ -134,14 +296,76 @@ void EditorDialog::HelpBtnClick() {
 
 // --- controls -------------------------------------------------------------------------------
 
+namespace {
+void clearStoredMark(QSpinBox* s);
+}
+
 QSpinBox* makeSpinEdit(const QString& name, int minimum, int maximum, QWidget* parent) {
     auto* s = new QSpinBox(parent);
     s->setObjectName(name);
     s->setRange(minimum, maximum);
     s->setKeyboardTracking(false);
     s->setMinimumWidth(64);
+    // A changed value is no longer the stored one that showed clamped.
+    QObject::connect(s, &QSpinBox::valueChanged, s, [s] { clearStoredMark(s); });
     return s;
 }
+
+namespace {
+constexpr char kStoredProperty[] = "kxStoredValue";
+}
+
+QLabel* makeLabel(const QString& name, const QString& text, QWidget* parent) {
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(name);
+    return l;
+}
+
+QCheckBox* makeCheckBox(const QString& name, const QString& caption, QWidget* parent) {
+    auto* c = new QCheckBox(caption, parent);
+    c->setObjectName(name);
+    return c;
+}
+
+QRadioButton* makeRadioButton(const QString& name, const QString& caption, QWidget* parent) {
+    auto* r = new QRadioButton(caption, parent);
+    r->setObjectName(name);
+    return r;
+}
+
+QPushButton* makeButton(const QString& name, const QString& caption, QWidget* parent) {
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    return b;
+}
+
+bool showsClampedValue(const QSpinBox* s) { return s->property(kStoredProperty).isValid(); }
+
+void showStoredValue(QSpinBox* s, int stored, bool german) {
+    s->setValue(stored);  // emits valueChanged, which clears an earlier mark
+    if (stored >= s->minimum() && stored <= s->maximum())
+        return;
+    s->setProperty(kStoredProperty, stored);
+    s->setToolTip(german ? QStringLiteral("Gespeicherter Wert: %1, angezeigt als %2. Er bleibt erhalten, "
+                                          "solange dieses Feld nicht geändert wird.")
+                                .arg(stored)
+                                .arg(s->value())
+                         : QStringLiteral("Stored value: %1, shown as %2. It is kept unless you change this field.")
+                                .arg(stored)
+                                .arg(s->value()));
+    s->setStyleSheet(QStringLiteral("QSpinBox { border: 2px solid #d08000; background: #fff4d6; }"));
+}
+
+namespace {
+void clearStoredMark(QSpinBox* s) {
+    if (!showsClampedValue(s))
+        return;
+    s->setProperty(kStoredProperty, QVariant());
+    s->setToolTip(QString());
+    s->setStyleSheet(QString());
+}
+}  // namespace
 
 SpinButton::SpinButton(const QString& name, QWidget* parent) : QWidget(parent) {
     setObjectName(name);

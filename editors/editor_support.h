@@ -1,6 +1,6 @@
-// What every editor dialog shares: block access in bytes with a note of failed reads, the
-// dialog base with OK / Cancel / Help, the guard that keeps change handlers inert while the
-// controls are filled, and the spin button control.
+// What every editor dialog shares: block access in bytes that stops at the first failure, the
+// dialog base with OK / Cancel / Help, the base of the small sub-dialogs, the guard that keeps
+// change handlers inert while the controls are filled, and the named-control helpers.
 //
 // The pattern (editors/README.md): on show read the regions into a working copy and fill the
 // controls inside a Filling scope; change handlers update the working copy; OK writes the
@@ -12,41 +12,71 @@
 #include "ui/user_prompts.h"
 
 #include <QByteArray>
+#include <QCheckBox>
 #include <QDialog>
+#include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <initializer_list>
+#include <vector>
 
+class QCloseEvent;
 class QHBoxLayout;
 class QToolButton;
 
 namespace kx {
 
-// Block access for editors: counts in bytes, data as bytes. Remembers whether an online read
-// failed since the last reset, so that OK never writes back bytes that were not read.
+// Block access for editors: counts in bytes, data as bytes. Stops at the first failure: once a
+// read or write has failed (link failure, refusal, an offline image that cannot be used), every
+// further read and write of this round is skipped without touching the link, so a dialog never
+// writes on after a failed write or from a failed read, and a dead link costs one time-out, not
+// one per block. The log of the round (what was written, where it failed, what was skipped)
+// makes the message that OK shows.
 class MatrixAccess {
 public:
     explicit MatrixAccess(MatrixLink& link) : link_(link) {}
 
-    // n bytes (1..ReceiveBufferSize) at address. After a failed read these are the bytes the
-    // link left in ReceiveBuffer.
+    // n bytes (1..ReceiveBufferSize) at address. After a failure: n zero bytes, not data.
     QByteArray read(int address, int n, int bank = 1);
     uint8_t readByte(int address, int bank = 1);
     void write(int address, const QByteArray& bytes, int bank = 1);
     void writeByte(int address, uint8_t value, int bank = 1);
 
     // Takes note of a read the caller made on the link itself (ReadBaseParameters).
-    void noteDirectRead();
+    void noteDirectRead(int address = mem::CameraCountAddr);
 
-    bool readFailed() const { return readFailed_; }
-    void clearReadFailed() { readFailed_ = false; }
+    // Starts a round (an opening, an OK): forgets the failure and the log.
+    void reset();
+    bool failed() const { return failed_; }
+    // The round's failure was a read.
+    bool readFailed() const { return failed_ && failedOnRead_; }
+    bool writeFailed() const { return failed_ && !failedOnRead_; }
+    // The blocks written so far in this round.
+    int writtenBlocks() const { return static_cast<int>(written_.size()); }
+    // What the round wrote, where it failed and what it did not write, in the user's language.
+    QString failureReport(bool german) const;
+
     MatrixLink& link() { return link_; }
 
 private:
+    struct Block {
+        int address = 0;
+        int bytes = 0;
+        int bank = 1;
+    };
+    QByteArray readOnce(int address, int n, int bank);
+    void fail(const Block& at, bool onRead);
+
     MatrixLink& link_;
-    bool readFailed_ = false;
+    bool failed_ = false;
+    bool failedOnRead_ = false;
+    Block failedAt_;
+    std::vector<Block> written_;
+    std::vector<Block> skipped_;
 };
 
 // The bytes given, in order.
@@ -57,19 +87,43 @@ inline QByteArray byteArray(std::initializer_list<uint8_t> bytes) {
     return r;
 }
 
+// Keeps change handlers inert while code fills controls: handlers begin with
+// `if (filling()) return;`, and code that sets controls opens a `Filling f(*this);` scope.
+class FillingGuard {
+public:
+    bool filling() const { return fillDepth_ > 0; }
+    class Filling {
+    public:
+        explicit Filling(FillingGuard& g) : g_(g) { ++g_.fillDepth_; }
+        ~Filling() { --g_.fillDepth_; }
+        Filling(const Filling&) = delete;
+        Filling& operator=(const Filling&) = delete;
+
+    private:
+        FillingGuard& g_;
+    };
+
+private:
+    int fillDepth_ = 0;
+};
+
 // Base of the editor dialogs. A dialog builds its controls in its constructor, reads and
 // fills in load(), and writes in store().
-class EditorDialog : public QDialog {
+class EditorDialog : public QDialog, protected FillingGuard {
     Q_OBJECT
 public:
     // Reads the regions and fills the controls (their change handlers inert); OK is enabled
     // unless the PIN lock is engaged. Runs on every show.
     void FormShow();
     // Writes the regions and closes. Writes nothing while the PIN lock is engaged, and nothing
-    // when a read of this opening failed (a message says so).
+    // when a read of this opening failed (a message says so, the dialog closes). When a read or
+    // write fails during the writing, the writing stops there, a message names what was
+    // written and what was not, and the dialog stays open: OK tries again, Cancel leaves.
     void OKBtnClick();
     // Starts the help viewer on the dialog's page.
     void HelpBtnClick();
+    // Closing (Cancel, Escape, the window's close button) does nothing while a transfer runs.
+    void reject() override;
 
     MatrixAccess& access() { return mem_; }
 
@@ -87,30 +141,24 @@ protected:
     // Writes the regions from the working copy.
     virtual void store() = 0;
 
-    // True while load() fills the controls: change handlers return at once.
-    bool filling() const { return fillDepth_ > 0; }
-    // Marks a stretch of code that sets controls without meaning a user's change.
-    class Filling {
-    public:
-        explicit Filling(EditorDialog& d) : d_(d) { ++d_.fillDepth_; }
-        ~Filling() { --d_.fillDepth_; }
-        Filling(const Filling&) = delete;
-        Filling& operator=(const Filling&) = delete;
-
-    private:
-        EditorDialog& d_;
-    };
-
     // A language line, or the design caption when the file lacks it.
     QString text(int line, const char* designCaption) const;
     // OK, Cancel and Help at the right edge, for the bottom of the dialog's layout.
     QHBoxLayout* buttonRow();
     // Runs a subordinate modal dialog through the prompts (tests script it).
     int runDialog(QDialog& d) { return prompts_.runDialog(d); }
+    // Runs transfers of a button that writes at once (not on OK) as a round of their own, with
+    // the wait cursor; a failure shows the same message as OK. True when all went through.
+    bool runTransfer(const std::function<void()>& transfers);
     // What OK says when a read of this opening failed.
     QString readFailedMessage() const;
+    // Shows a stored value in a spin edit; a value outside its range shows clamped and the
+    // field says so until the user changes it (see showStoredValue).
+    void showStored(QSpinBox* s, int stored) const;
+    bool german() const { return state_.LanguageKeyword == "deutsch"; }
 
     void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
 
     ProgramState& state_;
     MatrixLink& link_;
@@ -119,12 +167,50 @@ protected:
 
 private:
     QString helpPage_;
-    int fillDepth_ = 0;
+    bool loadFailed_ = false;
 };
+
+// Base of the small dialogs that edit a part of their parent dialog's working copy and write
+// nothing themselves (TKanal_dlg, TZentrale_Dlg): fill() sets the controls from the copy on every
+// show, the change handlers edit the copy, OK closes and the parent writes.
+class SubDialog : public QDialog, protected FillingGuard {
+    Q_OBJECT
+public:
+    // Fills the controls (their change handlers inert).
+    void FormShow();
+
+    QPushButton* OKBtn;
+
+protected:
+    SubDialog(const ProgramState& state, const QString& formName, QWidget* parent);
+    virtual void fill() = 0;
+    QString text(int line, const char* designCaption) const;
+    // OK at the right edge, for the bottom of the dialog's layout.
+    QHBoxLayout* buttonRow();
+    void showEvent(QShowEvent* e) override;
+
+    const ProgramState& state_;
+};
+
+// --- named controls ---------------------------------------------------------------------------
+// Controls carry their form names as objectName: tests and the screenshot tool find them so.
 
 // A spin edit as the editors use it: its value changes when the user has finished typing
 // (Enter, leaving the field, the arrows), not on every key.
 QSpinBox* makeSpinEdit(const QString& name, int minimum, int maximum, QWidget* parent);
+QLabel* makeLabel(const QString& name, const QString& text, QWidget* parent);
+QCheckBox* makeCheckBox(const QString& name, const QString& caption, QWidget* parent);
+QRadioButton* makeRadioButton(const QString& name, const QString& caption, QWidget* parent);
+// A push button that is never the default button (Enter means OK).
+QPushButton* makeButton(const QString& name, const QString& caption, QWidget* parent);
+
+// Shows a stored value in a spin edit. A value outside the field's range shows clamped, and the
+// field says so (a marked frame and a tooltip naming the stored value) until the user changes
+// it. Call it inside a Filling scope: the working copy then keeps the stored value unless the
+// user changes the field.
+void showStoredValue(QSpinBox* s, int stored, bool german);
+// True while a spin edit shows a stored value clamped.
+bool showsClampedValue(const QSpinBox* s);
 
 // Two small arrow buttons stacked: a spin button without a value of its own.
 class SpinButton : public QWidget {

@@ -15,8 +15,10 @@ public:
     virtual bool askRetry(const QString& text) { return false; }
     // The main window's status line.
     virtual void setStatusText(const QString& text) {}
-    // Lets window events run during a UDP or client wait (at most maxMs).
-    virtual void processEvents(int maxMs) {}
+    // Lets the windows repaint and their timers run while the link waits for the matrix; user
+    // input (mouse, keys) stays queued until the link is free again. The link calls it only
+    // while no byte of an answer is waiting, at most every KeepAliveIntervalMs.
+    virtual void keepAlive() {}
 };
 
 // Records messages instead of showing them.

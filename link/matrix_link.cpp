@@ -2,6 +2,8 @@
 
 #include "link/com_ports.h"
 
+#include <algorithm>
+
 namespace kx {
 
 MatrixLink::MatrixLink(LinkClock& clock, DeviceFactory devices, LinkUi& ui, QString installDir)
@@ -108,9 +110,39 @@ void MatrixLink::ClosePort() {
     ports_[n].open = false;
 }
 
-void MatrixLink::Delay(int ms) { clock_.delay(ms); }
+void MatrixLink::Delay(int ms) {
+    if (ms <= 0)
+        return;
+    // In slices, so that the window keeps running; the delay itself stays exact.
+    const int64_t end = clock_.nowMs() + ms;
+    for (;;) {
+        keepAliveIfDue();
+        const int64_t left = end - clock_.nowMs();
+        if (left <= 0)
+            break;
+        clock_.delay(static_cast<int>(std::min<int64_t>(left, KeepAliveIntervalMs)));
+    }
+}
+
+void MatrixLink::keepWindowAlive() {
+    if (keepAliveDepth_ > 0)
+        return;
+    ++keepAliveDepth_;
+    lastKeepAliveMs_ = clock_.nowMs();
+    ui_.keepAlive();
+    --keepAliveDepth_;
+}
+
+void MatrixLink::keepAliveIfDue() {
+    if (clock_.nowMs() - lastKeepAliveMs_ >= KeepAliveIntervalMs)
+        keepWindowAlive();
+}
 
 void MatrixLink::SendByte(uint8_t b, int n) {
+    // A window handler that runs during a wait of the link must not put bytes between a
+    // frame and its answer.
+    if (keepAliveDepth_ > 0)
+        return;
     SerialDevice* dev = device(n);
     if (!dev)
         return;
@@ -120,6 +152,8 @@ void MatrixLink::SendByte(uint8_t b, int n) {
 }
 
 void MatrixLink::SendRaw(const QByteArray& text) {
+    if (keepAliveDepth_ > 0)
+        return;
     if (UdpMode) {
         if (udp_)
             udp_->sendRaw(*this, text);
@@ -129,9 +163,12 @@ void MatrixLink::SendRaw(const QByteArray& text) {
         SendByte(static_cast<uint8_t>(c), CurrentPort);
 }
 
-bool MatrixLink::waitForByte(SerialDevice* dev, int maxPolls) {
+bool MatrixLink::waitForByte(SerialDevice* dev, int maxPolls, bool answerWait) {
     // Poll the input queue up to maxPolls times, waiting up to PollInterval between polls;
     // a wait ends the moment a byte arrives. Returns whether a byte is waiting.
+    // A poll waits in slices: between them, with no byte waiting, the window may run (see
+    // waitForByte's declaration); the poll keeps its own deadline, so the time-outs stay exact.
+    const int64_t start = clock_.nowMs();
     int polls = 0;
     bool have = false;
     while (polls < maxPolls) {
@@ -140,27 +177,36 @@ bool MatrixLink::waitForByte(SerialDevice* dev, int maxPolls) {
             have = true;
             break;
         }
-        dev->waitForInput(PollInterval);
+        const int64_t pollEnd = clock_.nowMs() + PollInterval;
+        for (;;) {
+            if (answerWait || clock_.nowMs() - start >= StalledAnswerMs)
+                keepAliveIfDue();
+            const int64_t left = pollEnd - clock_.nowMs();
+            if (left <= 0 || dev->waitForInput(static_cast<int>(std::min<int64_t>(left, KeepAliveIntervalMs))))
+                break;
+        }
     }
     if (!have)
         have = dev->bytesWaiting() > 0;
     // A slow link that needed more than five polls switches to long polls for good.
     if (polls > 5 && SlowLink && maxPolls == 51) {
         PollInterval = 400;
-        have = waitForByte(dev, 6);
+        have = waitForByte(dev, 6, answerWait);
     }
     return have;
 }
 
-uint8_t MatrixLink::ReceiveByte(int n) {
+uint8_t MatrixLink::ReceiveByte(int n) { return receiveByte(n, false); }
+
+uint8_t MatrixLink::receiveByte(int n, bool answerWait) {
     ReceiveTimedOut = false;
     ReceiveFailed = false;
-    SerialDevice* dev = device(n);
+    SerialDevice* dev = keepAliveDepth_ > 0 ? nullptr : device(n);
     if (!dev) {
         ReceiveFailed = true;
         return 0;
     }
-    if (!waitForByte(dev, 51)) {
+    if (!waitForByte(dev, 51, answerWait)) {
         ReceiveTimedOut = true;
         ReceiveFailed = true;
         return 0;
@@ -176,7 +222,7 @@ uint8_t MatrixLink::ReceiveByte(int n) {
 uint8_t MatrixLink::ReceiveByteShort() {
     ReceiveTimedOut = false;
     ReceiveFailed = false;
-    SerialDevice* dev = device(CurrentPort);
+    SerialDevice* dev = keepAliveDepth_ > 0 ? nullptr : device(CurrentPort);
     if (!dev) {
         ReceiveFailed = true;
         return 0;
@@ -184,8 +230,10 @@ uint8_t MatrixLink::ReceiveByteShort() {
     bool have = false;
     for (int polls = 0; polls < 6 && !have; ++polls) {
         have = dev->bytesWaiting() > 0;
-        if (!have)
+        if (!have) {
+            keepAliveIfDue();
             dev->waitForInput(20);
+        }
     }
     have = have || dev->bytesWaiting() > 0;
     uint8_t b = 0;
@@ -238,7 +286,7 @@ void MatrixLink::SendFrame(const QByteArray& text, int n) {
     SendByte(static_cast<uint8_t>(sum & 0xFF), n);
     if (Type4Flag)
         Delay(20);
-    const uint8_t answer = ReceiveByte(n);
+    const uint8_t answer = receiveByte(n, true);
     if (ReceiveFailed) {
         Delay(400);
         LinkOk = false;
@@ -271,37 +319,54 @@ bool MatrixLink::validCount(const QByteArray& count, int address, int* c) {
 
 void MatrixLink::ReadMatrixBlock(int address, const QByteArray& count, int bank) {
     RequestRefused = false;
-    if (udp_ && udp_->pending())
-        return;
-    if (bank < 1 || bank > 4 || (bank > 1 && !SecondGeneration))
-        return;
-    int c = 0;
-    if (!validCount(count, address, &c)) {
+    BlockFailed = true;
+    // One block operation at a time: a call from a window handler that runs during another
+    // one's wait would take or leave that one's bytes.
+    if (operationInProgress() || (udp_ && udp_->pending())) {
         RequestRefused = true;
         return;
     }
+    int c = 0;
+    if (!bankAllowed(bank) || !validCount(count, address, &c)) {
+        RequestRefused = true;
+        return;
+    }
+    Operation op(*this);
     if (ClientMode) {
-        if (client_)
+        if (client_) {
             client_->read(*this, address, count.left(4));
+            BlockFailed = RequestRefused || !LinkOk;
+        }
         return;
     }
     const bool busyBefore = TransferBusy;
     TransferBusy = true;
+    bool online = false;
     if (!OfflineMode && CurrentPort > 0) {
+        online = true;
         int a = address;
         if (Type4Flag && bank == 3 && a > 0x8000)
             a -= 0x8000;
         if (UdpMode) {
-            if (udp_)
+            if (udp_) {
                 udp_->read(*this, a, count.left(4));
-            else
+                // A read that ends UDP mode (Abort, a failed send) delivered nothing.
+                BlockFailed = RequestRefused || !LinkOk || !UdpMode;
+            } else {
                 LinkOk = false;
+            }
         } else {
             serialRead(a, c);
+            BlockFailed = !LinkOk;
         }
     }
-    if (OfflineMode && OfflineImageLoaded && address >= mem::ImageBase)
-        offlineRead(bank, address, c);
+    // The images answer too when the link went offline during the read, but that does not
+    // make the failed read a good one.
+    if (OfflineMode && OfflineImageLoaded && address >= mem::ImageBase) {
+        const bool ok = offlineReadOk(bank, address, c);
+        if (!online)
+            BlockFailed = !ok;
+    }
     TransferBusy = busyBefore;
 }
 
@@ -336,7 +401,8 @@ void MatrixLink::serialRead(int address, int c) {
                 unsigned sum = 0;
                 bool complete = true;
                 for (int i = 0; i < len; ++i) {
-                    const uint8_t b = ReceiveByte(port);
+                    // Before the first byte of a chunk the matrix has not begun answering.
+                    const uint8_t b = receiveByte(port, i == 0);
                     if (ReceiveFailed) {
                         failureMarks();
                         complete = false;
@@ -358,7 +424,7 @@ void MatrixLink::serialRead(int address, int c) {
                         address += 16;
                         c -= 16;
                         SendByte(ACK, port);
-                        ReceiveByte(port);  // the byte after our ACK is not used
+                        receiveByte(port, true);  // the byte after our ACK is not used
                         done = true;
                     }
                 }
@@ -384,13 +450,13 @@ void MatrixLink::serialRead(int address, int c) {
     SendHeader = false;
 }
 
-void MatrixLink::offlineRead(int bank, int address, int c) {
+bool MatrixLink::offlineReadOk(int bank, int address, int c) {
     uint8_t bytes[ReceiveBufferSize];
     QString error;
     switch (images_.read(bank, address, c + 1, bytes, &error)) {
     case OfflineImages::Result::Ok:
         std::copy(bytes, bytes + c + 1, ReceiveBuffer.begin());
-        break;
+        return true;
     case OfflineImages::Result::Missing:
         ui_.showMessage(QStringLiteral("Fehler beim Lesen !"));
         break;
@@ -401,40 +467,52 @@ void MatrixLink::offlineRead(int bank, int address, int c) {
         ui_.showMessage(QStringLiteral("Fehler beim Lesen !\n") + error);
         break;
     }
+    return false;
 }
 
 void MatrixLink::WriteMatrixBlock(int address, const QByteArray& hexPairs, int bank) {
     RequestRefused = false;
-    if (udp_ && udp_->pending())
+    BlockFailed = true;
+    if (operationInProgress() || (udp_ && udp_->pending())) {
+        RequestRefused = true;
         return;
+    }
     const int n = static_cast<int>(hexPairs.size() / 2);
     if (hexPairs.isEmpty() || hexPairs.size() % 2 != 0 || !isHexText(hexPairs) || address < 0 ||
         address + n - 1 > 0xFFFF) {
         RequestRefused = true;
         return;
     }
+    Operation op(*this);
     if (UdpMode) {
-        if (udp_)
+        if (udp_) {
             udp_->write(*this, address, hexPairs, bank);
-        else
+            BlockFailed = RequestRefused || !LinkOk || !UdpMode;
+        } else {
             LinkOk = false;
+        }
         return;
     }
-    if (!bankAllowed(bank))
+    if (!bankAllowed(bank)) {
+        RequestRefused = true;
         return;
+    }
     // The write keeps a hold on the link that a caller took (the monitor, a transfer dialog).
     const bool busyBefore = TransferBusy;
     TransferBusy = true;
     if (ClientMode) {
-        if (client_)
+        if (client_) {
             client_->write(*this, address, hexPairs);
+            BlockFailed = RequestRefused || !LinkOk;
+        }
     } else if (OfflineMode) {
-        offlineWrite(bank, address, hexPairs);
+        BlockFailed = !offlineWriteOk(bank, address, hexPairs);
     } else {
         int a = address;
         if (Type4Flag && bank > 1 && a > 0x8000)
             a -= 0x8000;
         serialWrite(a, hexPairs);
+        BlockFailed = !LinkOk;
     }
     TransferBusy = busyBefore;
 }
@@ -494,7 +572,7 @@ void MatrixLink::serialWrite(int address, const QByteArray& hexPairs) {
     SendHeader = false;
 }
 
-void MatrixLink::offlineWrite(int bank, int address, const QByteArray& hexPairs) {
+bool MatrixLink::offlineWriteOk(int bank, int address, const QByteArray& hexPairs) {
     images_.ImageChanged = true;
     QByteArray bytes;
     bytes.reserve(hexPairs.size() / 2);
@@ -503,7 +581,9 @@ void MatrixLink::offlineWrite(int bank, int address, const QByteArray& hexPairs)
     QString error;
     switch (images_.write(bank, address, bytes, &error)) {
     case OfflineImages::Result::Ok:
-    case OfflineImages::Result::OutOfRange:  // below 0x9800 the images hold nothing
+        return true;
+    case OfflineImages::Result::OutOfRange:
+        // Below 0x9800 the images hold nothing: the bytes are not kept anywhere.
         break;
     case OfflineImages::Result::Missing:
         ui_.showMessage(QStringLiteral("Fehler beim Lesen !"));
@@ -513,6 +593,7 @@ void MatrixLink::offlineWrite(int bank, int address, const QByteArray& hexPairs)
         ui_.showMessage(QStringLiteral("Fehler beim Schreiben !\n") + error);
         break;
     }
+    return false;
 }
 
 // --- probe and base parameters --------------------------------------------------------------
@@ -539,22 +620,47 @@ void MatrixLink::ConnectProbe() {
 }
 
 void MatrixLink::ReadBaseParameters() {
+    // A failed read's bytes are no base parameters: the state changes only when every read
+    // arrived.
     ReadMatrixBlock(mem::CameraCountAddr, "0001", 1);
-    CameraCount = ReceiveBuffer[0];
-    MonitorCount = ReceiveBuffer[1];
+    if (BlockFailed)
+        return;
+    int cameras = ReceiveBuffer[0];
+    const int monitors = ReceiveBuffer[1];
     ReadMatrixBlock(mem::StationAddr, "0000", 1);
-    StationNumber = BcdToDecimal(ReceiveBuffer[0]);
+    if (BlockFailed)
+        return;
+    const int station = BcdToDecimal(ReceiveBuffer[0]);
     ReadMatrixBlock(mem::AlarmCycleOutputAddr, "0000", 1);
-    AlarmCycleOutput = ReceiveBuffer[0];
+    if (BlockFailed)
+        return;
+    const uint8_t cycleOutput = ReceiveBuffer[0];
     ReadMatrixBlock(mem::TerminalOutputs, "000A", 1);
-    std::copy(ReceiveBuffer.begin(), ReceiveBuffer.begin() + 10, TerminalOutputs.begin());
-    setMatrixType(-1);
+    if (BlockFailed)
+        return;
+    std::array<uint8_t, 10> terminals{};
+    std::copy(ReceiveBuffer.begin(), ReceiveBuffer.begin() + 10, terminals.begin());
     ReadMatrixBlock(mem::MatrixTypeAddr, "0000", 1);
+    if (BlockFailed)
+        return;
+    const int oldType = MatrixType;
+    const bool udpType4 = Type4Flag && SecondGeneration && MatrixType != 4 && MatrixType != 5;
     setMatrixType(ReceiveBuffer[0]);
     if (Type5Flag) {
         ReadMatrixBlock(mem::CameraCountAddr, "0000", 3);
-        CameraCount += 256 * ReceiveBuffer[0];
+        if (BlockFailed) {
+            setMatrixType(oldType);
+            if (udpType4)
+                markType4SecondGeneration();
+            return;
+        }
+        cameras += 256 * ReceiveBuffer[0];
     }
+    CameraCount = cameras;
+    MonitorCount = monitors;
+    StationNumber = station;
+    AlarmCycleOutput = cycleOutput;
+    TerminalOutputs = terminals;
 }
 
 }  // namespace kx

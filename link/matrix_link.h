@@ -28,6 +28,11 @@ inline constexpr uint8_t DC3 = 0x13;
 
 inline constexpr int ReceiveBufferSize = 1000;
 inline constexpr int MaxPorts = 20;
+// While the link waits for the matrix, the window gets its events at least this often.
+inline constexpr int KeepAliveIntervalMs = 30;
+// A byte of an answer that is this late means the answer has stalled: the wait lets the window
+// run from then on, since no ACK is due soon.
+inline constexpr int StalledAnswerMs = 30;
 
 class MatrixLink;
 
@@ -77,7 +82,11 @@ struct LinkState {
     int PollInterval = 30;
     bool ReceiveTimedOut = false;
     bool ReceiveFailed = false;   // the last ReceiveByte gave up (its 0 is no data)
-    bool RequestRefused = false;  // the last block call was refused for its arguments
+    bool RequestRefused = false;  // the last block call was refused: its arguments, or another
+                                  // block operation was still in progress
+    bool BlockFailed = false;     // the last block call did not deliver its bytes (read) or did
+                                  // not land them all (write): refused, link failure, or an
+                                  // offline image that could not be read or written
 
     // Base parameters
     int CameraCount = 0;
@@ -111,7 +120,8 @@ public:
     void ReadMatrixBlock(int address, const QByteArray& count, int bank);
     // Writes the bytes given as hex pairs.
     void WriteMatrixBlock(int address, const QByteArray& hexPairs, int bank);
-    // Refreshes the base-parameter state.
+    // Refreshes the base-parameter state. Stops at the first failed read and keeps the values
+    // that read would have changed; BlockFailed then tells.
     void ReadBaseParameters();
     // Tests whether a matrix answers on CurrentPort; result in LinkOk.
     void ConnectProbe();
@@ -131,6 +141,13 @@ public:
     void setMatrixType(int code);
     // Marks the matrix as a second-generation type 4 (a UDP data answer does this).
     void markType4SecondGeneration();
+
+    // True while a block operation runs (or the window's events run inside one of its waits).
+    // A second block operation meanwhile is refused; timers that use the link skip their work.
+    bool operationInProgress() const { return operationDepth_ > 0 || keepAliveDepth_ > 0; }
+    // Lets the window's events (not user input) run during a transport's wait. Window handlers
+    // that reach the link meanwhile find it busy.
+    void keepWindowAlive();
 
     // --- configuration ---------------------------------------------------------------------
     const QString& installDir() const { return installDir_; }
@@ -157,11 +174,26 @@ private:
     bool validCount(const QByteArray& count, int address, int* c);
     void serialRead(int address, int c);
     void serialWrite(int address, const QByteArray& hexPairs);
-    void offlineRead(int bank, int address, int c);
-    void offlineWrite(int bank, int address, const QByteArray& hexPairs);
+    bool offlineWriteOk(int bank, int address, const QByteArray& hexPairs);
     void failureMarks();
     void probeOnce();
-    bool waitForByte(SerialDevice* dev, int maxPolls);
+    // Waits for a byte: up to maxPolls polls of PollInterval. answerWait: the matrix has not
+    // begun its answer yet, so the window may run during the wait; otherwise only once the
+    // byte is StalledAnswerMs late.
+    bool waitForByte(SerialDevice* dev, int maxPolls, bool answerWait);
+    uint8_t receiveByte(int n, bool answerWait);
+    // keepWindowAlive() when KeepAliveIntervalMs have passed since the last time.
+    void keepAliveIfDue();
+    bool offlineReadOk(int bank, int address, int c);
+
+    // Marks a block operation for operationInProgress().
+    struct Operation {
+        explicit Operation(MatrixLink& l) : link(l) { ++link.operationDepth_; }
+        ~Operation() { --link.operationDepth_; }
+        Operation(const Operation&) = delete;
+        Operation& operator=(const Operation&) = delete;
+        MatrixLink& link;
+    };
 
     LinkClock& clock_;
     DeviceFactory makeDevice_;
@@ -173,6 +205,9 @@ private:
     UdpTransport* udp_ = nullptr;
     ClientTransport* client_ = nullptr;
     QString lastPortError_;
+    int operationDepth_ = 0;
+    int keepAliveDepth_ = 0;
+    int64_t lastKeepAliveMs_ = 0;
 };
 
 }  // namespace kx

@@ -221,7 +221,8 @@ int UdpLink::waitForAnswer() {
             return static_cast<int>(std::max<int64_t>(0, UdpAnswerWaitMs - elapsed));
         if (elapsed >= UdpAnswerWaitMs || !link_.UdpMode)
             return -1;
-        link_.ui().processEvents(10);
+        // The window keeps running; a block operation it starts meanwhile is refused.
+        link_.keepWindowAlive();
         if (answered_ || !link_.UdpMode)
             continue;
         // Returns the moment a datagram arrives.

@@ -2,7 +2,8 @@
 // remote-control commands and the matrix's messages on port 9001.
 //
 // The block operations send one datagram and wait up to 5 s for the answer while window events
-// keep running (LinkUi::processEvents); UdpPending refuses a second block operation meanwhile.
+// keep running (MatrixLink::keepWindowAlive, without user input); a second block operation
+// meanwhile is refused.
 // Data answers land in a memory mirror of 66000 entries; a read copies its block from there.
 // Only datagrams from the matrix address and the socket's own port count: anything else is
 // listed on the network form and otherwise ignored.

@@ -47,12 +47,19 @@ QString UserPrompts::saveFileName(QWidget* parent, const QString& startDir, cons
     return dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty() ? dlg.selectedFiles().first() : QString();
 }
 
+WaitCursor::WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+WaitCursor::~WaitCursor() { QApplication::restoreOverrideCursor(); }
+
 void GuiLinkUi::showMessage(const QString& text) { prompts_.message(parent_, text); }
 bool GuiLinkUi::askRetry(const QString& text) { return prompts_.retry(parent_, text); }
 void GuiLinkUi::setStatusText(const QString& text) {
     if (statusSink)
         statusSink(text);
 }
-void GuiLinkUi::processEvents(int maxMs) { QCoreApplication::processEvents(QEventLoop::AllEvents, maxMs); }
+void GuiLinkUi::keepAlive() {
+    // Mouse and key events wait in the queue: no click starts a second operation or reaches
+    // another window while the link is busy.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
 
 }  // namespace kx

@@ -31,6 +31,15 @@ public:
     virtual QString saveFileName(QWidget* parent, const QString& startDir, const QString& defaultSuffix);
 };
 
+// Shows the wait cursor for its lifetime.
+class WaitCursor {
+public:
+    WaitCursor();
+    ~WaitCursor();
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
 // The link's messages and questions, through UserPrompts.
 class GuiLinkUi final : public LinkUi {
 public:
@@ -38,7 +47,7 @@ public:
     void showMessage(const QString& text) override;
     bool askRetry(const QString& text) override;
     void setStatusText(const QString& text) override;
-    void processEvents(int maxMs) override;
+    void keepAlive() override;
     // Where status texts go (the main window's status line).
     std::function<void(const QString&)> statusSink;
 

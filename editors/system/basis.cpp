@@ -96,8 +96,11 @@ void storeBaseParameters(MatrixAccess& mem, const BaseParameters& p, bool copyTo
     mem.writeByte(RelayModeAddr, encodeRelayByte(p.relay));
     mem.writeByte(OsdChipAddr, flag(p.osdChip));
 
-    link.CameraCount = p.cameraCount;
-    link.MonitorCount = p.monitorCount;
+    // The program's counts follow the matrix only when everything landed.
+    if (!mem.failed()) {
+        link.CameraCount = p.cameraCount;
+        link.MonitorCount = p.monitorCount;
+    }
 }
 
 // --- dialog ---------------------------------------------------------------------------------
@@ -107,14 +110,10 @@ TBASIS_DLG::TBASIS_DLG(ProgramState& state, MatrixLink& link, UserPrompts& promp
     // FormCreate: captions from the language text file.
     setWindowTitle(text(lang::BasisTitle, "Basisparameter"));
     auto label = [this](const char* name, int line, const char* design) {
-        auto* l = new QLabel(text(line, design), this);
-        l->setObjectName(QLatin1String(name));
-        return l;
+        return makeLabel(QLatin1String(name), text(line, design), this);
     };
     auto check = [this](const char* name, const QString& caption) {
-        auto* c = new QCheckBox(caption, this);
-        c->setObjectName(QLatin1String(name));
-        return c;
+        return makeCheckBox(QLatin1String(name), caption, this);
     };
     Label1 = label("Label1", lang::BasisLabel1, "Kameras im System :");
     Label2 = label("Label2", lang::BasisLabel2, "Monitore im System :");
@@ -130,28 +129,19 @@ TBASIS_DLG::TBASIS_DLG(ProgramState& state, MatrixLink& link, UserPrompts& promp
     CheckBox2 = check("CheckBox2", text(lang::BasisCheckBox2, "Ausgefallene Kameras sperren"));
     CheckBox4 = check("CheckBox4", text(lang::BasisCheckBox4, "Aufschaltzustand speichern ! "));
 
-    Button1 = new QPushButton(this);
-    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1 = makeButton(QStringLiteral("Button1"), QStringLiteral("»"), this);
     Button1->setFixedSize(22, 22);
-    Button1->setText(QStringLiteral("»"));
-    Button1->setAutoDefault(false);
-    Label5 = new QLabel(QStringLiteral("Kameraausfall auf Sammelrelais / Öffner"), this);
-    Label5->setObjectName(QStringLiteral("Label5"));
+    Label5 = makeLabel(QStringLiteral("Label5"), QStringLiteral("Kameraausfall auf Sammelrelais / Öffner"), this);
     Label5->setMinimumWidth(330);
-    Button2 = new QPushButton(text(lang::BasisButton2, "Einzelauswertung Sammelmeldung"), this);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    Button2->setAutoDefault(false);
+    Button2 = makeButton(QStringLiteral("Button2"), text(lang::BasisButton2, "Einzelauswertung Sammelmeldung"), this);
 
     Panel1 = new QFrame(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
     Panel1->setFrameShape(QFrame::StyledPanel);
-    RadioButton1 = new QRadioButton(QStringLiteral("PAL"), Panel1);
-    RadioButton1->setObjectName(QStringLiteral("RadioButton1"));
-    RadioButton2 = new QRadioButton(QStringLiteral("NTSC"), Panel1);
-    RadioButton2->setObjectName(QStringLiteral("RadioButton2"));
+    RadioButton1 = makeRadioButton(QStringLiteral("RadioButton1"), QStringLiteral("PAL"), Panel1);
+    RadioButton2 = makeRadioButton(QStringLiteral("RadioButton2"), QStringLiteral("NTSC"), Panel1);
     RadioButton2->setToolTip(text(lang::BasisNtscHint, "Nur mit spezieller Hardware !"));
-    CheckBox5 = new QCheckBox(text(lang::BasisCheckBox5, "MB90092"), Panel1);
-    CheckBox5->setObjectName(QStringLiteral("CheckBox5"));
+    CheckBox5 = makeCheckBox(QStringLiteral("CheckBox5"), text(lang::BasisCheckBox5, "MB90092"), Panel1);
     CheckBox5->setToolTip(text(lang::BasisCheckBox5Hint, "Bildschirmtext-Baustein MB90092 ist bestückt"));
     auto* panelLayout = new QHBoxLayout(Panel1);
     panelLayout->addWidget(RadioButton1);
@@ -194,6 +184,23 @@ TBASIS_DLG::TBASIS_DLG(ProgramState& state, MatrixLink& link, UserPrompts& promp
     connect(CheckBox1, &QCheckBox::clicked, this, &TBASIS_DLG::CheckBox1Click);
     connect(CheckBox2, &QCheckBox::clicked, this, &TBASIS_DLG::CheckBox2Click);
     connect(CheckBox4, &QCheckBox::clicked, this, &TBASIS_DLG::CheckBox4Click);
+    // Controls without a handler of their own reach the working copy the same way.
+    connect(CheckBox3, &QCheckBox::toggled, this, [this](bool on) {
+        if (!filling())
+            copyToOutputs_ = on;
+    });
+    connect(CheckBox6, &QCheckBox::toggled, this, [this](bool on) {
+        if (!filling())
+            p_.lanRouter = on;
+    });
+    connect(RadioButton2, &QRadioButton::toggled, this, [this](bool on) {
+        if (!filling())
+            p_.ntsc = on;
+    });
+    connect(CheckBox5, &QCheckBox::toggled, this, [this](bool on) {
+        if (!filling())
+            p_.osdChip = on;
+    });
     connect(Button1, &QPushButton::clicked, this, &TBASIS_DLG::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TBASIS_DLG::Button2Click);
 }
@@ -201,14 +208,14 @@ TBASIS_DLG::TBASIS_DLG(ProgramState& state, MatrixLink& link, UserPrompts& promp
 void TBASIS_DLG::load() {
     p_ = loadBaseParameters(mem_);
     SpinEdit1->setMaximum(cameraCountMaximum(link_));
-    // A value outside a field's range shows clamped; the working copy keeps what was read
-    // until the user changes the field.
-    SpinEdit1->setValue(p_.cameraCount);
-    SpinEdit2->setValue(p_.monitorCount);
+    // A value outside a field's range shows clamped and says so; the working copy keeps what
+    // was read until the user changes the field.
+    showStored(SpinEdit1, p_.cameraCount);
+    showStored(SpinEdit2, p_.monitorCount);
     CheckBox1->setChecked(p_.ignoreSignalTest);
     CheckBox2->setChecked(p_.lockFailedCameras);
-    SpinEdit3->setValue(p_.topTerminal);
-    SpinEdit4->setValue(p_.fixedTerminals);
+    showStored(SpinEdit3, p_.topTerminal);
+    showStored(SpinEdit4, p_.fixedTerminals);
     CheckBox6->setChecked(p_.lanRouter);
     CheckBox6->setVisible(link_.SysFamily);
     CheckBox4->setChecked(p_.storeSwitchingState);
@@ -220,6 +227,7 @@ void TBASIS_DLG::load() {
     CheckBox5->setChecked(p_.osdChip);
     CheckBox5->setVisible(link_.MatrixType != 4);
     CheckBox3->setChecked(false);
+    copyToOutputs_ = false;
 }
 
 void TBASIS_DLG::showRelayMode() {
@@ -229,13 +237,7 @@ void TBASIS_DLG::showRelayMode() {
     Label5->setText(text(relayModeTextLine(p_.relay.mode), design));
 }
 
-void TBASIS_DLG::store() {
-    // The controls without change handlers are taken as they stand.
-    p_.lanRouter = CheckBox6->isChecked();
-    p_.ntsc = RadioButton2->isChecked();
-    p_.osdChip = CheckBox5->isChecked();
-    storeBaseParameters(mem_, p_, CheckBox3->isChecked());
-}
+void TBASIS_DLG::store() { storeBaseParameters(mem_, p_, copyToOutputs_); }
 
 void TBASIS_DLG::SpinEdit1Change(int value) {
     if (!filling())
@@ -267,6 +269,8 @@ void TBASIS_DLG::CheckBox4Click() {
 }
 
 void TBASIS_DLG::Button1Click() {
+    if (filling())
+        return;
     p_.relay.mode = nextRelayMode(p_.relay.mode);
     showRelayMode();
 }

@@ -109,6 +109,7 @@ private:
     void showRelayMode();
 
     BaseParameters p_;
+    bool copyToOutputs_ = false;  // CheckBox3: the camera count goes into every output too
 };
 
 }  // namespace kx

@@ -11,12 +11,11 @@
 
 namespace kx {
 
-class TKanal_dlg : public QDialog {
+class TKanal_dlg : public SubDialog {
     Q_OBJECT
 public:
     TKanal_dlg(const ProgramState& state, SubStationRecord& record, int subStation, QWidget* parent = nullptr);
 
-    void FormShow();
     void SpinEdit1Change(int value);  // lowest channel
     void SpinEdit2Change(int value);  // highest channel
 
@@ -24,15 +23,13 @@ public:
     QLabel* Label2;
     QSpinBox* SpinEdit1;
     QSpinBox* SpinEdit2;
-    QPushButton* OKBtn;
 
 protected:
-    void showEvent(QShowEvent* e) override;
+    void fill() override;
 
 private:
     SubStationRecord& record_;
     int subStation_;
-    bool filling_ = false;
 };
 
 }  // namespace kx

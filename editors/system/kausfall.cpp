@@ -55,15 +55,12 @@ void storeSignalTest(MatrixAccess& mem, const SignalTestStates& s) {
         mem.write(address + 128, block.mid(128));
     };
     if (s.cameraCount >= SignalBlock2First) {
+        // After a failed read MatrixAccess writes nothing more (and logs what it skipped).
         QByteArray block2 = mem.read(SignalBlock2, SignalBlockSize);
-        if (mem.readFailed())
-            return;  // never write back bytes that were not read
         applySignalStates(block2, s, SignalBlock2First, SignalTestInputs);
         writeHalves(SignalBlock2, block2);
     }
     QByteArray block1 = mem.read(SignalBlock1, SignalBlockSize);
-    if (mem.readFailed())
-        return;
     applySignalStates(block1, s, 1, SignalBlock2First - 1);
     writeHalves(SignalBlock1, block1);
 }

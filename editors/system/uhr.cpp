@@ -242,7 +242,8 @@ void TUhr_Dlg::load() {
     if (link_.ClientMode) {
         // No status timer refresh in client mode: read the time once, outside the working copy.
         link_.ReadMatrixBlock(mem::Clock + 1, "0006", 1);
-        showTimeLine(QByteArray(reinterpret_cast<const char*>(link_.ReceiveBuffer.data()), 7));
+        if (!link_.BlockFailed)
+            showTimeLine(QByteArray(reinterpret_cast<const char*>(link_.ReceiveBuffer.data()), 7));
     } else if (link_.OfflineMode) {
         showTimeLine({});
     } else {
@@ -318,16 +319,14 @@ void TUhr_Dlg::RadioButton2Click() {
 void TUhr_Dlg::Button1Click() {
     if (state_.PinLockEngaged)
         return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    takePcTime(mem_, s_.correction, pcClock);
-    QApplication::restoreOverrideCursor();
+    runTransfer([this] { takePcTime(mem_, s_.correction, pcClock); });
     state_.ClockRefreshDue = true;
 }
 
 void TUhr_Dlg::Button2Click() {
     if (state_.PinLockEngaged)
         return;
-    mem_.writeByte(ClockCommandAddr, ClockStopCommand);
+    runTransfer([this] { mem_.writeByte(ClockCommandAddr, ClockStopCommand); });
 }
 
 void TUhr_Dlg::store() { storeClockSettings(mem_, s_); }

@@ -11,24 +11,21 @@
 
 namespace kx {
 
-class TZentrale_Dlg : public QDialog {
+class TZentrale_Dlg : public SubDialog {
     Q_OBJECT
 public:
     TZentrale_Dlg(const ProgramState& state, SubStationRecord& record, QWidget* parent = nullptr);
 
-    void FormShow();
     void SpinEdit1Change(int value);
 
     QLabel* Label1;
     QSpinBox* SpinEdit1;
-    QPushButton* OKBtn;
 
 protected:
-    void showEvent(QShowEvent* e) override;
+    void fill() override;
 
 private:
     SubStationRecord& record_;
-    bool filling_ = false;
 };
 
 }  // namespace kx

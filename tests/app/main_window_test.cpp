@@ -1,3 +1,4 @@
+#include "app/editor_registry.h"
 #include "tests/app/app_fixture.h"
 
 #include "common/language_lines.h"
@@ -141,10 +142,14 @@ TEST_F(MainWindow, ResetSendsTheRawCommandWithTheStationPrefix) {
 
 TEST_F(MainWindow, EditorButtonsCheckTheStateBeforeOpening) {
     ASSERT_TRUE(create());
+    kx::registerEditors(*window);
+    // Every opener records its opening; the attributes stay as registered.
     std::vector<QString> opened;
     for (const char* name : {"BitBtn4", "BitBtn7", "BitBtn14", "ServiceMenu", "BitBtn5"}) {
         const QString n = QLatin1String(name);
-        window->registerEditor(n, [&opened, n](TKX_MAIN&) { opened.push_back(n); });
+        const kx::EditorAttributes* registered = window->editorAttributes(n);
+        window->registerEditor(n, [&opened, n](TKX_MAIN&) { opened.push_back(n); },
+                               registered ? *registered : kx::EditorAttributes{});
     }
     EXPECT_TRUE(button("BitBtn4")->isEnabled());
     EXPECT_FALSE(button("BitBtn9")->isEnabled()) << "an editor without a dialog is disabled";

@@ -215,7 +215,7 @@ TEST_F(UdpLinkTest, WriteWithoutAcknowledgementEndsUdpMode) {
     EXPECT_FALSE(rig->link->TransferBusy);
 }
 
-TEST_F(UdpLinkTest, WhileAnOperationWaitsASecondOneReturnsAtOnce) {
+TEST_F(UdpLinkTest, WhileAnOperationWaitsASecondOneIsRefused) {
     bool busyDuringWait = false;
     int inner = 0;
     rig->matrix.answer = [](quint16, const QByteArray& d) -> Answer {
@@ -223,13 +223,22 @@ TEST_F(UdpLinkTest, WhileAnOperationWaitsASecondOneReturnsAtOnce) {
             return {{9000, QByteArray(1, 0x06)}};
         return {};
     };
+    rig->link->ReceiveBuffer.fill(0xAB);
     rig->ui.duringWait = [&] {
         busyDuringWait = busyDuringWait || rig->link->TransferBusy;
         if (inner++ == 0) {
+            EXPECT_TRUE(rig->link->operationInProgress());
             rig->link->LinkOk = false;
+            // A status tick or a click during the wait: both refused, neither takes the
+            // buffer as fresh data nor counts as done.
             rig->link->ReadMatrixBlock(0x1000, "0000", 1);
+            EXPECT_TRUE(rig->link->RequestRefused);
+            EXPECT_TRUE(rig->link->BlockFailed);
             rig->link->WriteMatrixBlock(0x1000, "00", 1);
+            EXPECT_TRUE(rig->link->RequestRefused);
+            EXPECT_TRUE(rig->link->BlockFailed);
             EXPECT_FALSE(rig->link->LinkOk);  // untouched by the refused calls
+            EXPECT_EQ(rig->link->ReceiveBuffer[0], 0xAB);
         }
         rig->matrix.pump();
     };
@@ -239,6 +248,8 @@ TEST_F(UdpLinkTest, WhileAnOperationWaitsASecondOneReturnsAtOnce) {
     EXPECT_TRUE(busyDuringWait);
     EXPECT_EQ(rig->matrix.receivedOn(9000), std::vector<QByteArray>{"!MB85E0102\r"});
     EXPECT_TRUE(rig->link->LinkOk);
+    EXPECT_FALSE(rig->link->BlockFailed);
+    EXPECT_FALSE(rig->link->operationInProgress());
 }
 
 TEST_F(UdpLinkTest, AnAnswerRunningPastTheMirrorIsCutAtItsEnd) {

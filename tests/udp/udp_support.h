@@ -81,8 +81,8 @@ public:
         return a;
     }
     void setStatusText(const QString& text) override { statusTexts.push_back(text); }
-    void processEvents(int maxMs) override {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, maxMs);
+    void keepAlive() override {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         if (duringWait)
             duringWait();
     }
