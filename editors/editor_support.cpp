@@ -87,8 +87,8 @@ QString blockText(int address, int bytes, int bank, bool german) {
     if (bank > 1)
         details << (german ? QStringLiteral("Bank %1") : QStringLiteral("bank %1")).arg(bank);
     if (bytes > 0)
-        details << QStringLiteral("%1 %2").arg(bytes).arg(bytes == 1 ? QStringLiteral("Byte")
-                                                                      : (german ? QStringLiteral("Bytes") : QStringLiteral("bytes")));
+        details << QString::number(bytes) + (german ? (bytes == 1 ? QStringLiteral(" Byte") : QStringLiteral(" Bytes"))
+                                                    : (bytes == 1 ? QStringLiteral(" byte") : QStringLiteral(" bytes")));
     if (!details.isEmpty())
         t += QStringLiteral(" (") + details.join(QStringLiteral(", ")) + QLatin1Char(')');
     return t;
@@ -107,7 +107,10 @@ QString MatrixAccess::failureReport(bool german) const {
         QStringList parts;
         for (size_t i = 0; i < blocks.size() && i < kShown; ++i)
             parts << blockText(blocks[i].address, blocks[i].bytes, blocks[i].bank, german);
-        QString t = (german ? QStringLiteral("%1 Block/Blöcke: ") : QStringLiteral("%1 block(s): ")).arg(blocks.size()) +
+        const bool one = blocks.size() == 1;
+        QString t = QString::number(blocks.size()) +
+                    (german ? (one ? QStringLiteral(" Block: ") : QStringLiteral(" Blöcke: "))
+                            : (one ? QStringLiteral(" block: ") : QStringLiteral(" blocks: "))) +
                     parts.join(QStringLiteral(", "));
         if (static_cast<int>(blocks.size()) > kShown)
             t += QStringLiteral(", …");

@@ -317,13 +317,19 @@ bool MatrixLink::validCount(const QByteArray& count, int address, int* c) {
     return *c < ReceiveBufferSize && address + *c <= 0xFFFF;
 }
 
+void MatrixLink::refuseNested() {
+    RequestRefused = true;
+    BlockFailed = true;
+    ++nestedRefusals_;
+}
+
 void MatrixLink::ReadMatrixBlock(int address, const QByteArray& count, int bank) {
     RequestRefused = false;
     BlockFailed = true;
     // One block operation at a time: a call from a window handler that runs during another
     // one's wait would take or leave that one's bytes.
     if (operationInProgress() || (udp_ && udp_->pending())) {
-        RequestRefused = true;
+        refuseNested();
         return;
     }
     int c = 0;
@@ -335,6 +341,7 @@ void MatrixLink::ReadMatrixBlock(int address, const QByteArray& count, int bank)
     if (ClientMode) {
         if (client_) {
             client_->read(*this, address, count.left(4));
+            op.forgetNestedRefusals();
             BlockFailed = RequestRefused || !LinkOk;
         }
         return;
@@ -350,6 +357,7 @@ void MatrixLink::ReadMatrixBlock(int address, const QByteArray& count, int bank)
         if (UdpMode) {
             if (udp_) {
                 udp_->read(*this, a, count.left(4));
+                op.forgetNestedRefusals();
                 // A read that ends UDP mode (Abort, a failed send) delivered nothing.
                 BlockFailed = RequestRefused || !LinkOk || !UdpMode;
             } else {
@@ -357,6 +365,7 @@ void MatrixLink::ReadMatrixBlock(int address, const QByteArray& count, int bank)
             }
         } else {
             serialRead(a, c);
+            op.forgetNestedRefusals();
             BlockFailed = !LinkOk;
         }
     }
@@ -474,7 +483,7 @@ void MatrixLink::WriteMatrixBlock(int address, const QByteArray& hexPairs, int b
     RequestRefused = false;
     BlockFailed = true;
     if (operationInProgress() || (udp_ && udp_->pending())) {
-        RequestRefused = true;
+        refuseNested();
         return;
     }
     const int n = static_cast<int>(hexPairs.size() / 2);
@@ -487,6 +496,7 @@ void MatrixLink::WriteMatrixBlock(int address, const QByteArray& hexPairs, int b
     if (UdpMode) {
         if (udp_) {
             udp_->write(*this, address, hexPairs, bank);
+            op.forgetNestedRefusals();
             BlockFailed = RequestRefused || !LinkOk || !UdpMode;
         } else {
             LinkOk = false;
@@ -503,6 +513,7 @@ void MatrixLink::WriteMatrixBlock(int address, const QByteArray& hexPairs, int b
     if (ClientMode) {
         if (client_) {
             client_->write(*this, address, hexPairs);
+            op.forgetNestedRefusals();
             BlockFailed = RequestRefused || !LinkOk;
         }
     } else if (OfflineMode) {
@@ -512,6 +523,7 @@ void MatrixLink::WriteMatrixBlock(int address, const QByteArray& hexPairs, int b
         if (Type4Flag && bank > 1 && a > 0x8000)
             a -= 0x8000;
         serialWrite(a, hexPairs);
+        op.forgetNestedRefusals();
         BlockFailed = !LinkOk;
     }
     TransferBusy = busyBefore;

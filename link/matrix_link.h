@@ -187,13 +187,23 @@ private:
     bool offlineReadOk(int bank, int address, int c);
 
     // Marks a block operation for operationInProgress().
+    // A nested call refused during its waits leaves RequestRefused set for its own caller;
+    // the operation takes the flag back for itself when the transport returns (transports
+    // refuse their own arguments before they wait, so the flag is theirs only without nested
+    // refusals).
     struct Operation {
-        explicit Operation(MatrixLink& l) : link(l) { ++link.operationDepth_; }
+        explicit Operation(MatrixLink& l) : link(l), refusalsAtStart(l.nestedRefusals_) { ++link.operationDepth_; }
         ~Operation() { --link.operationDepth_; }
         Operation(const Operation&) = delete;
         Operation& operator=(const Operation&) = delete;
+        void forgetNestedRefusals() {
+            if (link.nestedRefusals_ != refusalsAtStart)
+                link.RequestRefused = false;
+        }
         MatrixLink& link;
+        int refusalsAtStart;
     };
+    void refuseNested();
 
     LinkClock& clock_;
     DeviceFactory makeDevice_;
@@ -206,6 +216,7 @@ private:
     ClientTransport* client_ = nullptr;
     QString lastPortError_;
     int operationDepth_ = 0;
+    int nestedRefusals_ = 0;
     int keepAliveDepth_ = 0;
     int64_t lastKeepAliveMs_ = 0;
 };

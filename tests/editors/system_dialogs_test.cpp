@@ -73,6 +73,12 @@ TEST_F(EditorWindow, BaseParametersOkWritesTheEditedValues) {
     actions["BASIS_DLG"] = [this](QDialog& d) {
         EXPECT_EQ(get<QLabel>(d, "Label5")->text(), line(lang::BasisRelayBreak)) << "a stored 8 is mode 12";
         EXPECT_EQ(get<QSpinBox>(d, "SpinEdit1")->value(), 32);
+        EXPECT_FALSE(showsClampedValue(get<QSpinBox>(d, "SpinEdit1")));
+        // The stored 64 shows as 32, and the field says so.
+        auto* top = get<QSpinBox>(d, "SpinEdit3");
+        EXPECT_EQ(top->value(), 32);
+        EXPECT_TRUE(showsClampedValue(top));
+        EXPECT_TRUE(top->toolTip().contains("64")) << qPrintable(top->toolTip());
         get<QSpinBox>(d, "SpinEdit1")->setValue(40);
         get<QCheckBox>(d, "CheckBox3")->setChecked(true);
         click(d, "CheckBox1");
@@ -89,6 +95,66 @@ TEST_F(EditorWindow, BaseParametersOkWritesTheEditedValues) {
     EXPECT_EQ(sim.peek(1, TopTerminalAddr), 0x40) << "a field the user left alone is written as read";
     EXPECT_EQ(link->CameraCount, 40);
     EXPECT_EQ(window->SecondCounter, 60);
+}
+
+TEST_F(EditorWindow, ChangingAClampedFieldWritesTheNewValueAndClearsTheMark) {
+    sim.poke(1, TopTerminalAddr, 0x40);
+    online();
+    actions["BASIS_DLG"] = [](QDialog& d) {
+        auto* top = get<QSpinBox>(d, "SpinEdit3");
+        ASSERT_TRUE(showsClampedValue(top));
+        top->setValue(5);
+        EXPECT_FALSE(showsClampedValue(top));
+        EXPECT_TRUE(top->toolTip().isEmpty());
+        click(d, "OKBtn");
+    };
+    window->EditorButtonClick("BitBtn4");
+    EXPECT_EQ(sim.peek(1, TopTerminalAddr), 5);
+}
+
+TEST_F(EditorWindow, AFailedWriteOnOkStopsThereKeepsTheDialogOpenAndSaysWhatWasWritten) {
+    sim.poke(1, mem::CameraCountAddr, 20);
+    sim.poke(1, mem::MonitorCountAddr, 16);
+    online();
+    const int countBefore = link->CameraCount;
+    size_t from = 0;
+    bool stayedOpen = false;
+    actions["BASIS_DLG"] = [&](QDialog& d) {
+        get<QSpinBox>(d, "SpinEdit1")->setValue(40);
+        get<QCheckBox>(d, "CheckBox3")->setChecked(true);  // 16 more writes that must not go out
+        // The matrix falls silent at the third write (after the counts and the top terminal).
+        sim.addFault({kxsim::FaultKind::Silent, kxsim::FaultEvent::DataFrame, sim.dataFramesSeen() + 3});
+        from = dev->wire.size();
+        click(d, "OKBtn");
+        stayedOpen = d.isVisible() && d.result() != QDialog::Accepted;
+    };
+    window->EditorButtonClick("BitBtn4");
+
+    EXPECT_TRUE(stayedOpen);
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    const QString m = prompts.messages[0];
+    EXPECT_TRUE(m.contains("fehlgeschlagen bei Adresse B893 (1 Byte)")) << qPrintable(m);
+    EXPECT_TRUE(m.contains("Vorher geschrieben: 2 Blöcke: B7F0 (2 Bytes), BC6B (1 Byte).")) << qPrintable(m);
+    EXPECT_TRUE(m.contains("Nicht geschrieben: 23 Blöcke")) << qPrintable(m);
+    // Nothing after the failed block went out: its retries only.
+    std::vector<int> writes;
+    std::vector<uint8_t> sent;
+    for (size_t i = from; i < dev->wire.size(); ++i)
+        if (dev->wire[i].fromProgram)
+            sent.push_back(dev->wire[i].byte);
+    for (size_t i = 0; i + 3 < sent.size(); ++i)
+        if (sent[i] == '!' && sent[i + 1] == 'M')
+            writes.push_back(sent[i + 2] << 8 | sent[i + 3]);
+    ASSERT_GE(writes.size(), 3u);
+    EXPECT_EQ(writes[0], mem::CameraCountAddr);
+    EXPECT_EQ(writes[1], TopTerminalAddr);
+    for (size_t i = 2; i < writes.size(); ++i)
+        EXPECT_EQ(writes[i], IgnoreSignalTestAddr);
+    EXPECT_EQ(sim.peek(1, 0xB003), 0) << "no output got the new count";
+    EXPECT_EQ(link->CameraCount, countBefore) << "the program's count follows only a complete write";
+    // The main window's reconnect question follows as usual.
+    tick();
+    EXPECT_EQ(prompts.retries.size(), 1u);
 }
 
 TEST_F(EditorWindow, HiddenVideoStandardIsStillWrittenAsLoaded) {

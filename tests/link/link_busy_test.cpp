@@ -102,6 +102,7 @@ TEST_F(LinkBusy, NestedOperationsDuringASerialWaitAreRefusedAndSendNothing) {
 
     EXPECT_GT(nested, 0) << "the window never ran during a dead link's time-outs";
     EXPECT_TRUE(link->BlockFailed);
+    EXPECT_FALSE(link->RequestRefused) << "the nested refusals are not the write's";
     EXPECT_FALSE(link->LinkOk);
     EXPECT_FALSE(link->operationInProgress());
     // Free again: the next operation goes through.

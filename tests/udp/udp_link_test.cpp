@@ -249,6 +249,7 @@ TEST_F(UdpLinkTest, WhileAnOperationWaitsASecondOneIsRefused) {
     EXPECT_EQ(rig->matrix.receivedOn(9000), std::vector<QByteArray>{"!MB85E0102\r"});
     EXPECT_TRUE(rig->link->LinkOk);
     EXPECT_FALSE(rig->link->BlockFailed);
+    EXPECT_FALSE(rig->link->RequestRefused);
     EXPECT_FALSE(rig->link->operationInProgress());
 }
 

@@ -1,0 +1,129 @@
+// MatrixAccess, the editors' way into matrix memory: it stops at the first failure, sends
+// nothing after it, and reports truthfully what was written; reads arrive whole.
+#include "editors/editor_support.h"
+#include "editors/system/kausfall.h"
+#include "tests/editors/editor_test_support.h"
+#include "tests/link/link_fixture.h"
+
+using namespace kx;
+using namespace kxtest;
+
+namespace {
+
+class EditorAccess : public LinkFixture {
+protected:
+    // Addresses of the command frames the program sent since `from`, one per block
+    // attempt ("!M" writes, "?M" reads), retries included.
+    std::vector<int> commandAddresses(size_t from, char kind) const {
+        std::vector<uint8_t> sent;
+        for (size_t i = from; i < dev->wire.size(); ++i)
+            if (dev->wire[i].fromProgram)
+                sent.push_back(dev->wire[i].byte);
+        std::vector<int> r;
+        for (size_t i = 0; i + 3 < sent.size(); ++i)
+            if (sent[i] == static_cast<uint8_t>(kind) && sent[i + 1] == 'M')
+                r.push_back(sent[i + 2] << 8 | sent[i + 3]);
+        return r;
+    }
+    size_t mark() const { return dev->wire.size(); }
+};
+
+TEST_F(EditorAccess, AFailedWriteStopsTheRoundAndTheReportSaysWhatWasWritten) {
+    MatrixAccess access(*link);
+    const size_t from = mark();
+    access.write(0xB800, QByteArray(16, '\x11'));
+    access.writeByte(0xB85E, 0x22);
+    // The matrix stops answering before the third block.
+    sim.setSilent(true);
+    access.write(0xB900, QByteArray(20, '\x33'));
+    sim.setSilent(false);  // back again: still nothing more goes out in this round
+    access.writeByte(0xBA00, 0x44);
+    access.write(0xBB00, QByteArray(3, '\x55'), 1);
+    const QByteArray read = access.read(0xB800, 4);
+
+    EXPECT_TRUE(access.failed());
+    EXPECT_TRUE(access.writeFailed());
+    EXPECT_EQ(access.writtenBlocks(), 2);
+    EXPECT_EQ(read, QByteArray(4, '\0')) << "a read after the failure is no data";
+    const auto writes = commandAddresses(from, '!');
+    ASSERT_FALSE(writes.empty());
+    EXPECT_EQ(writes[0], 0xB800);
+    EXPECT_EQ(writes[1], 0xB85E);
+    for (size_t i = 2; i < writes.size(); ++i)
+        EXPECT_EQ(writes[i], 0xB900) << "only retries of the failed block";
+    EXPECT_TRUE(commandAddresses(from, '?').empty());
+    EXPECT_EQ(sim.peek(1, 0xBA00), 0x00);
+
+    const QString en = access.failureReport(false);
+    EXPECT_TRUE(en.contains("failed at address B900 (20 bytes)")) << qPrintable(en);
+    EXPECT_TRUE(en.contains("may be partly written")) << qPrintable(en);
+    EXPECT_TRUE(en.contains("Written before it: 2 blocks: B800 (16 bytes), B85E (1 byte).")) << qPrintable(en);
+    EXPECT_TRUE(en.contains("Not written: 2 blocks: BA00 (1 byte), BB00 (3 bytes).")) << qPrintable(en);
+    const QString de = access.failureReport(true);
+    EXPECT_TRUE(de.contains("Vorher geschrieben: 2 Blöcke")) << qPrintable(de);
+    EXPECT_TRUE(de.contains("Nicht geschrieben: 2 Blöcke")) << qPrintable(de);
+
+    // A new round starts clean.
+    access.reset();
+    access.writeByte(0xBA00, 0x44);
+    EXPECT_FALSE(access.failed());
+    EXPECT_EQ(sim.peek(1, 0xBA00), 0x44);
+}
+
+TEST_F(EditorAccess, AFailedReadStopsTheRoundBeforeAnyFurtherTransfer) {
+    MatrixAccess access(*link);
+    sim.setSilent(true);
+    const int64_t start = clock.nowMs();
+    access.read(0xB800, 2);
+    const int64_t oneFailure = clock.nowMs() - start;
+    sim.setSilent(false);
+    const size_t from = mark();
+    access.read(0xB900, 2);
+    access.write(0xB900, QByteArray(2, '\x01'));
+    EXPECT_TRUE(access.readFailed());
+    EXPECT_EQ(mark(), from) << "nothing sent after the failed read";
+    EXPECT_GT(oneFailure, 10000) << "the failed read ran its retries";
+    EXPECT_TRUE(access.failureReport(false).contains("Reading from the video matrix failed at address B800"));
+}
+
+TEST_F(EditorAccess, SerialReadsArriveWholeWhateverTheirLength) {
+    for (int i = 0; i < 1000; ++i)
+        sim.poke(1, static_cast<uint16_t>(0x9800 + i), static_cast<uint8_t>(0x30 + i * 13));
+    MatrixAccess access(*link);
+    for (int n : {1, 2, 16, 17, 18, 33, 49, 128, 257, 999, 1000}) {
+        SCOPED_TRACE(n);
+        link->ReceiveBuffer.fill(0xEE);  // a stale byte would show as 0xEE
+        const QByteArray r = access.read(0x9800, n);
+        ASSERT_EQ(r.size(), n);
+        EXPECT_FALSE(access.failed());
+        for (int i = 0; i < n; ++i)
+            ASSERT_EQ(static_cast<uint8_t>(r[i]), static_cast<uint8_t>(0x30 + i * 13)) << "byte " << i;
+    }
+}
+
+TEST_F(EditorAccess, AFailedReReadInsideAStoreReportsTheBlocksAlreadyWritten) {
+    // 200 cameras: the signal test writes the second block (two halves), then reads the first
+    // block again before writing it. That read fails.
+    sim.poke(1, mem::CameraCountAddr, 200);
+    MatrixAccess access(*link);
+    SignalTestStates s = loadSignalTest(access);
+    ASSERT_FALSE(access.failed());
+    s.evaluated[3] = false;
+    s.evaluated[150] = false;
+    const int next = sim.readChunksSent() + 1 + 16;  // after the 16 chunks of the second block
+    for (int k = 0; k < 6; ++k)
+        sim.addFault({kxsim::FaultKind::Corrupt, kxsim::FaultEvent::ReadChunk, next + k});
+    access.reset();
+    storeSignalTest(access, s);
+
+    EXPECT_TRUE(access.readFailed());
+    EXPECT_EQ(access.writtenBlocks(), 2);
+    EXPECT_EQ(sim.peek(1, 0x9900 + 2 * (150 - 129)), NoSignalTestBit) << "the second block did land";
+    EXPECT_EQ(sim.peek(1, 0x9800 + 2 * 2), 0x00) << "the first block was not written";
+    const QString en = access.failureReport(false);
+    EXPECT_TRUE(en.contains("Reading from the video matrix failed at address 9800")) << qPrintable(en);
+    EXPECT_TRUE(en.contains("Written before it: 2 blocks: 9900 (128 bytes), 9980 (127 bytes).")) << qPrintable(en);
+    EXPECT_TRUE(en.contains("Not written: 2 blocks: 9800 (128 bytes), 9880 (127 bytes).")) << qPrintable(en);
+}
+
+}  // namespace
