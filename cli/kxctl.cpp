@@ -3,12 +3,14 @@
 //   kxctl [--dir DIR] [--port DEVICE | --com N | --udp HOST | --offline]
 //         [--baud CODE] [--format F] [--bind ADDR] COMMAND ...
 //
-// Exit status: 0 success, 1 link failure, 2 usage or file error.
+// Exit status: 0 success, 1 link failure, 2 usage, file or local configuration error. A
+// failure prints one line on stderr.
 #include "common/install_dir.h"
 #include "common/settings_file.h"
 #include "common/settings_values.h"
 #include "common/site_settings.h"
 #include "common/text_codec.h"
+#include "link/block_read.h"
 #include "link/matrix_link.h"
 #include "link/qt_serial_device.h"
 #include "link/udp_link.h"
@@ -46,25 +48,57 @@ const char* const kUsage =
     "--udp HOST reaches a network matrix on UDP ports 9000/9001; the local sockets bind to\n"
     "--bind ADDR, else to [udp] bind_address of DIR/kx_site.ini, else to any address.\n";
 
+// A text as one line: line breaks become spaces, runs of white space one space.
+QString oneLine(const QString& text) { return text.simplified(); }
+
+// What the link tells the user is kept, not printed at once: a failure prints it on its own
+// line (one line in all), a run that succeeds prints it afterwards.
 class CliUi final : public kx::LinkUi {
 public:
     void showMessage(const QString& text) override {
         ++messages;
-        std::fprintf(stderr, "kxctl: %s\n", qPrintable(QString(text).replace('\n', ' ')));
+        note(text);
     }
-    // Nobody to ask: the question is printed and answered with Abort.
+    // Nobody to ask: the question is noted and answered with Abort.
     bool askRetry(const QString& text) override {
-        std::fprintf(stderr, "kxctl: %s\n", qPrintable(QString(text).replace('\n', ' ')));
+        note(text);
         return false;
     }
-    void setStatusText(const QString& text) override {
-        std::fprintf(stderr, "kxctl: %s\n", qPrintable(text.trimmed()));
+    void setStatusText(const QString& text) override { note(text); }
+
+    void note(const QString& text) {
+        const QString line = oneLine(text);
+        if (!line.isEmpty() && !notes_.contains(line))
+            notes_ << line;
     }
-    int messages = 0;
+    // Prints "kxctl: message" and what the link reported, on one line; returns code.
+    int fail(int code, const QString& message) {
+        QString line = oneLine(message);
+        QStringList extra;
+        for (const QString& n : std::as_const(notes_))
+            if (!line.contains(n))
+                extra << n;
+        if (!extra.isEmpty())
+            line += QStringLiteral(" (") + extra.join(QStringLiteral("; ")) + QLatin1Char(')');
+        std::fprintf(stderr, "kxctl: %s\n", qPrintable(line));
+        notes_.clear();
+        return code;
+    }
+    // Prints what the link reported during a run that succeeded.
+    int done() {
+        for (const QString& n : std::as_const(notes_))
+            std::fprintf(stderr, "kxctl: %s\n", qPrintable(n));
+        notes_.clear();
+        return 0;
+    }
+    int messages = 0;  // showMessage calls: offline, each one is a file error
+
+private:
+    QStringList notes_;
 };
 
 int fail(int code, const QString& message) {
-    std::fprintf(stderr, "kxctl: %s\n", qPrintable(message));
+    std::fprintf(stderr, "kxctl: %s\n", qPrintable(oneLine(message)));
     return code;
 }
 
@@ -192,12 +226,12 @@ std::optional<Options> parseOptions(const QStringList& args, QString* error) {
     return o;
 }
 
-QString printableHex(const std::array<uint8_t, kx::ReceiveBufferSize>& buf, int n) {
+QString printableHex(const QByteArray& bytes) {
     QString out;
-    for (int i = 0; i < n; ++i) {
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
         if (i)
             out += ' ';
-        out += QString::fromLatin1(kx::ByteToHex(buf[i]));
+        out += QString::fromLatin1(kx::ByteToHex(static_cast<uint8_t>(bytes[i])));
     }
     return out;
 }
@@ -318,8 +352,8 @@ int main(int argc, char** argv) {
             std::fputs(kUsage, stdout);
             return ExitOk;
         }
-        std::fprintf(stderr, "kxctl: %s\n%s", qPrintable(error), kUsage);
-        return ExitUsage;
+        // One line: the reason and where the usage is.
+        return fail(ExitUsage, error + QStringLiteral(" (kxctl --help shows the usage)"));
     }
     const Options& o = *parsed;
     const auto command = checkCommand(o, o.offline, &error);
@@ -343,17 +377,17 @@ int main(int argc, char** argv) {
     }
 
     // The settings file supplies what the options leave open; only set-record changes it.
+    CliUi ui;
     kx::StartupSettings settings;
     const kx::SettingsFile ini(dir + kx::SettingsFileName);
     if (ini.exists()) {
         QString readError;
         settings = kx::readStartupSettings(ini, &readError);
         if (!readError.isEmpty())
-            std::fprintf(stderr, "kxctl: warning: %s\n", qPrintable(readError));
+            ui.note(QStringLiteral("warning: ") + readError);
     }
 
     kx::SteadyClock clock;
-    CliUi ui;
     kx::MatrixLink link(clock, [] { return std::make_unique<kx::QtSerialDevice>(); }, ui, dir);
     link.BaudCode = o.baud.value_or(settings.baudCode);
     link.LineFormat = o.format.value_or(settings.lineFormat);
@@ -364,13 +398,13 @@ int main(int argc, char** argv) {
     if (udpHost.isEmpty() && settings.udpMode && o.device.isEmpty() && o.com == 0 && !o.offline)
         udpHost = QString::fromLatin1(settings.matrixAddress).trimmed();
     if (settings.udpMode && o.udpHost.isEmpty() && o.device.isEmpty() && o.com == 0 && !o.offline && udpHost.isEmpty())
-        return fail(ExitUsage, QStringLiteral("kxw.ini selects the UDP link but names no matrix address (record 5)"));
+        return ui.fail(ExitUsage, QStringLiteral("kxw.ini selects the UDP link but names no matrix address (record 5)"));
     QString bind = o.bind;
     if (bind.isEmpty() && !udpHost.isEmpty()) {
         bind = kx::SiteSettings::load(dir).udpBindAddress;
         if (!bind.isEmpty() && QHostAddress(bind).isNull())
-            return fail(ExitUsage, QStringLiteral("%1%2: [udp] bind_address \"%3\" is not an IP address")
-                                       .arg(dir, QLatin1String(kx::SiteSettingsFileName), bind));
+            return ui.fail(ExitUsage, QStringLiteral("%1%2: [udp] bind_address \"%3\" is not an IP address")
+                                          .arg(dir, QLatin1String(kx::SiteSettingsFileName), bind));
     }
     kx::UdpLink udp(link, clock, [udpHost] { return udpHost; });
     if (!bind.isEmpty())
@@ -382,15 +416,19 @@ int main(int argc, char** argv) {
         link.CurrentPort = kx::UdpPortNumber;
         link.LinkOk = true;
         link.ConnectProbe();
+        // The sockets could not be bound or the host name did not resolve: nothing reached
+        // the matrix, the fault is in this machine's set-up.
+        if (!link.LinkOk && !udp.localError().isEmpty())
+            return ui.fail(ExitUsage, QStringLiteral("the UDP link cannot be used here: %1").arg(udp.localError()));
         if (!link.LinkOk)
-            return fail(ExitLink, QStringLiteral("no answer from the matrix at %1 (UDP port 9000)").arg(udpHost));
+            return ui.fail(ExitLink, QStringLiteral("no answer from the matrix at %1 (UDP port 9000)").arg(udpHost));
     } else if (o.offline) {
         link.OfflineMode = true;
         link.OfflineImageLoaded = true;
         link.CurrentPort = 0;
         link.LinkOk = true;
         if (!QFileInfo::exists(link.offlineImages().path(1)))
-            return fail(ExitUsage, QStringLiteral("no offline image %1").arg(link.offlineImages().path(1)));
+            return ui.fail(ExitUsage, QStringLiteral("no offline image %1").arg(link.offlineImages().path(1)));
     } else {
         int port = settings.udpMode ? 0 : settings.currentPort;
         if (!o.device.isEmpty()) {
@@ -401,44 +439,51 @@ int main(int argc, char** argv) {
             port = o.com;
         }
         if (port <= 0)
-            return fail(ExitUsage, QStringLiteral("no COM port configured: give --port, --com or --offline"));
+            return ui.fail(ExitUsage, QStringLiteral("no COM port configured: give --port, --com or --offline"));
         if (link.OpenPort(port) != port)
-            return fail(ExitLink, QStringLiteral("cannot open COM%1 (%2)").arg(port).arg(link.lastPortError()));
+            return ui.fail(ExitLink, QStringLiteral("cannot open COM%1 (%2)").arg(port).arg(link.lastPortError()));
         link.CurrentPort = port;
         link.ConnectProbe();
         if (!link.LinkOk)
-            return fail(ExitLink, QStringLiteral("no answer from the matrix on %1").arg(link.portDeviceName(port)));
+            return ui.fail(ExitLink, QStringLiteral("no answer from the matrix on %1").arg(link.portDeviceName(port)));
     }
+
+    // Offline, the link reports a missing, short or unreadable image only by a message.
+    auto offlineFailed = [&] { return o.offline && ui.messages > 0; };
 
     if (cmd.name == "probe") {
         std::printf("ok\n");
-        return ExitOk;
+        return ui.done();
     }
     if (cmd.name == "base") {
         link.ReadBaseParameters();
+        if (offlineFailed())
+            return ui.fail(ExitUsage, QStringLiteral("reading the base parameters from the offline images failed"));
         if (!link.LinkOk)
-            return fail(ExitLink, QStringLiteral("reading the base parameters failed"));
+            return ui.fail(ExitLink, QStringLiteral("reading the base parameters failed"));
         std::printf("cameras=%d monitors=%d station=%d type=%d\n", link.CameraCount, link.MonitorCount,
                     link.StationNumber, link.MatrixType);
-        return ExitOk;
+        return ui.done();
     }
     if (cmd.name == "download" || cmd.name == "upload") {
         // The matrix type decides the block plan.
         link.ReadBaseParameters();
+        if (offlineFailed())
+            return ui.fail(ExitUsage, QStringLiteral("reading the matrix type from the offline images failed"));
         if (!link.LinkOk)
-            return fail(ExitLink, QStringLiteral("reading the matrix type failed"));
+            return ui.fail(ExitLink, QStringLiteral("reading the matrix type failed"));
         if (o.offline) {
             QString error;
             if (cmd.name == "download") {
                 if (!kx::saveOfflineImages(link, cmd.file, &error))
-                    return fail(ExitUsage, error);
+                    return ui.fail(ExitUsage, error);
             } else {
                 const kx::OfflineLoad r = kx::loadOfflineImages(link, cmd.file);
                 if (!r.ok)
-                    return fail(ExitUsage, r.error);
+                    return ui.fail(ExitUsage, r.error);
             }
             std::printf("%s %s\n", qPrintable(cmd.name), qPrintable(cmd.file));
-            return ExitOk;
+            return ui.done();
         }
         link.TransferBusy = true;
         kx::TransferOutcome r;
@@ -450,49 +495,54 @@ int main(int argc, char** argv) {
         link.TransferBusy = false;
         if (!r.ok) {
             if (r.failedAddress < 0)
-                return fail(ExitUsage, r.message);
-            return fail(ExitLink, QStringLiteral("%1 failed at %2, after %3 good blocks%4")
-                                      .arg(cmd.name)
-                                      .arg(r.message)
-                                      .arg(r.blocksDone)
-                                      .arg(cmd.name == "download" ? QStringLiteral("; %1 left as it was").arg(cmd.file)
-                                                                 : QStringLiteral("; the matrix keeps the blocks written so far")));
+                return ui.fail(ExitUsage, r.message);
+            return ui.fail(ExitLink, QStringLiteral("%1 failed at %2, after %3 good blocks%4")
+                                         .arg(cmd.name)
+                                         .arg(r.message)
+                                         .arg(r.blocksDone)
+                                         .arg(cmd.name == "download" ? QStringLiteral("; %1 left as it was").arg(cmd.file)
+                                                                    : QStringLiteral("; the matrix keeps the blocks written so far")));
         }
         if (missingBank3)
-            std::fprintf(stderr, "kxctl: Block 3 does not exist ! (bank 1 has been written)\n");
+            ui.note(QStringLiteral("Block 3 does not exist ! (bank 1 has been written)"));
         std::printf("%s %d blocks %s\n", qPrintable(cmd.name), r.blocksDone, qPrintable(cmd.file));
-        return ExitOk;
+        return ui.done();
     }
     if (o.bank > 1) {
         link.ReadBaseParameters();
+        if (offlineFailed())
+            return ui.fail(ExitUsage, QStringLiteral("reading the matrix type from the offline images failed"));
         if (!link.LinkOk)
-            return fail(ExitLink, QStringLiteral("reading the matrix type failed"));
+            return ui.fail(ExitLink, QStringLiteral("reading the matrix type failed"));
         if (!link.SecondGeneration)
-            return fail(ExitUsage, QStringLiteral("bank %1 needs a second-generation matrix (type 4 or 5); this one is type %2")
-                                       .arg(o.bank)
-                                       .arg(link.MatrixType));
+            return ui.fail(ExitUsage, QStringLiteral("bank %1 needs a second-generation matrix (type 4 or 5); this one is type %2")
+                                          .arg(o.bank)
+                                          .arg(link.MatrixType));
     }
     if (cmd.name == "read") {
-        link.ReadMatrixBlock(cmd.address, kx::WordToHex(cmd.count), o.bank);
+        // Exactly COUNT + 1 bytes, every one of them read (the serial chunk rule would drop
+        // the last byte of a block whose last offset is a multiple of 16).
+        bool ok = false;
+        const QByteArray bytes = kx::readMatrixBytes(link, cmd.address, cmd.count + 1, o.bank, &ok);
         if (link.RequestRefused)
-            return fail(ExitUsage, link.UdpMode ? QStringLiteral("over UDP a read takes at most %1 bytes").arg(kx::UdpMaxReadBytes)
-                                                : QStringLiteral("the link refused the read"));
-        if (o.offline && ui.messages > 0)
-            return fail(ExitUsage, QStringLiteral("reading the offline image failed"));
-        if (!link.LinkOk)
-            return fail(ExitLink, QStringLiteral("read failed"));
-        std::printf("%s\n", qPrintable(printableHex(link.ReceiveBuffer, cmd.count + 1)));
-        return ExitOk;
+            return ui.fail(ExitUsage, link.UdpMode ? QStringLiteral("over UDP a read takes at most %1 bytes").arg(kx::UdpMaxReadBytes)
+                                                   : QStringLiteral("the link refused the read"));
+        if (o.offline && !ok)
+            return ui.fail(ExitUsage, QStringLiteral("reading the offline image failed"));
+        if (!ok)
+            return ui.fail(ExitLink, QStringLiteral("read failed"));
+        std::printf("%s\n", qPrintable(printableHex(bytes)));
+        return ui.done();
     }
     link.WriteMatrixBlock(cmd.address, cmd.hex, o.bank);
     if (link.RequestRefused)
-        return fail(ExitUsage, link.UdpMode && o.bank > 1 && cmd.address < 0x8000
-                                   ? QStringLiteral("over UDP banks 2..4 are written from address 8000 on")
-                                   : QStringLiteral("the link refused the write (over UDP at most %1 bytes in one write)")
-                                         .arg((kx::UdpMaxDatagram - 7) / 2));
-    if (o.offline && ui.messages > 0)
-        return fail(ExitUsage, QStringLiteral("writing the offline image failed"));
+        return ui.fail(ExitUsage, link.UdpMode && o.bank > 1 && cmd.address < 0x8000
+                                      ? QStringLiteral("over UDP banks 2..4 are written from address 8000 on")
+                                      : QStringLiteral("the link refused the write (over UDP at most %1 bytes in one write)")
+                                            .arg((kx::UdpMaxDatagram - 7) / 2));
+    if (offlineFailed())
+        return ui.fail(ExitUsage, QStringLiteral("writing the offline image failed"));
     if (!link.LinkOk)
-        return fail(ExitLink, QStringLiteral("write failed"));
-    return ExitOk;
+        return ui.fail(ExitLink, QStringLiteral("write failed"));
+    return ui.done();
 }

@@ -1,6 +1,7 @@
 #include "editors/editor_support.h"
 
 #include "common/language_lines.h"
+#include "link/block_read.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -29,30 +30,17 @@ void MatrixAccess::fail(const Block& at, bool onRead) {
     failedAt_ = at;
 }
 
-QByteArray MatrixAccess::readOnce(int address, int n, int bank) {
-    link_.ReadMatrixBlock(address, WordToHex(n - 1), bank);
-    if (link_.BlockFailed) {
-        fail({address, n, bank}, true);
-        return QByteArray(n, '\0');
-    }
-    return QByteArray(reinterpret_cast<const char*>(link_.ReceiveBuffer.data()), n);
-}
-
 QByteArray MatrixAccess::read(int address, int n, int bank) {
     n = std::clamp(n, 1, ReceiveBufferSize);
     if (failed_)
         return QByteArray(n, '\0');
-    // Over the serial line a count that is a non-zero multiple of 16 gets one chunk fewer: the
-    // last byte would never arrive. Such a request goes as two.
-    const bool serial = !link_.UdpMode && !link_.ClientMode && !link_.OfflineMode;
-    if (serial && n > 16 && (n - 1) % 16 == 0) {
-        QByteArray r = readOnce(address, n - 1, bank);
-        if (failed_)
-            return QByteArray(n, '\0');
-        r += readOnce(address + n - 1, 1, bank);
-        return failed_ ? QByteArray(n, '\0') : r;
+    bool ok = false;
+    const QByteArray r = readMatrixBytes(link_, address, n, bank, &ok);
+    if (!ok) {
+        fail({address, n, bank}, true);
+        return QByteArray(n, '\0');
     }
-    return readOnce(address, n, bank);
+    return r;
 }
 
 void MatrixAccess::noteDirectRead(int address) {

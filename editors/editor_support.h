@@ -40,7 +40,8 @@ class MatrixAccess {
 public:
     explicit MatrixAccess(MatrixLink& link) : link_(link) {}
 
-    // n bytes (1..ReceiveBufferSize) at address. After a failure: n zero bytes, not data.
+    // n bytes (1..ReceiveBufferSize) at address, every one of them read (readMatrixBytes).
+    // After a failure: n zero bytes, not data.
     QByteArray read(int address, int n, int bank = 1);
     uint8_t readByte(int address, int bank = 1);
     void write(int address, const QByteArray& bytes, int bank = 1);
@@ -68,7 +69,6 @@ private:
         int bytes = 0;
         int bank = 1;
     };
-    QByteArray readOnce(int address, int n, int bank);
     void fail(const Block& at, bool onRead);
 
     MatrixLink& link_;

@@ -78,6 +78,7 @@ bool UdpLink::ensureBound() {
                                       .arg(port)
                                       .arg(bindAddress_.toString(), socket->errorString());
             socket->close();
+            localError_ = error;
             endUdpMode(kMatrixDown);
             link_.ui().showMessage(error);
             return false;
@@ -95,8 +96,10 @@ bool UdpLink::resolveMatrix(QHostAddress* address) {
     }
     QHostAddress a;
     if (!a.setAddress(host)) {
-        if (host.isEmpty())
+        if (host.isEmpty()) {
+            localError_ = QStringLiteral("no matrix address is set");
             return false;
+        }
         const QHostInfo info = QHostInfo::fromName(host);
         for (const QHostAddress& candidate : info.addresses()) {
             if (candidate.protocol() == QAbstractSocket::IPv4Protocol) {
@@ -104,8 +107,12 @@ bool UdpLink::resolveMatrix(QHostAddress* address) {
                 break;
             }
         }
-        if (a.isNull())
+        if (a.isNull()) {
+            localError_ = info.error() == QHostInfo::NoError
+                              ? QStringLiteral("the matrix address %1 has no IPv4 address").arg(host)
+                              : QStringLiteral("the matrix address %1 cannot be resolved: %2").arg(host, info.errorString());
             return false;
+        }
     }
     resolvedFor_ = host;
     resolved_ = a;
@@ -123,6 +130,7 @@ void UdpLink::endUdpMode(const QString& status) {
 }
 
 bool UdpLink::send(QUdpSocket* socket, quint16 port, const QByteArray& text) {
+    localError_.clear();
     if (!link_.UdpMode)
         return false;
     if (!ensureBound())

@@ -56,6 +56,10 @@ public:
     // send ends UDP mode; false then.
     bool UDP_9000_TX(const QByteArray& text);
     bool UDP_9001_TX(const QByteArray& text);
+    // Why the last send failed on this machine: the local sockets could not be bound, or the
+    // matrix's host name did not resolve. Empty when the last send went out (or failed for
+    // another reason).
+    const QString& localError() const { return localError_; }
 
     // --- the monitor's side of port 9001 ---------------------------------------------------
     // While listening, every datagram from the matrix on port 9001 is queued byte by byte for
@@ -104,6 +108,7 @@ private:
     std::function<QString()> matrixAddress_;
     QHostAddress bindAddress_{QHostAddress::AnyIPv4};
     bool bound_ = false;
+    QString localError_;
     QString resolvedFor_;
     QHostAddress resolved_;
     std::vector<uint8_t> mirror_;

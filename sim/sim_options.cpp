@@ -42,7 +42,7 @@ QString simUsage()
         "  --format F         ,e,8,2 (default)  ,n,8,1  ,e,8,1\n"
         "  --type N           matrix type code 0..255 at 0xBC12\n"
         "  --station N        station number 0..99\n"
-        "  --cameras N        camera count (above 255 only on type 5)\n"
+        "  --cameras N        camera count 0..255\n"
         "  --monitors N       monitor count 0..255\n"
         "  --fault K@E:N      fault K (drop, corrupt, nak, silent) on the N-th event E\n"
         "                     (cmd = command frame, chunk = read chunk, data = data frame)\n"
@@ -201,12 +201,33 @@ bool parseSimOptions(const QStringList& args, SimOptions* opts, QString* error)
 
 bool applySimOptions(const SimOptions& o, MatrixSimEngine& engine, QString* error)
 {
+    // Faults and pacing belong to the serial line; the UDP side has neither.
+    if (o.linkPath.isEmpty()) {
+        if (!o.faults.empty() || o.faultRate) {
+            *error = QStringLiteral("faults act on the serial link only: give --link with --fault or --fault-rate");
+            return false;
+        }
+        if (o.baud > 0) {
+            *error = QStringLiteral("--baud paces the serial link only: give --link with it");
+            return false;
+        }
+    }
     if (!o.loadFile.isEmpty() && !engine.loadParameterFile(o.loadFile, error))
         return false;
 
     const int type = o.type.value_or(o.udpAddress.isEmpty() ? engine.peek(1, kx::mem::MatrixTypeAddr) : 4);
-    if (o.cameras && *o.cameras > 255 && type != 5) {
-        *error = QStringLiteral("%1 cameras need matrix type 5 (this one is type %2)").arg(*o.cameras).arg(type);
+    // Above 255 cameras the count needs a high byte, and only type 5 has one: at 0xB7F0 of
+    // bank 3. Only type 4 maps bank 3 into the addresses a frame can carry; on type 5 a serial
+    // read frame and a UDP read name the same address for banks 1 and 3, so no link could ever
+    // read that byte.
+    const int cameras = o.cameras ? *o.cameras
+                                  : engine.peek(1, kx::mem::CameraCountAddr) +
+                                        (type == 5 ? 256 * engine.peek(3, kx::mem::CameraCountAddr) : 0);
+    if (cameras > 255) {
+        *error = type == 5 ? QStringLiteral("%1 cameras cannot be served: on type 5 the count's high byte lies in "
+                                            "bank 3, which no read on the serial or UDP link can name (at most 255)")
+                                 .arg(cameras)
+                           : QStringLiteral("%1 cameras do not fit type %2 (at most 255)").arg(cameras).arg(type);
         return false;
     }
     if (o.type || !o.udpAddress.isEmpty())

@@ -41,8 +41,10 @@ bool parseFaultSpec(const QString& spec, ScriptedFault* fault);
 
 // Loads --load, then applies --type, --station, --cameras, --monitors and the faults.
 // With --udp and without --type the matrix is the network-capable type 4.
-// The memory settings override what the file holds. False with a message when the file
-// cannot be loaded or a count does not fit the matrix type.
+// The memory settings override what the file holds. False with a one-line message when the
+// file cannot be loaded, a count does not fit the matrix type, or the set-up cannot be served:
+// faults or pacing without a serial link, more than 255 cameras (only type 5 has a high byte,
+// in bank 3, which no read can name on type 5).
 bool applySimOptions(const SimOptions& opts, MatrixSimEngine& engine, QString* error);
 
 }  // namespace kxsim

@@ -2,10 +2,12 @@
 #include "common/settings_file.h"
 #include "tests/support/processes.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QUdpSocket>
 #include <gtest/gtest.h>
 
 namespace {
@@ -97,26 +99,94 @@ TEST_F(Kxctl, NoMatrixOnThePort) {
     EXPECT_TRUE(r.err.contains("cannot open")) << r.err.toStdString();
 }
 
-TEST_F(Kxctl, UsageErrors) {
+// kxctl's failures print one line on stderr and nothing on stdout.
+void expectOneLineFailure(const CliRun& r, int exitCode) {
+    EXPECT_EQ(r.exitCode, exitCode) << r.err.toStdString();
+    EXPECT_EQ(r.err.count('\n'), 1) << r.err.toStdString();
+    EXPECT_TRUE(r.err.startsWith("kxctl: ")) << r.err.toStdString();
+    EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    f.write(bytes);
+}
+
+TEST_F(Kxctl, UsageAndFileErrorsPrintOneLine) {
+    // Installation directories with a problem of their own.
+    const QString d = dir.path();
+    for (const char* sub : {"udpini", "badsite", "noport"})
+        ASSERT_TRUE(QDir(d).mkpath(QLatin1String(sub)));
+    kx::SettingsFile udpIni(d + "/udpini/kxw.ini");  // UDP chosen, no matrix address
+    ASSERT_TRUE(udpIni.createIfMissing(kx::SettingsCreator::MainProgram));
+    ASSERT_EQ(udpIni.write(kx::rec::Connection, "9000"), kx::SettingsFile::WriteResult::Written);
+    ASSERT_EQ(udpIni.write(kx::rec::MatrixAddress, ""), kx::SettingsFile::WriteResult::Written);
+    writeFile(d + "/badsite/kx_site.ini", "[udp]\nbind_address=nonsense\n");
+    writeFile(d + "/wrong.dat", QByteArray(100, 'x'));
+
+    const QStringList p = {"--dir", d, "--port", com3()};
     const QStringList cases[] = {
-        {},
-        {"frobnicate"},
-        {"read", "B000"},
-        {"read", "B000", "03E8"},
-        {"read", "FFF0", "0010"},
-        {"read", "XYZ", "0000"},
-        {"write", "B000", "ABC"},
-        {"write", "B000", "0G"},
-        {"--bank", "5", "read", "B000", "0000"},
-        {"--baud", "19200", "probe"},
-        {"--format", ",x,8,2", "probe"},
-        {"--offline", "--com", "2", "probe"},
+        p,  // no command
+        p + QStringList{"frobnicate"},
+        p + QStringList{"read", "B000"},
+        p + QStringList{"read", "B000", "03E8"},
+        p + QStringList{"read", "FFF0", "0010"},
+        p + QStringList{"read", "XYZ", "0000"},
+        p + QStringList{"write", "B000", "ABC"},
+        p + QStringList{"write", "B000", "0G"},
+        p + QStringList{"probe", "extra"},
+        p + QStringList{"download"},
+        p + QStringList{"upload", d + "/missing.dat"},
+        p + QStringList{"upload", d + "/wrong.dat"},
+        p + QStringList{"set-record", "1"},
+        p + QStringList{"set-record", "1000", "x"},
+        p + QStringList{"set-record", "7", QString(31, 'x')},
+        p + QStringList{"--bank", "5", "read", "B000", "0000"},
+        p + QStringList{"--baud", "19200", "probe"},
+        p + QStringList{"--format", ",x,8,2", "probe"},
+        p + QStringList{"--frobnicate", "probe"},
+        p + QStringList{"--bank"},
+        {"--dir"},
+        {"--dir", d, "--com", "21", "probe"},
+        {"--dir", d, "--bind", "x.y", "--udp", "127.0.0.1", "probe"},
+        {"--dir", d, "--offline", "--com", "2", "probe"},
+        {"--dir", d + "/not-there", "probe"},
+        {"--dir", d, "--offline", "read", "52FE", "0001"},  // below the images
+        {"--dir", d, "--offline", "probe"},                 // no image
+        {"--dir", d + "/udpini", "probe"},
+        {"--dir", d + "/badsite", "--udp", "127.0.0.1", "probe"},
+        {"--dir", d + "/noport", "probe"},
     };
     for (const QStringList& c : cases) {
-        CliRun r = kxctl(QStringList{"--dir", dir.path(), "--port", com3()} + c);
-        EXPECT_EQ(r.exitCode, 2) << c.join(' ').toStdString() << ": " << r.err.toStdString();
-        EXPECT_FALSE(r.err.isEmpty());
+        SCOPED_TRACE(c.join(' ').toStdString());
+        expectOneLineFailure(kxctl(c), 2);
     }
+}
+
+TEST_F(Kxctl, ShortOfflineImageIsAFileError) {
+    // The image ends at 0xA7FF: the base parameters at 0xB7F0.. are not in it.
+    QByteArray image(0x1000, '\0');
+    for (int i = 0; i < image.size(); ++i)
+        image[i] = static_cast<char>(i % 251 + 1);
+    writeFile(dirPath() + "tmp_file.dat", image);
+    const QStringList offline = {"--dir", dir.path(), "--offline"};
+    for (const QStringList& c : {QStringList{"base"}, QStringList{"read", "B85E", "0002"},
+                                 QStringList{"read", "A7F0", "0010"}, QStringList{"write", "B85E", "01"},
+                                 QStringList{"download", dirPath() + "out.dat"}}) {
+        SCOPED_TRACE(c.join(' ').toStdString());
+        const CliRun r = kxctl(offline + c);
+        expectOneLineFailure(r, 2);
+        EXPECT_TRUE(r.err.contains("tmp_file.dat")) << r.err.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(dirPath() + "out.dat"));
+    // What the short image holds is read, and it is left as it was.
+    const CliRun r = kxctl(offline + QStringList{"read", "9800", "0002"});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, "01 02 03\n");
+    QFile f(dirPath() + "tmp_file.dat");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), image);
 }
 
 TEST_F(Kxctl, OfflineImages) {
@@ -243,6 +313,107 @@ TEST_F(Kxctl, UploadOfAFileOfTheWrongSizeIsAUsageError) {
     CliRun r = kxctl(port() + QStringList{"upload", dirPath() + "bad.dat"});
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_TRUE(r.err.contains("26625")) << r.err.toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+// A loopback address of this test process's own (127.a.b.x, a and b from the process id), so
+// that tests running at the same time never share UDP ports 9000 and 9001.
+QString ownLoopback(int x) {
+    const int pid = static_cast<int>(QCoreApplication::applicationPid());
+    return QStringLiteral("127.%1.%2.%3").arg(64 + pid % 128).arg(1 + (pid / 128) % 250).arg(x);
+}
+
+bool udpPortsFree(const QString& address) {
+    for (quint16 port : {quint16(9000), quint16(9001)}) {
+        QUdpSocket s;
+        if (!s.bind(QHostAddress(address), port, QAbstractSocket::DontShareAddress))
+            return false;
+    }
+    return true;
+}
+
+// 33 bytes that are never 0, as kxctl writes and prints them.
+QString patternHex() {
+    QString hex;
+    for (int i = 0; i < 33; ++i)
+        hex += QStringLiteral("%1").arg(0xA0 + i, 2, 16, QLatin1Char('0')).toUpper();
+    return hex;
+}
+
+// The first n bytes of the pattern as kxctl prints them.
+QString patternPrinted(int n) {
+    QStringList pairs;
+    for (int i = 0; i < n; ++i)
+        pairs << patternHex().mid(2 * i, 2);
+    return pairs.join(' ') + "\n";
+}
+
+// A read whose last offset is a multiple of 16 (0010, 0020): over a serial port one block
+// request would leave the last byte unread.
+TEST_F(Kxctl, ReadGivesCountPlusOneBytesOnEveryTransport) {
+    const QStringList counts = {"0010", "0020", "000F", "0011"};
+    auto checkReads = [&](const QStringList& connection) {
+        for (const QString& count : counts) {
+            SCOPED_TRACE(count.toStdString());
+            const CliRun r = kxctl(connection + QStringList{"read", "B000", count});
+            EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+            EXPECT_EQ(r.out, patternPrinted(count.toInt(nullptr, 16) + 1));
+        }
+    };
+    {
+        SCOPED_TRACE("serial");
+        startSim();
+        const CliRun w = kxctl(port() + QStringList{"write", "B000", patternHex()});
+        ASSERT_EQ(w.exitCode, 0) << w.err.toStdString();
+        checkReads(port());
+    }
+    {
+        SCOPED_TRACE("offline");
+        QByteArray image(0x6800, '\0');
+        const QByteArray pattern = QByteArray::fromHex(patternHex().toLatin1());
+        image.replace(0xB000 - 0x9800, pattern.size(), pattern);
+        writeFile(dirPath() + "tmp_file.dat", image);
+        checkReads({"--dir", dir.path(), "--offline"});
+    }
+    {
+        SCOPED_TRACE("UDP");
+        const QString program = ownLoopback(201), matrix = ownLoopback(202);
+        if (!udpPortsFree(program) || !udpPortsFree(matrix))
+            GTEST_SKIP() << "UDP ports 9000/9001 on " << matrix.toStdString() << " are taken";
+        SimProcess udpSim;
+        QString why;
+        ASSERT_TRUE(udpSim.start({"--udp", matrix}, &why)) << why.toStdString();
+        const QStringList udp = {"--dir", dir.path(), "--udp", matrix, "--bind", program};
+        const CliRun w = kxctl(udp + QStringList{"write", "B000", patternHex()});
+        ASSERT_EQ(w.exitCode, 0) << w.err.toStdString();
+        checkReads(udp);
+    }
+}
+
+// A UDP link that cannot be set up on this machine is a configuration error, not a silent
+// matrix.
+TEST(KxctlUdp, LocalConfigurationErrorsAreUsageErrors) {
+    QTemporaryDir dir;
+    const QString bind = ownLoopback(203);
+    const struct {
+        QStringList args;
+        const char* why;
+    } cases[] = {
+        // 192.0.2.1 (documentation range) is no address of this machine.
+        {{"--udp", ownLoopback(204), "--bind", "192.0.2.1", "probe"}, "192.0.2.1"},
+        // The .invalid domain never resolves.
+        {{"--udp", "matrix.invalid", "--bind", bind, "probe"}, "matrix.invalid"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const CliRun r = kxctl(QStringList{"--dir", dir.path()} + c.args);
+        expectOneLineFailure(r, 2);
+        EXPECT_TRUE(r.err.contains(QLatin1String(c.why))) << r.err.toStdString();
+        EXPECT_FALSE(r.err.contains("no answer")) << r.err.toStdString();
+    }
 }
 
 }  // namespace

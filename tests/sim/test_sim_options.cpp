@@ -3,6 +3,8 @@
 #include "sim/line_pacer.h"
 #include "sim/sim_options.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using kxsim::FaultEvent;
@@ -89,10 +91,11 @@ TEST(SimOptions, MemorySettings)
         bool ok;
         uint8_t type, station, camerasLow, camerasHigh, monitors;
     } cases[] = {
-        {{"--type", "5", "--cameras", "300"}, true, 5, 0x01, 0x2C, 0x01, 8},
+        {{"--type", "5", "--cameras", "255"}, true, 5, 0x01, 0xFF, 0x00, 8},
         {{"--type", "4", "--station", "12", "--monitors", "16", "--cameras", "200"}, true, 4, 0x12, 200, 0, 16},
         {{"--station", "7"}, true, 0, 0x07, 32, 0, 8},
         {{"--cameras", "300"}, false, 0, 0x01, 32, 0, 8},  // type 0 has no high byte
+        {{"--type", "5", "--cameras", "300"}, false, 0, 0x01, 32, 0, 8},  // no read reaches it
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
@@ -106,6 +109,54 @@ TEST(SimOptions, MemorySettings)
         EXPECT_EQ(sim.peek(1, kx::mem::CameraCountAddr), c.camerasLow);
         EXPECT_EQ(sim.peek(3, kx::mem::CameraCountAddr), c.camerasHigh);
         EXPECT_EQ(sim.peek(1, kx::mem::MonitorCountAddr), c.monitors);
+    }
+}
+
+// Set-ups the simulator cannot serve are refused with one line; the rest are taken.
+TEST(SimOptions, SetUpsThatCannotBeServed)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // A type-5 parameter set with 300 cameras: 0x2C in bank 1, the high byte 1 in bank 3.
+    QByteArray bank1(0x6800, '\0'), bank3(0x6800, '\0');
+    bank1[kx::mem::MatrixTypeAddr - 0x9800] = 5;
+    bank1[kx::mem::CameraCountAddr - 0x9800] = 0x2C;
+    bank3[kx::mem::CameraCountAddr - 0x9800] = 0x01;
+    for (const auto& [name, bytes] : {std::pair{"set.dat", bank1}, std::pair{"set.da3", bank3}}) {
+        QFile f(dir.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    const QString load = dir.filePath("set.dat");
+
+    const struct {
+        QStringList args;
+        const char* why;  // a word of the refusal, or nullptr when the set-up is served
+    } cases[] = {
+        {{"--link", "/tmp/x", "--type", "5", "--cameras", "300"}, "bank 3"},
+        {{"--udp", "127.0.0.2", "--type", "5", "--cameras", "256"}, "bank 3"},
+        {{"--link", "/tmp/x", "--load", load}, "bank 3"},
+        {{"--link", "/tmp/x", "--load", load, "--cameras", "44"}, nullptr},  // the high byte becomes 0
+        {{"--link", "/tmp/x", "--load", load, "--type", "0"}, nullptr},      // type 0 has no high byte
+        {{"--link", "/tmp/x", "--type", "5", "--cameras", "255"}, nullptr},
+        {{"--link", "/tmp/x", "--type", "3", "--cameras", "300"}, "at most 255"},
+        {{"--udp", "127.0.0.2", "--fault", "nak@cmd:1"}, "serial"},
+        {{"--udp", "127.0.0.2", "--seed", "1", "--fault-rate", "0.1"}, "serial"},
+        {{"--udp", "127.0.0.2", "--baud", "19200"}, "serial"},
+        {{"--udp", "127.0.0.2", "--link", "/tmp/x", "--fault", "nak@cmd:1", "--baud", "19200"}, nullptr},
+        {{"--udp", "127.0.0.2", "--type", "5"}, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        kxsim::SimOptions o;
+        QString error;
+        ASSERT_TRUE(kxsim::parseSimOptions(c.args, &o, &error)) << error.toStdString();
+        kxsim::MatrixSimEngine sim;
+        EXPECT_EQ(kxsim::applySimOptions(o, sim, &error), c.why == nullptr) << error.toStdString();
+        if (c.why) {
+            EXPECT_TRUE(error.contains(QLatin1String(c.why))) << error.toStdString();
+            EXPECT_FALSE(error.contains(u'\n'));
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -272,6 +273,29 @@ TEST(SimProgram, RefusesBadArgumentsAndForeignFiles)
     QFile f(QString::fromStdString(file));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("keep me"));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("COM1")));
+}
+
+TEST(SimProgram, RefusesASetUpItCannotServeWithOneLine)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QStringList cases[] = {
+        {"--link", dir.filePath("COM1"), "--type", "5", "--cameras", "300"},
+        {"--udp", "127.0.0.2", "--fault", "silent@cmd:1"},
+    };
+    for (const QStringList& args : cases) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        QProcess p;
+        p.start(QStringLiteral(KX_MATRIX_SIM_PATH), args);
+        ASSERT_TRUE(p.waitForFinished(10000));
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), 2);
+        EXPECT_TRUE(p.readAllStandardOutput().isEmpty()) << "no ready line";
+        const QByteArray err = p.readAllStandardError();
+        EXPECT_EQ(err.count('\n'), 1) << err.toStdString();
+        EXPECT_TRUE(err.startsWith("kx_matrix_sim: ")) << err.toStdString();
+    }
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("COM1")));
 }
 
