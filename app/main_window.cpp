@@ -599,8 +599,9 @@ void TKX_MAIN::BitBtn1Click() {
 }
 
 void TKX_MAIN::BitBtn2Click() {
-    QPrinter printer;
-    QPageSetupDialog dlg(&printer, this);
+    // The set-up works on the printer kept for the run, so the choice holds for every print.
+    QPageSetupDialog dlg(&state_.Printer->printer(), this);
+    dlg.setObjectName(QStringLiteral("PrinterSetupDialog1"));
     prompts_.runDialog(dlg);
 }
 

@@ -12,6 +12,7 @@
 #include "app/tx_rx_dlg.h"
 #include "app/transfer_dialogs.h"
 #include "app/editor_screenshots.h"
+#include "app/print_screenshots.h"
 #include "link/qt_serial_device.h"
 #include "link/udp_link.h"
 
@@ -132,5 +133,6 @@ int main(int argc, char** argv) {
     }
 
     ok &= kx::renderEditorScreenshots(window, out, save);
+    ok &= kx::renderPrintSamples(window, out);
     return ok ? 0 : 1;
 }

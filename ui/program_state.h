@@ -7,8 +7,10 @@
 #include "common/site_settings.h"
 #include "helpviewer/help_command.h"
 #include "link/matrix_link.h"
+#include "ui/printing.h"
 
 #include <QString>
+#include <memory>
 
 namespace kx {
 
@@ -42,6 +44,8 @@ struct ProgramState {
     bool ClientConnected = false;      // server mode: a client is connected
     SiteSettings Site;
     LanguageText Texts;                // the loaded language text file
+    // The printer chosen in printer set-up, kept for the run; shared, not duplicated, by copies.
+    std::shared_ptr<PrinterChoice> Printer = std::make_shared<PrinterChoice>();
 
     QString settingsPath() const { return InstallDir + QStringLiteral("kxw.ini"); }
     // A language line, or fallback when the file lacks it.
