@@ -126,10 +126,10 @@ inline constexpr int MonitorHintList = 1239;
 inline constexpr int MonitorHintLabel4 = 1240;
 inline constexpr int MonitorHintProtocol = 1241;
 
-// Lines of our own, after the highest line of the described roles.
-// Main window command row: captions (at most 10 characters) and hints of the buttons the
-// described lines leave out (HelpBtn takes HelpCaption; SAVE, LOAD, RESET_B, OPTIONS and
-// HelpBtn take the hints 21..25).
+// Additions of ours, from 1500 on (above the highest fixed line number).
+// Main window command row: captions (at most 10 characters) and the hints that no fixed line
+// gives (HelpBtn takes HelpCaption; SAVE, LOAD, RESET_B, OPTIONS and HelpBtn take the hints
+// 21..25).
 inline constexpr int CaptionExit = 1500;        // EXIT_b
 inline constexpr int CaptionSave = 1501;        // SAVE
 inline constexpr int CaptionLoad = 1502;        // LOAD
