@@ -59,6 +59,33 @@ constexpr EditorButtonSpec kEditorColumn[] = {
     {"BitBtn17", lang::CaptionPrint, "Systemanalyse"},
 };
 
+// The command row, left to right: design caption and hint, and their language lines.
+struct CommandButtonSpec {
+    const char* name;
+    const char* designCaption;
+    const char* designHint;
+    int captionLine;
+    int hintLine;
+};
+constexpr CommandButtonSpec kCommandRow[] = {
+    {"EXIT_b", "Ende", "Programm verlassen.", lang::CaptionExit, lang::HintExit},
+    {"SAVE", "Sichern", "Parameter auf Festplatte sichern", lang::CaptionSave, lang::HintSave},
+    {"LOAD", "Laden", "Parmeter von der Platte laden.", lang::CaptionLoad, lang::HintLoad},
+    {"RESET_B", "Reset", "Videomatrix zurücksetzen.", lang::CaptionReset, lang::HintReset},
+    {"BitBtn2", "Drucker", "Printer Setup", lang::CaptionPrinter, lang::HintPrinter},
+    {"BitBtn1", "PIN", "PIN-CODE", lang::CaptionPin, lang::HintPin},
+    {"OPTIONS", "Optionen", "Programm-Optionen.", lang::CaptionOptions, lang::HintOptions},
+    {"HelpBtn", "Hilfe", "Hilfeindex  aufrufen.", lang::HelpCaption, lang::HintHelp},
+    {"BitBtn3", "TCP/IP", "TCP/IP", lang::CaptionNetwork, lang::HintNetwork},
+};
+
+const CommandButtonSpec& commandSpec(const char* name) {
+    for (const CommandButtonSpec& spec : kCommandRow)
+        if (qstrcmp(spec.name, name) == 0)
+            return spec;
+    Q_UNREACHABLE();
+}
+
 QString twoDigits(uint8_t bcd) { return QString::fromLatin1(ByteToHex(bcd)); }
 
 }  // namespace
@@ -69,23 +96,20 @@ TKX_MAIN::TKX_MAIN(ProgramState& state, MatrixLink& link, UserPrompts& prompts, 
     setFixedSize(kClientWidth, kClientHeight);
     setWindowTitle(QStringLiteral("Videomatrix Parametrierung"));
 
-    EXIT_b = addCommandButton("EXIT_b", QStyle::SP_DialogCloseButton, QStringLiteral("Ende"),
-                              QStringLiteral("Programm verlassen."));
-    SAVE = addCommandButton("SAVE", QStyle::SP_DialogSaveButton, QStringLiteral("Sichern"),
-                            QStringLiteral("Parameter auf Festplatte sichern"));
-    LOAD = addCommandButton("LOAD", QStyle::SP_DialogOpenButton, QStringLiteral("Laden"),
-                            QStringLiteral("Parmeter von der Platte laden."));
-    RESET_B = addCommandButton("RESET_B", QStyle::SP_BrowserReload, QStringLiteral("Reset"),
-                               QStringLiteral("Videomatrix zurücksetzen."));
-    BitBtn2 = addCommandButton("BitBtn2", QStyle::SP_FileDialogDetailedView, QStringLiteral("Drucker"),
-                               QStringLiteral("Printer Setup"));
-    BitBtn1 = addCommandButton("BitBtn1", QStyle::SP_DialogApplyButton, QStringLiteral("PIN"),
-                               QStringLiteral("PIN-CODE"));
-    OPTIONS = addCommandButton("OPTIONS", QStyle::SP_FileDialogContentsView, QStringLiteral("Optionen"),
-                               QStringLiteral("Programm-Optionen."));
-    HelpBtn = addCommandButton("HelpBtn", QStyle::SP_DialogHelpButton, QStringLiteral("Hilfe"),
-                               QStringLiteral("Hilfeindex  aufrufen."));
-    BitBtn3 = addCommandButton("BitBtn3", QStyle::SP_DriveNetIcon, QStringLiteral("TCP/IP"), QStringLiteral("TCP/IP"));
+    // Design captions and hints; the language file's lines replace them (loadCaptions).
+    auto commandButton = [this](const char* name, QStyle::StandardPixmap icon) {
+        const CommandButtonSpec& spec = commandSpec(name);
+        return addCommandButton(name, icon, QString::fromUtf8(spec.designCaption), QString::fromUtf8(spec.designHint));
+    };
+    EXIT_b = commandButton("EXIT_b", QStyle::SP_DialogCloseButton);
+    SAVE = commandButton("SAVE", QStyle::SP_DialogSaveButton);
+    LOAD = commandButton("LOAD", QStyle::SP_DialogOpenButton);
+    RESET_B = commandButton("RESET_B", QStyle::SP_BrowserReload);
+    BitBtn2 = commandButton("BitBtn2", QStyle::SP_FileDialogDetailedView);
+    BitBtn1 = commandButton("BitBtn1", QStyle::SP_DialogApplyButton);
+    OPTIONS = commandButton("OPTIONS", QStyle::SP_FileDialogContentsView);
+    HelpBtn = commandButton("HelpBtn", QStyle::SP_DialogHelpButton);
+    BitBtn3 = commandButton("BitBtn3", QStyle::SP_DriveNetIcon);
     BitBtn3->hide();
     SAVE->setEnabled(false);
 
@@ -200,6 +224,16 @@ bool TKX_MAIN::FormCreate(const QString& currentDir) {
         prompts_.message(this, r.error);
         return false;
     }
+    if (!r.unreadableRecords.empty()) {
+        // Said once, in the installation's language (the captions follow on the first tick).
+        state_.Texts.load(state_.LanguageFilePath);
+        QStringList numbers;
+        for (int n : r.unreadableRecords)
+            numbers << QString::number(n);
+        prompts_.message(this, state_.text(lang::SettingsUnreadable,
+                                           QStringLiteral("Einstellungsdatei kxw.ini: Standardwerte statt der unlesbaren Einträge ")) +
+                                   numbers.join(QStringLiteral(", ")));
+    }
     BitBtn3->setVisible(r.showNetworkButton);
     if (!r.statusText.isEmpty())
         setStatus(r.statusText);
@@ -241,20 +275,19 @@ void TKX_MAIN::loadCaptions() {
         if (!caption.isEmpty())
             editorButtons_[QLatin1String(spec.name)]->setText(caption);
     }
-    const std::pair<QPushButton*, int> hints[] = {{SAVE, lang::HintSave}, {LOAD, lang::HintLoad},
-                                                  {RESET_B, lang::HintReset}, {OPTIONS, lang::HintOptions},
-                                                  {HelpBtn, lang::HintHelp}};
-    for (const auto& [button, line] : hints) {
-        const QString hint = state_.Texts.line(line);
+    // A line the file lacks keeps the design text.
+    for (const CommandButtonSpec& spec : kCommandRow) {
+        auto* button = findChild<QPushButton*>(QLatin1String(spec.name), Qt::FindDirectChildrenOnly);
+        const QString caption = state_.Texts.line(spec.captionLine);
+        if (!caption.isEmpty())
+            button->setText(caption);
+        const QString hint = state_.Texts.line(spec.hintLine);
         if (!hint.isEmpty())
             button->setToolTip(hint);
     }
     const QString title = state_.Texts.line(lang::MainTitle);
     if (!title.isEmpty())
         setWindowTitle(title);
-    const QString help = state_.Texts.line(lang::HelpCaption);
-    if (!help.isEmpty())
-        HelpBtn->setText(help);
     for (auto& [name, button] : editorButtons_) {
         if (!editors_.count(name))
             button->setToolTip(notAvailableHint());
@@ -354,7 +387,11 @@ void TKX_MAIN::Timer1Timer() {
         }
         if (link_.OfflineMode) {
             blink_ = !blink_;
-            setStatus(state_.OfflineFileName + (blink_ ? QStringLiteral(" *** OFFLINE ! ") : QStringLiteral(" *** OFFLINE   ")));
+            // A file is named only while its set is the offline image.
+            if (link_.OfflineImageLoaded)
+                setStatus(state_.OfflineFileName + (blink_ ? QStringLiteral(" *** OFFLINE ! ") : QStringLiteral(" *** OFFLINE   ")));
+            else
+                setStatus(blink_ ? QStringLiteral(" OFFLINE ! ") : QStringLiteral(" OFFLINE   "));
             if (state_.OfferLoadAtStart && !link_.ModemInstalled && state_.OfflineFileName.isEmpty())
                 showLoadOffer();
         } else {
@@ -413,7 +450,7 @@ void TKX_MAIN::showLoadOffer() {
     Timer1->stop();
     state_.OfferLoadAtStart = false;
     LOADClick();
-    setStatus(QStringLiteral(" OFFLINE ! ") + state_.OfflineFileName);
+    setStatus(QStringLiteral(" OFFLINE ! ") + (link_.OfflineImageLoaded ? state_.OfflineFileName : QString()));
     link_.TransferBusy = false;
     Timer1->start();
 }
@@ -616,10 +653,10 @@ void rememberDataFile(ProgramState& state, UserPrompts& prompts, QWidget* parent
 }  // namespace
 
 void TKX_MAIN::LOADClick() {
+    // OfflineFileName and record 7 name a set only once it has been taken completely.
     const QString path = prompts_.openFileName(this, state_.DataFileDir);
     if (path.isEmpty())
         return;
-    state_.OfflineFileName = path;
     qint64 size = 0;
     QString error;
     switch (checkDataFile(path, &size, &error)) {
@@ -637,7 +674,6 @@ void TKX_MAIN::LOADClick() {
         return;
     }
     state_.DataFileDir = QFileInfo(path).absolutePath();
-    link_.OfflineImageLoaded = true;
     if (link_.OfflineMode) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         const OfflineLoad r = loadOfflineImages(
@@ -646,18 +682,18 @@ void TKX_MAIN::LOADClick() {
                 prompts_.message(this, state_.text(lang::FileMissing, QStringLiteral("Datei nicht vorhanden !")) +
                                            QDir::toNativeSeparators(missing));
             },
-            [this](const QString& oldName, const QString&) {
-                const QString main = state_.OfflineFileName;
-                const QString stem = main.endsWith(QLatin1String(".dat"), Qt::CaseInsensitive) ? main.left(main.size() - 4) : main;
-                Q_UNUSED(oldName);
+            [this, path](const QString&, const QString&) {
+                const QString stem = path.endsWith(QLatin1String(".dat"), Qt::CaseInsensitive) ? path.left(path.size() - 4) : path;
                 prompts_.message(this, QStringLiteral(" Alte DAT File Nomenklatur! Bitte:") + QFileInfo(stem).fileName() +
-                                           QStringLiteral("2.dat umbenennen: ") + QFileInfo(main.left(main.size() - 1)).fileName() +
+                                           QStringLiteral("2.dat umbenennen: ") + QFileInfo(path.left(path.size() - 1)).fileName() +
                                            QStringLiteral("2 (TARVOLEN.INI)"));
             });
         QApplication::restoreOverrideCursor();
         if (!r.ok) {
-            link_.OfflineImageLoaded = false;
+            // The images, the set in use and record 7 are as they were.
             prompts_.message(this, r.error);
+            link_.TransferBusy = false;
+            return;
         }
     } else {
         if (!prompts_.confirm(this, state_.text(lang::ConfirmUpload, QStringLiteral("Parameter in die Videomatrix übertragen ?")),
@@ -665,7 +701,13 @@ void TKX_MAIN::LOADClick() {
             return;
         LADEN->setFile(path);
         prompts_.runDialog(*LADEN);
+        if (!LADEN->outcome().ok) {
+            link_.TransferBusy = false;
+            return;
+        }
     }
+    state_.OfflineFileName = path;
+    link_.OfflineImageLoaded = true;
     if (link_.LinkOk || link_.OfflineMode) {
         link_.ReadBaseParameters();
         rememberDataFile(state_, prompts_, this, path);
@@ -677,25 +719,30 @@ void TKX_MAIN::SAVEClick() {
     const QString path = prompts_.saveFileName(this, state_.DataFileDir, QStringLiteral("dat"));
     if (path.isEmpty())
         return;
-    state_.OfflineFileName = path;
     state_.DataFileDir = QFileInfo(path).absolutePath();
     if (QFileInfo::exists(path) &&
         !prompts_.confirm(this, state_.text(lang::ConfirmOverwrite, QStringLiteral("Datei überschreiben ?")), state_))
         return;
-    rememberDataFile(state_, prompts_, this, path);
+    bool ok = false;
     if (!link_.OfflineMode) {
         Speichern->setFile(path);
         prompts_.runDialog(*Speichern);
-        return;
+        ok = Speichern->outcome().ok;  // the dialog has said why not
+    } else {
+        QString error;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        ok = saveOfflineImages(link_, path, &error);
+        QApplication::restoreOverrideCursor();
+        if (ok)
+            link_.offlineImages().ImageChanged = false;
+        else
+            prompts_.message(this, error);
     }
-    QString error;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool ok = saveOfflineImages(link_, path, &error);
-    QApplication::restoreOverrideCursor();
-    if (ok)
-        link_.offlineImages().ImageChanged = false;
-    else
-        prompts_.message(this, error);
+    // Only a file that now holds the set becomes the one in use.
+    if (ok) {
+        state_.OfflineFileName = path;
+        rememberDataFile(state_, prompts_, this, path);
+    }
 }
 
 }  // namespace kx

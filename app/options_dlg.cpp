@@ -381,6 +381,9 @@ void TOpt_Dlg::ConnectionClick() {
         link_.UdpMode = true;
         link_.Type4Flag = true;
         writeRecord(rec::Connection, "9000");
+        // The matrix is reached at the address the dialog shows.
+        state_.MatrixIp = Edit1->text();
+        writeRecord(rec::MatrixAddress, stringToSettingsText(Edit1->text()));
     }
     link_.BaudCode = 192;
     for (const Choice& c : kBauds)
@@ -455,6 +458,9 @@ void TOpt_Dlg::RadioButton5Click() {
     link_.UdpMode = false;
     link_.CurrentPort = 0;
     writeRecord(rec::Connection, "0");
+    // No set is in use any more: the main window's offer to load one comes on its next tick
+    // (it is made only while no parameter data file is named).
+    state_.OfflineFileName.clear();
     state_.OfferLoadAtStart = true;
 }
 

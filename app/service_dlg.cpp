@@ -16,7 +16,7 @@ namespace kx {
 QString serviceDumpLine(int address, const uint8_t* b) {
     QString line = QString::fromLatin1(WordToHex(address)) + QStringLiteral(" : ");
     for (int i = 0; i < 16; ++i) {
-        line += QString::fromLatin1(ByteToHex(b[i]));
+        line += b ? QString::fromLatin1(ByteToHex(b[i])) : QStringLiteral("--");
         if (i == 7)
             line += QStringLiteral("__");
         else if (i < 15)
@@ -141,10 +141,30 @@ void TService_Dlg::FormShow() {
 
 int TService_Dlg::address() const { return HexToWord(Edit1->text().toLatin1()); }
 
-void TService_Dlg::fillDump(int a) {
+bool TService_Dlg::fillDump(int a) {
     link_.ReadMatrixBlock(a, "00FF", 1);
+    // Offline the link reads only the image (0x9800..0xFFFF of a loaded set).
+    const bool offlineNothing = link_.OfflineMode && (!link_.OfflineImageLoaded || a < mem::ImageBase);
+    QString failure;
+    if (link_.RequestRefused)
+        failure = QStringLiteral("Adresse %1: 256 Bytes ab hier gehen über FFFF hinaus (höchstens FF00).")
+                      .arg(QString::fromLatin1(WordToHex(a)));
+    else if (!link_.OfflineMode && !link_.LinkOk)
+        failure = QStringLiteral("Adresse %1: keine Antwort der Videomatrix, nichts gelesen.")
+                      .arg(QString::fromLatin1(WordToHex(a)));
+    else if (offlineNothing)
+        failure = QStringLiteral("Adresse %1: offline gibt es nur 9800..FFFF eines geladenen Parametersatzes.")
+                      .arg(QString::fromLatin1(WordToHex(a)));
+    if (!failure.isEmpty()) {
+        // No bytes of an earlier read may stand under the new address.
+        for (int k = 0; k < 16; ++k)
+            Labels[k]->setText(serviceDumpLine(a + 16 * k, nullptr));
+        prompts_.message(this, failure);
+        return false;
+    }
     for (int k = 0; k < 16; ++k)
         Labels[k]->setText(serviceDumpLine(a + 16 * k, link_.ReceiveBuffer.data() + 16 * k));
+    return true;
 }
 
 void TService_Dlg::autoIncrement() {
@@ -153,9 +173,12 @@ void TService_Dlg::autoIncrement() {
 }
 
 void TService_Dlg::OKBtnClick() {
-    fillDump(address());
-    Edit2->setText(QString::fromLatin1(bytesToHex(link_.ReceiveBuffer.data(), 4)));
-    autoIncrement();
+    if (fillDump(address())) {
+        Edit2->setText(QString::fromLatin1(bytesToHex(link_.ReceiveBuffer.data(), 4)));
+        autoIncrement();
+    } else {
+        Edit2->clear();  // it would show an earlier read's bytes
+    }
     link_.WriteMatrixBlock(LiveSwitchAddr, CheckBox2->isChecked() ? "01" : "00", 1);
 }
 
@@ -165,8 +188,8 @@ void TService_Dlg::Button2Click() {
     link_.WriteMatrixBlock(a, hex, 1);
     if (link_.RequestRefused)
         prompts_.message(this, QStringLiteral("Eingabe: hex pairs 00..FF, within 0000..FFFF"));
-    fillDump(a);
-    autoIncrement();
+    if (fillDump(a))
+        autoIncrement();
 }
 
 void TService_Dlg::Button1Click() {

@@ -16,7 +16,8 @@ namespace kx {
 
 class TSpeichern;
 
-// One dump line: "B85E : 01.02.03.04.05.06.07.08__09.0A.0B.0C.0D.0E.0F.10".
+// One dump line: "B85E : 01.02.03.04.05.06.07.08__09.0A.0B.0C.0D.0E.0F.10". Without bytes
+// (nullptr: nothing was read) every byte shows as "--".
 QString serviceDumpLine(int address, const uint8_t* bytes16);
 // The address field's key filter: the character to insert, or a null QChar to drop the key.
 QChar serviceAddressKey(QChar c);
@@ -52,7 +53,9 @@ protected:
 
 private:
     int address() const;
-    void fillDump(int address);
+    // Reads 256 bytes and shows them; false (with a message, and the lines marked unread)
+    // when nothing could be read there.
+    bool fillDump(int address);
     void autoIncrement();
 
     ProgramState& state_;

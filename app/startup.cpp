@@ -4,6 +4,7 @@
 #include "common/settings_file.h"
 #include "common/settings_values.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 namespace kx {
@@ -40,13 +41,17 @@ StartupResult runStartup(ProgramState& state, MatrixLink& link, const QString& c
         result.error = ini.lastError();
         return result;
     }
-    QString readError;
-    const StartupSettings s = readStartupSettings(ini, &readError);
-    if (!ini.read(rec::Language)) {
+    // A file that cannot be read at all stops the start; a short or damaged one starts with
+    // the defaults of the records it lacks, and the window says which.
+    QFile readable(ini.path());
+    if (!readable.open(QIODevice::ReadOnly)) {
         result.ok = false;
-        result.error = ini.lastError();
+        result.error = QStringLiteral("%1: %2").arg(ini.path(), readable.errorString());
         return result;
     }
+    readable.close();
+    const StartupSettings s = readStartupSettings(ini);
+    result.unreadableRecords = s.unreadableRecords;
 
     // 5.-8. Connection, line settings and options.
     link.CurrentPort = s.currentPort;

@@ -5,6 +5,8 @@
 
 #include "ui/program_state.h"
 
+#include <vector>
+
 namespace kx {
 
 struct StartupResult {
@@ -14,6 +16,7 @@ struct StartupResult {
     bool startUdpTimer = false;
     bool resetEnabled = true;
     QString statusText;             // set when start-up decides the status line
+    std::vector<int> unreadableRecords;  // settings records that kept their defaults
 };
 
 // currentDir is the process's working directory.

@@ -30,6 +30,10 @@ std::vector<LineUse> usedLanguageLines() {
         r.push_back({n, 0});
     for (int n = MonitorTitle; n <= MonitorHintProtocol; ++n)
         r.push_back({n, 0});
+    for (int n = CaptionExit; n <= CaptionNetwork; ++n)
+        r.push_back({n, 10});
+    for (int n = HintExit; n <= SettingsUnreadable; ++n)
+        r.push_back({n, 0});
     return r;
 }
 

@@ -126,6 +126,25 @@ inline constexpr int MonitorHintList = 1239;
 inline constexpr int MonitorHintLabel4 = 1240;
 inline constexpr int MonitorHintProtocol = 1241;
 
+// Additions of ours, from 1500 on (above the highest fixed line number).
+// Main window command row: captions (at most 10 characters) and the hints that no fixed line
+// gives (HelpBtn takes HelpCaption; SAVE, LOAD, RESET_B, OPTIONS and HelpBtn take the hints
+// 21..25).
+inline constexpr int CaptionExit = 1500;        // EXIT_b
+inline constexpr int CaptionSave = 1501;        // SAVE
+inline constexpr int CaptionLoad = 1502;        // LOAD
+inline constexpr int CaptionReset = 1503;       // RESET_B
+inline constexpr int CaptionPrinter = 1504;     // BitBtn2
+inline constexpr int CaptionPin = 1505;         // BitBtn1
+inline constexpr int CaptionOptions = 1506;     // OPTIONS
+inline constexpr int CaptionNetwork = 1507;     // BitBtn3
+inline constexpr int HintExit = 1508;
+inline constexpr int HintPrinter = 1509;
+inline constexpr int HintPin = 1510;
+inline constexpr int HintNetwork = 1511;
+// Start-up: the settings file had unreadable records; followed by their numbers.
+inline constexpr int SettingsUnreadable = 1512;
+
 struct LineUse {
     int line;
     int maxLength;  // 0: no stated limit

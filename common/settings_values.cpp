@@ -1,5 +1,6 @@
 #include "common/settings_values.h"
 
+#include <algorithm>
 #include <array>
 
 namespace kx {
@@ -74,9 +75,14 @@ StartupSettings readStartupSettings(const SettingsFile& file, QString* error) {
     QString firstError;
     auto text = [&](int n) -> std::optional<QByteArray> {
         auto r = file.read(n);
-        if (!r) {
+        if (!r || r->lengthDamaged) {
+            s.unreadableRecords.push_back(n);
             if (firstError.isEmpty())
-                firstError = file.lastError();
+                firstError = r ? QStringLiteral("%1: record %2 has a length byte of %3")
+                                     .arg(file.path())
+                                     .arg(n)
+                                     .arg(static_cast<uint8_t>(r->raw[0]))
+                               : file.lastError();
             return std::nullopt;
         }
         return r->text;
@@ -125,6 +131,7 @@ StartupSettings readStartupSettings(const SettingsFile& file, QString* error) {
         s.terminalPinOption = optionIs(*t, "TERM_PIN");
     if (auto t = text(rec::Lp44))
         s.lp44Panel = optionIs(*t, "LP44");
+    std::sort(s.unreadableRecords.begin(), s.unreadableRecords.end());
     if (error)
         *error = firstError;
     return s;

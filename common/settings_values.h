@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <vector>
 
 namespace kx {
 
@@ -45,10 +46,13 @@ struct StartupSettings {
     bool palNtscOption = false;   // record 3 "PAL_NTSC"
     bool terminalPinOption = false;  // record 10 "TERM_PIN"
     bool lp44Panel = false;       // record 11 "LP44"
+    // Records that could not be read (missing, or a length byte above 30) and kept their
+    // defaults, in ascending order.
+    std::vector<int> unreadableRecords;
 };
 
-// Reads the start-up values from an existing settings file. Records the file does not hold keep
-// their defaults; `error` names the first record that could not be read (empty when all could).
+// Reads the start-up values from an existing settings file. Records the file does not hold, or
+// holds damaged, keep their defaults; `error` names the first of them (empty when all could be read).
 StartupSettings readStartupSettings(const SettingsFile& file, QString* error = nullptr);
 
 }  // namespace kx

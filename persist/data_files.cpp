@@ -228,69 +228,163 @@ TransferOutcome uploadDataFile(MatrixLink& link, const QString& path, const Bloc
     return out;
 }
 
+// --- FileSetReplacement -----------------------------------------------------------------------
+
+struct FileSetReplacement::Staged {
+    QString path;
+    std::unique_ptr<QSaveFile> file;
+    bool existed = false;
+    QByteArray before;  // the target's contents before the commit
+    bool committed = false;
+};
+
+FileSetReplacement::FileSetReplacement() = default;
+
+FileSetReplacement::~FileSetReplacement() {
+    for (auto& s : staged_)
+        if (s->file && !s->committed)
+            s->file->cancelWriting();
+}
+
+bool FileSetReplacement::stage(const QString& path, const QByteArray& data) {
+    auto s = std::make_unique<Staged>();
+    s->path = path;
+    s->file = openSafely(path, &error_);
+    if (!s->file || !writeAll(*s->file, data.constData(), data.size(), &error_))
+        return false;
+    staged_.push_back(std::move(s));
+    return true;
+}
+
+bool FileSetReplacement::commit() {
+    // What the targets hold now, so that a failed commit can put it back.
+    for (auto& s : staged_) {
+        s->existed = QFileInfo::exists(s->path);
+        if (!s->existed)
+            continue;
+        QFile f(s->path);
+        if (!f.open(QIODevice::ReadOnly)) {
+            error_ = QStringLiteral("%1: %2").arg(s->path, f.errorString());
+            return false;
+        }
+        s->before = f.readAll();
+    }
+    for (size_t i = 0; i < staged_.size(); ++i) {
+        Staged& s = *staged_[i];
+        if (s.file->commit()) {
+            s.committed = true;
+            continue;
+        }
+        error_ = QStringLiteral("%1: %2").arg(s.path, s.file->errorString());
+        s.committed = true;  // QSaveFile has discarded its new file
+        for (size_t j = 0; j < i; ++j) {
+            Staged& back = *staged_[j];
+            bool restored = false;
+            if (back.existed) {
+                QString ignored;
+                auto f = openSafely(back.path, &ignored);
+                restored = f && writeAll(*f, back.before.constData(), back.before.size(), &ignored) && f->commit();
+            } else {
+                restored = QFile::remove(back.path);
+            }
+            if (!restored)
+                error_ += QStringLiteral("\n%1 could not be put back").arg(back.path);
+        }
+        return false;
+    }
+    return true;
+}
+
+// --- offline images ---------------------------------------------------------------------------
+
 OfflineLoad loadOfflineImages(MatrixLink& link, const QString& path,
                               const std::function<void(const QString&)>& onMissing,
                               const std::function<void(const QString&, const QString&)>& onRename) {
     OfflineLoad r;
-    QByteArray image;
-    if (!readWhole(path, &image, &r.error))
+    // 1. Read and check the whole set; nothing changes yet.
+    QByteArray banks[5];
+    if (!readWhole(path, &banks[1], &r.error))
         return r;
-    OfflineImages& images = link.offlineImages();
-    auto copyToImage = [&](int bank, const QByteArray& data) {
-        auto f = openSafely(images.path(bank), &r.error);
-        return f && writeAll(*f, data.constData(), data.size(), &r.error) && f->commit();
-    };
-    if (!copyToImage(1, image))
-        return r;
-    images.ImageChanged = false;
-
-    const int type = static_cast<uint8_t>(image[mem::MatrixTypeAddr - mem::ImageBase]);
-    link.Type4Flag = type == 4;
-    link.Type5Flag = type == 5;
-    link.SecondGeneration = type == 4 || type == 5;
-    if (!link.SecondGeneration) {
+    const int type = static_cast<uint8_t>(banks[1][mem::MatrixTypeAddr - mem::ImageBase]);
+    bool type4 = type == 4;
+    bool type5 = type == 5;
+    bool secondGeneration = type4 || type5;
+    QString oldStyle;  // an old-style bank-2 companion to rename
+    if (!secondGeneration) {
         const QString second = companionPath(path, 2);
-        const QString oldStyle = oldStyleCompanionPath(path);
         bool mark = QFileInfo::exists(second);
-        if (!mark && QFileInfo::exists(oldStyle)) {
+        if (!mark && QFileInfo::exists(oldStyleCompanionPath(path))) {
             mark = true;
-            if (onRename)
-                onRename(oldStyle, second);
-            if (QFile::rename(oldStyle, second))
-                r.renamedFrom = oldStyle;
-            else
-                r.error = QStringLiteral("%1 could not be renamed to %2").arg(oldStyle, second);
+            oldStyle = oldStyleCompanionPath(path);
         }
         if (mark) {
-            link.Type5Flag = true;
-            link.SecondGeneration = true;
+            type5 = secondGeneration = true;
             r.markedType5 = true;
-            link.WriteMatrixBlock(mem::MatrixTypeAddr, "05", 1);
+            banks[1][mem::MatrixTypeAddr - mem::ImageBase] = 5;
         }
     }
-    r.secondGeneration = link.SecondGeneration;
-    if (link.SecondGeneration) {
+    QStringList missing;
+    if (secondGeneration) {
         for (int bank = 2; bank <= 4; ++bank) {
             link.Delay(200);
             const QString companion = companionPath(path, bank);
-            QByteArray data;
-            if (!QFileInfo::exists(companion)) {
+            const QString source = bank == 2 && !oldStyle.isEmpty() ? oldStyle : companion;
+            if (QFileInfo::exists(source)) {
+                // A damaged companion stops the load; it is left alone.
+                if (!readWhole(source, &banks[bank], &r.error))
+                    return r;
+            } else {
                 if (onMissing)
                     onMissing(companion);
-                data = QByteArray(DataFileSize, '\0');
-                auto f = openSafely(companion, &r.error);
-                if (!f || !writeAll(*f, data.constData(), data.size(), &r.error) || !f->commit())
-                    return r;
-                r.createdCompanions << companion;
-            } else if (!readWhole(companion, &data, &r.error)) {
-                // A damaged companion is left alone and its bank image kept.
-                return r;
+                banks[bank] = QByteArray(DataFileSize, '\0');
+                missing << companion;
             }
-            if (!copyToImage(bank, data))
-                return r;
         }
     }
-    r.ok = r.error.isEmpty();
+
+    // 2. Write the new images (and the missing companions) beside their targets.
+    OfflineImages& images = link.offlineImages();
+    FileSetReplacement files;
+    for (int bank = 1; bank <= (secondGeneration ? 4 : 1); ++bank) {
+        if (!files.stage(images.path(bank), banks[bank])) {
+            r.error = files.error();
+            return r;
+        }
+    }
+    for (const QString& companion : missing) {
+        if (!files.stage(companion, QByteArray(DataFileSize, '\0'))) {
+            r.error = files.error();
+            return r;
+        }
+    }
+
+    // 3. Rename an old-style companion, then put all files in place together.
+    if (!oldStyle.isEmpty()) {
+        const QString second = companionPath(path, 2);
+        if (onRename)
+            onRename(oldStyle, second);
+        if (!QFile::rename(oldStyle, second)) {
+            r.error = QStringLiteral("%1 could not be renamed to %2").arg(oldStyle, second);
+            return r;
+        }
+        r.renamedFrom = oldStyle;
+    }
+    if (!files.commit()) {
+        r.error = files.error();
+        if (!r.renamedFrom.isEmpty() && !QFile::rename(companionPath(path, 2), r.renamedFrom))
+            r.error += QStringLiteral("\n%1 could not be renamed back to %2").arg(companionPath(path, 2), r.renamedFrom);
+        r.renamedFrom.clear();
+        return r;
+    }
+
+    r.createdCompanions = missing;
+    link.Type4Flag = type4;
+    link.Type5Flag = type5;
+    link.SecondGeneration = secondGeneration;
+    // The bank-2 companion's mark changed the loaded image.
+    images.ImageChanged = r.markedType5;
+    r.secondGeneration = secondGeneration;
+    r.ok = true;
     return r;
 }
 
@@ -300,21 +394,19 @@ bool saveOfflineImages(MatrixLink& link, const QString& path, QString* error) {
     if (link.SecondGeneration)
         for (int bank = 2; bank <= 4; ++bank)
             copies.push_back({images.path(bank), companionPath(path, bank)});
-    std::vector<std::unique_ptr<QSaveFile>> files;
+    FileSetReplacement files;
     for (const auto& [from, to] : copies) {
         QByteArray data;
         if (!readWhole(from, &data, error))
             return false;
-        auto f = openSafely(to, error);
-        if (!f || !writeAll(*f, data.constData(), data.size(), error))
-            return false;
-        files.push_back(std::move(f));
-    }
-    for (auto it = files.rbegin(); it != files.rend(); ++it) {
-        if (!(*it)->commit()) {
-            *error = QStringLiteral("%1: %2").arg((*it)->fileName(), (*it)->errorString());
+        if (!files.stage(to, data)) {
+            *error = files.error();
             return false;
         }
+    }
+    if (!files.commit()) {
+        *error = files.error();
+        return false;
     }
     return true;
 }

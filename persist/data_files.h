@@ -12,6 +12,8 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace kx {
 
@@ -63,24 +65,49 @@ int uploadBlockCount(const MatrixLink& link);
 enum class DataFileCheck { Ok, Missing, WrongSize, Unreadable };
 DataFileCheck checkDataFile(const QString& path, qint64* size = nullptr, QString* error = nullptr);
 
+// Replaces several files together: each staged file is written beside its target first, and
+// commit() puts them all in place, or, when one cannot be put in place, puts back what the
+// targets held before (a target that did not exist is removed again).
+class FileSetReplacement {
+public:
+    FileSetReplacement();
+    ~FileSetReplacement();  // an uncommitted set leaves every target alone
+    FileSetReplacement(const FileSetReplacement&) = delete;
+    FileSetReplacement& operator=(const FileSetReplacement&) = delete;
+
+    // Writes data into a new file beside path. False (and error()) when that fails.
+    bool stage(const QString& path, const QByteArray& data);
+    // False when a target could not be replaced; the targets then hold their old contents
+    // (error() also names any that could not be put back).
+    bool commit();
+    const QString& error() const { return error_; }
+
+private:
+    struct Staged;
+    std::vector<std::unique_ptr<Staged>> staged_;
+    QString error_;
+};
+
 // Offline load: the data file (and for a second-generation set its companions) becomes the
-// offline images. Decides the set's generation as the load function does.
+// offline images. Decides the set's generation as the load function does. Everything is read
+// and checked first; the images, the generation flags and the image-changed mark change only
+// when the whole set could be taken, and then all images are replaced together.
 struct OfflineLoad {
     bool ok = false;
-    QString error;                 // a file error; the images are unchanged when set before bank 1 was taken
+    QString error;                 // a file error; the images and flags are then as they were
     bool secondGeneration = false;
     bool markedType5 = false;      // a bank-2 companion made a plain set second-generation
     QString renamedFrom;           // old-style companion that was renamed
     QStringList createdCompanions; // missing companions created with zero bytes
 };
-// askCreate is told each missing companion before it is created (the load function shows
-// its message there).
+// onMissing is told each missing companion, which is then created with zero bytes together
+// with the images; onRename is told of an old-style bank-2 name just before it is renamed.
 OfflineLoad loadOfflineImages(MatrixLink& link, const QString& path,
                               const std::function<void(const QString& missingCompanion)>& onMissing = {},
                               const std::function<void(const QString& oldName, const QString& newName)>& onRename = {});
 
 // Offline save: the bank 1 image into path and, for a second-generation set, banks 2..4 into
-// the companions. Nothing is replaced unless every file could be written.
+// the companions. All files are replaced together, or none is.
 bool saveOfflineImages(MatrixLink& link, const QString& path, QString* error);
 
 }  // namespace kx

@@ -148,6 +148,26 @@ TEST_F(OptionsDialog, UdpChoiceStoresItsRecordAtOnce) {
     EXPECT_EQ(devicesMade, made) << "no link test for UDP";
 }
 
+TEST_F(OptionsDialog, UdpChoiceReachesTheAddressTheDialogShows) {
+    settings({{rec::MatrixAddress, "10.9.8.7"}});
+    online();
+    ASSERT_NE(state.MatrixIp, "10.9.8.7") << "a COM start leaves the default address";
+    link->MatrixType = 4;
+    link->Type4Flag = true;
+    TOpt_Dlg d(state, *link, prompts);
+    d.FormShow();
+    ASSERT_EQ(d.Edit1->text(), "10.9.8.7");
+    radio(d, 41)->click();
+    EXPECT_EQ(state.MatrixIp, "10.9.8.7");
+    EXPECT_EQ(record(rec::MatrixAddress), "10.9.8.7");
+
+    // Whatever the field shows when UDP is chosen is the address, and record 5 keeps it.
+    d.Edit1->setText("172.16.0.9");
+    radio(d, 41)->click();
+    EXPECT_EQ(state.MatrixIp, "172.16.0.9");
+    EXPECT_EQ(record(rec::MatrixAddress), "172.16.0.9");
+}
+
 TEST_F(OptionsDialog, ComChoiceRunsTheLinkTestAndStoresTheLine) {
     ASSERT_TRUE(create());
     TOpt_Dlg d(state, *link, prompts);

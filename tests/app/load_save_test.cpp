@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <functional>
 
 using namespace kx;
 using namespace kxtest;
@@ -161,6 +162,108 @@ TEST_F(LoadSave, FailedOnlineSaveKeepsTheEarlierFile) {
     EXPECT_TRUE(link->LinkCheckDue);
 }
 
+// A type-5 set: the main file and its three companions.
+void writeType5Set(const QString& main, int seed) {
+    QByteArray b = parameterSet(seed);
+    b[0xBC12 - 0x9800] = 5;
+    writeFile(main, b);
+    for (int bank = 2; bank <= 4; ++bank)
+        writeFile(companionPath(main, bank), parameterSet(seed + bank));
+}
+
+TEST_F(LoadSave, FailedOfflineLoadKeepsTheSetInUse) {
+    ASSERT_TRUE(create());
+    tick();
+    writeType5Set(set("GOOD.dat"), 1);
+    prompts.openAnswers = {set("GOOD.dat")};
+    window->LOADClick();
+    ASSERT_TRUE(prompts.messages.empty());
+    QByteArray images[5];
+    for (int b = 1; b <= 4; ++b)
+        images[b] = readFile(link->offlineImages().path(b));
+
+    writeType5Set(set("BAD.dat"), 7);
+    writeFile(set("BAD.da3"), QByteArray(100, 'x'));  // damaged companion
+    prompts.openAnswers = {set("BAD.dat")};
+    window->LOADClick();
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_TRUE(prompts.messages[0].contains("BAD.da3")) << prompts.messages[0].toStdString();
+    for (int b = 1; b <= 4; ++b)
+        EXPECT_EQ(readFile(link->offlineImages().path(b)), images[b]) << "bank " << b;
+    EXPECT_EQ(state.OfflineFileName, set("GOOD.dat"));
+    EXPECT_EQ(record(rec::LastDataFile), "GOOD.dat");
+    EXPECT_TRUE(link->OfflineImageLoaded);
+    EXPECT_FALSE(link->TransferBusy);
+    tick();
+    EXPECT_TRUE(window->UHRZEIT->text().startsWith(set("GOOD.dat"))) << window->UHRZEIT->text().toStdString();
+}
+
+// Every load that ends without a set taken leaves the file in use and record 7 as they were.
+struct RefusedLoadCase {
+    const char* name;
+    bool online;
+    enum { Missing, WrongSize, UploadCancelled, UploadFails } what;
+};
+
+void PrintTo(const RefusedLoadCase& c, std::ostream* os) { *os << c.name; }
+
+class RefusedLoad : public LoadSave, public ::testing::WithParamInterface<RefusedLoadCase> {};
+
+TEST_P(RefusedLoad, LeavesTheFileInUseAndRecord7Alone) {
+    const RefusedLoadCase c = GetParam();
+    if (c.online)
+        settings({{rec::Connection, "1"}});
+    ASSERT_TRUE(create());
+    tick();
+    const QString before = state.OfflineFileName;
+    ASSERT_EQ(before, root + "ALARM2.DAT");
+    const bool loadedBefore = link->OfflineImageLoaded;
+    writeFile(set("NEW.dat"), parameterSet(3));
+    switch (c.what) {
+    case RefusedLoadCase::Missing:
+        QFile::remove(set("NEW.dat"));
+        break;
+    case RefusedLoadCase::WrongSize:
+        writeFile(set("NEW.dat"), QByteArray(100, 'x'));
+        break;
+    case RefusedLoadCase::UploadCancelled:
+        prompts.confirmAnswers = {false};
+        break;
+    case RefusedLoadCase::UploadFails:
+        prompts.confirmAnswers = {true};
+        sim.addFault({kxsim::FaultKind::Silent, kxsim::FaultEvent::CommandFrame, sim.commandFramesSeen() + 20});
+        break;
+    }
+    prompts.openAnswers = {set("NEW.dat")};
+    window->LOADClick();
+    EXPECT_EQ(state.OfflineFileName, before);
+    EXPECT_EQ(record(rec::LastDataFile), "ALARM2.DAT");
+    EXPECT_EQ(link->OfflineImageLoaded, loadedBefore);
+    EXPECT_FALSE(link->TransferBusy);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LoadSave, RefusedLoad,
+    ::testing::Values(RefusedLoadCase{"MissingFile", false, RefusedLoadCase::Missing},
+                      RefusedLoadCase{"WrongSize", false, RefusedLoadCase::WrongSize},
+                      RefusedLoadCase{"UploadQuestionCancelled", true, RefusedLoadCase::UploadCancelled},
+                      RefusedLoadCase{"UploadFails", true, RefusedLoadCase::UploadFails}),
+    [](const ::testing::TestParamInfo<RefusedLoadCase>& i) { return std::string(i.param.name); });
+
+TEST_F(LoadSave, FailedSaveKeepsTheFileInUseAndRecord7) {
+    settings({{rec::Connection, "1"}});
+    ASSERT_TRUE(create());
+    tick();
+    const QString before = state.OfflineFileName;
+    sim.addFault({kxsim::FaultKind::Silent, kxsim::FaultEvent::CommandFrame, sim.commandFramesSeen() + 20});
+    prompts.saveAnswers = {set("NEW.dat")};
+    window->SAVEClick();
+    EXPECT_FALSE(window->Speichern->outcome().ok);
+    EXPECT_FALSE(QFile::exists(set("NEW.dat")));
+    EXPECT_EQ(state.OfflineFileName, before);
+    EXPECT_EQ(record(rec::LastDataFile), "ALARM2.DAT");
+}
+
 class ServiceMenu : public AppFixture {
 protected:
     void SetUp() override {
@@ -210,6 +313,52 @@ TEST_F(ServiceMenu, OkReadsAndAutoIncrements) {
     }
     EXPECT_EQ(d.Edit1->text(), "8300");
     EXPECT_EQ(sim.peek(1, LiveSwitchAddr), 0);
+}
+
+// A read that brings no bytes says so and shows none of the previous read's bytes.
+TEST_F(ServiceMenu, ReadWithoutDataSaysSoAndShowsNoStaleBytes) {
+    struct Case {
+        const char* what;
+        const char* address;
+        std::function<void()> setUp;
+    };
+    const Case cases[] = {
+        {"refused: 256 bytes from FF01 pass FFFF", "FF01", [] {}},
+        {"refused at the top address", "FFFF", [] {}},
+        {"matrix silent", "B000", [this] { sim.setSilent(true); }},
+        {"offline below the image", "8000",
+         [this] {
+             link->OfflineMode = true;
+             link->OfflineImageLoaded = true;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sim.setSilent(false);
+        link->OfflineMode = false;
+        link->LinkOk = true;
+        prompts.messages.clear();
+        for (int i = 0; i < 256; ++i)
+            sim.poke(1, static_cast<uint16_t>(0xB800 + i), 0xA5);
+        TService_Dlg d(state, *link, prompts, *window->Speichern);
+        d.FormShow();
+        d.Edit1->setText("B800");
+        d.OKBtnClick();
+        ASSERT_TRUE(d.Labels[0]->text().contains("A5.A5")) << d.Labels[0]->text().toStdString();
+        ASSERT_TRUE(prompts.messages.empty());
+
+        c.setUp();
+        d.CheckBox1->setChecked(true);
+        d.Edit1->setText(c.address);
+        d.OKBtnClick();
+        EXPECT_EQ(prompts.messages.size(), 1u);
+        const int a = HexToWord(QByteArray(c.address));
+        for (int k = 0; k < 16; ++k)
+            EXPECT_EQ(d.Labels[k]->text(), serviceDumpLine(a + 16 * k, nullptr)) << "line " << k;
+        EXPECT_TRUE(d.Labels[0]->text().startsWith(QLatin1String(c.address) + " : --.--"));
+        EXPECT_TRUE(d.Edit2->text().isEmpty()) << d.Edit2->text().toStdString();
+        EXPECT_EQ(d.Edit1->text(), c.address) << "a failed read does not advance the address";
+    }
 }
 
 TEST_F(ServiceMenu, TypingInTheAddressField) {

@@ -1,11 +1,13 @@
 #include "app/editor_registry.h"
 #include "tests/app/app_fixture.h"
 
+#include "app/options_dlg.h"
 #include "common/language_lines.h"
 #include "common/pin_file.h"
 
 #include <QCloseEvent>
 #include <QPushButton>
+#include <QRadioButton>
 
 using namespace kx;
 using namespace kxtest;
@@ -175,6 +177,87 @@ TEST_F(MainWindow, EditorButtonsCheckTheStateBeforeOpening) {
     window->EditorButtonClick("BitBtn5");
     EXPECT_EQ(opened, (std::vector<QString>{"BitBtn4", "BitBtn7", "BitBtn14", "ServiceMenu", "BitBtn5"}));
     EXPECT_FALSE(state.ServiceMenuUnlocked);
+}
+
+// Choosing offline in the options offers once to load a parameter file, and the status line
+// names a file only while its set is loaded.
+TEST_F(MainWindow, ChoosingOfflineOffersTheLoadOnce) {
+    online();
+    tick();
+    {
+        TOpt_Dlg d(state, *link, prompts);
+        d.FormShow();
+        d.findChild<QRadioButton*>("RadioButton5")->click();
+    }
+    ASSERT_TRUE(link->OfflineMode);
+    QByteArray set(0x6800, '\0');
+    set[0xB7F0 - 0x9800] = 24;
+    QFile f(root + "SITE.dat");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(set);
+    f.close();
+    prompts.openAnswers = {root + "SITE.dat"};
+    tick();
+    EXPECT_EQ(prompts.fileDialogs.size(), 1u);
+    EXPECT_TRUE(link->OfflineImageLoaded);
+    EXPECT_EQ(link->CameraCount, 24);
+    EXPECT_EQ(window->UHRZEIT->text(), " OFFLINE ! " + root + "SITE.dat");
+    tick();
+    tick();
+    EXPECT_EQ(prompts.fileDialogs.size(), 1u) << "offered once";
+    EXPECT_TRUE(window->UHRZEIT->text().startsWith(root + "SITE.dat *** OFFLINE"));
+}
+
+TEST_F(MainWindow, OfflineStatusNamesNoFileBeforeASetIsLoaded) {
+    ASSERT_TRUE(create());  // a fresh installation: record 7 names "ALARM2.DAT", which is not there
+    for (int i = 0; i < 2; ++i) {
+        tick();
+        EXPECT_FALSE(window->UHRZEIT->text().contains("ALARM2")) << window->UHRZEIT->text().toStdString();
+        EXPECT_TRUE(window->UHRZEIT->text().contains("OFFLINE"));
+    }
+    // Declining the offer after the offline choice leaves the line without a name.
+    TOpt_Dlg d(state, *link, prompts);
+    d.FormShow();
+    d.findChild<QRadioButton*>("RadioButton5")->click();
+    tick();
+    EXPECT_EQ(prompts.fileDialogs.size(), 1u);
+    tick();
+    EXPECT_TRUE(window->UHRZEIT->text().trimmed().startsWith("OFFLINE")) << window->UHRZEIT->text().toStdString();
+}
+
+TEST_F(MainWindow, CommandRowSpeaksTheChosenLanguage) {
+    settings({{rec::Language, "englisch"}});
+    ASSERT_TRUE(create());
+    tick();
+    struct Case {
+        const char* button;
+        const char* caption;
+        const char* hint;
+    };
+    const Case cases[] = {
+        {"EXIT_b", "Exit", "Exit the program."},
+        {"SAVE", "Save", "Save parameters to disk."},
+        {"LOAD", "Load", "Load parameters from disk."},
+        {"RESET_B", "Reset", "Reset the video matrix."},
+        {"BitBtn2", "Printer", "Printer set-up."},
+        {"BitBtn1", "PIN", "PIN code and write protection."},
+        {"OPTIONS", "Options", "Program options."},
+        {"HelpBtn", "Help", "Open the help index."},
+        {"BitBtn3", "Network", "Network and modem connections."},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(button(c.button)->text(), QLatin1String(c.caption)) << c.button;
+        EXPECT_EQ(button(c.button)->toolTip(), QLatin1String(c.hint)) << c.button;
+    }
+}
+
+TEST_F(MainWindow, CommandRowKeepsItsDesignCaptionsWithoutALanguageFile) {
+    QFile::remove(root + "dm_dt.txt");
+    ASSERT_TRUE(create());
+    tick();
+    EXPECT_EQ(button("EXIT_b")->text(), "Ende");
+    EXPECT_EQ(button("LOAD")->text(), "Laden");
+    EXPECT_EQ(button("BitBtn2")->toolTip(), "Printer Setup");
 }
 
 TEST_F(MainWindow, ClosingWithUnsavedOfflineChangesAsks) {

@@ -1,6 +1,9 @@
 #include "tests/app/app_fixture.h"
 
+#include "common/language_lines.h"
 #include "common/settings_values.h"
+
+#include <functional>
 
 using namespace kx;
 using namespace kxtest;
@@ -101,6 +104,58 @@ TEST_F(Startup, SmallMatrixDropsItsOptions) {
     EXPECT_FALSE(link->ModemInstalled);
     EXPECT_FALSE(state.TelLive);
     EXPECT_FALSE(state.BelvasLink);
+}
+
+// A short or damaged settings file starts with the defaults of the records it cannot give, says
+// once which they are, and is left as it is.
+TEST_F(Startup, ShortOrDamagedSettingsFileStartsWithDefaultsAndSaysWhichRecords) {
+    struct Case {
+        const char* what;
+        std::function<QByteArray(QByteArray)> damage;  // the default file's bytes -> the file
+        const char* records;
+        int baudCode;  // record 9 holds "96" unless it is among them
+    };
+    const Case cases[] = {
+        {"empty", [](QByteArray) { return QByteArray(); },
+         "0, 1, 3, 5, 7, 9, 10, 11, 12, 14, 15, 16, 17, 18, 20, 21, 22", 192},
+        {"cut in record 10", [](QByteArray b) { return b.left(10 * 31 + 12); },
+         "10, 11, 12, 14, 15, 16, 17, 18, 20, 21, 22", 96},
+        {"length bytes above 30 in records 1 and 9",
+         [](QByteArray b) {
+             b[1 * 31] = char(200);
+             b[9 * 31] = char(31);
+             return b;
+         },
+         "1, 9", 192},
+    };
+    LanguageText german;
+    ASSERT_TRUE(german.load(QStringLiteral(KX_DATA_DIR "/dm_dt.txt")));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        prompts.messages.clear();
+        QFile::remove(root + "kxw.ini");
+        settings({{rec::BaudCode, "96"}});
+        QFile f(root + "kxw.ini");
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        const QByteArray bytes = c.damage(f.readAll());
+        f.resize(0);
+        f.write(bytes);
+        f.close();
+
+        ASSERT_TRUE(create());
+        ASSERT_EQ(prompts.messages.size(), 1u);
+        EXPECT_EQ(prompts.messages[0], german.line(lang::SettingsUnreadable) + c.records);
+        EXPECT_TRUE(link->OfflineMode);
+        EXPECT_EQ(link->CurrentPort, 0);
+        EXPECT_EQ(link->BaudCode, c.baudCode);
+        EXPECT_EQ(link->LineFormat, ",e,8,2");
+        EXPECT_EQ(state.LanguageFilePath, root + "dm_dt.txt");
+        tick();
+        EXPECT_EQ(prompts.messages.size(), 1u) << "said once";
+        QFile after(root + "kxw.ini");
+        ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+        EXPECT_EQ(after.readAll(), bytes) << "the file is left as it is";
+    }
 }
 
 TEST_F(Startup, UnusableSettingsFileStopsTheStart) {

@@ -77,6 +77,12 @@ TEST(LanguageFileRoles, LinesCarryTheirRoles) {
         {"dm_eng.txt", kx::lang::HelpCaption, "Help"},
         {"dm_eng.txt", kx::lang::CancelCaption, "Cancel"},
         {"dm_eng.txt", kx::lang::OptionsLabel5, "Matrix type"},
+        {"dm_dt.txt", kx::lang::CaptionExit, "Ende"},
+        {"dm_dt.txt", kx::lang::CaptionNetwork, "TCP/IP"},
+        {"dm_dt.txt", kx::lang::HintPrinter, "Printer Setup"},
+        {"dm_eng.txt", kx::lang::CaptionExit, "Exit"},
+        {"dm_eng.txt", kx::lang::CaptionOptions, "Options"},
+        {"dm_eng.txt", kx::lang::HintExit, "Exit the program."},
     };
     for (const Case& c : cases) {
         kx::LanguageText text;
@@ -90,7 +96,7 @@ TEST(LanguageFileRoles, PrefixMessagesEndInABlank) {
     for (const char* file : kLanguageFiles) {
         kx::LanguageText text;
         ASSERT_TRUE(text.load(dataPath(file)));
-        for (int n : {kx::lang::FileMissing, kx::lang::WrongFileSize})
+        for (int n : {kx::lang::FileMissing, kx::lang::WrongFileSize, kx::lang::SettingsUnreadable})
             EXPECT_TRUE(text.line(n).endsWith(' ')) << file << " line " << n;
     }
 }

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 using namespace kx;
 using namespace kxtest;
@@ -271,6 +272,95 @@ TEST_F(OfflineSets, DamagedCompanionIsReportedAndLeftAlone) {
     EXPECT_FALSE(r.ok);
     EXPECT_TRUE(r.error.contains("C.da2"));
     EXPECT_EQ(readFile(set("C.da2")), pattern(2, 100));
+}
+
+// A set that cannot be taken whole changes nothing: not the images, not the generation flags,
+// not the image-changed mark, and not the set's own files (no rename, no created companion).
+TEST_F(OfflineSets, FailedLoadLeavesImagesFlagsAndFilesAsTheyWere) {
+    struct Case {
+        const char* what;
+        uint8_t mainType;
+        const char* bank2;  // file holding bank 2 beside the main file, or nullptr
+    };
+    const Case cases[] = {
+        {"type-5 set with a damaged .da3", 5, "F.da2"},
+        {"old-style bank-2 file and a damaged .da3", 0, "F2.dat"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(set("")).removeRecursively();
+        QDir(dir.path()).mkdir("sets");
+        for (int b = 1; b <= 4; ++b)
+            writeFile(link->offlineImages().path(b), pattern(20 + b));
+        link->setMatrixType(4);
+        link->offlineImages().ImageChanged = true;
+        QByteArray main = pattern(1);
+        main[0xBC12 - 0x9800] = static_cast<char>(c.mainType);
+        writeFile(set("F.dat"), main);
+        writeFile(set(c.bank2), pattern(2));
+        writeFile(set("F.da3"), pattern(3, 0x67FF));  // one byte short
+
+        bool renameAnnounced = false;
+        const OfflineLoad r = loadOfflineImages(*link, set("F.dat"), {},
+                                                [&](const QString&, const QString&) { renameAnnounced = true; });
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(r.error.contains("F.da3")) << r.error.toStdString();
+        for (int b = 1; b <= 4; ++b)
+            EXPECT_EQ(image(b), pattern(20 + b)) << "bank " << b << ": " << differences(image(b), pattern(20 + b));
+        EXPECT_TRUE(link->Type4Flag);
+        EXPECT_FALSE(link->Type5Flag);
+        EXPECT_TRUE(link->SecondGeneration);
+        EXPECT_TRUE(link->offlineImages().ImageChanged);
+        EXPECT_FALSE(renameAnnounced);
+        EXPECT_EQ(readFile(set(c.bank2)), pattern(2));
+        EXPECT_EQ(readFile(set("F.da3")), pattern(3, 0x67FF));
+        EXPECT_FALSE(QFile::exists(set("F.da4"))) << "no companion is created for a set that was not taken";
+        EXPECT_EQ(QDir(set("")).entryList(QDir::Files).size(), 3);
+        EXPECT_TRUE(strays().isEmpty()) << strays().join(' ').toStdString();
+    }
+}
+
+TEST_F(OfflineSets, SecondGenerationLoadReplacesAllFourImages) {
+    for (int b = 1; b <= 4; ++b)
+        writeFile(link->offlineImages().path(b), pattern(20 + b));
+    QByteArray main = pattern(1);
+    main[0xBC12 - 0x9800] = 4;
+    writeFile(set("G.dat"), main);
+    for (int b = 2; b <= 4; ++b)
+        writeFile(companionPath(set("G.dat"), b), pattern(b));
+    const OfflineLoad r = loadOfflineImages(*link, set("G.dat"));
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(image(1), main);
+    for (int b = 2; b <= 4; ++b)
+        EXPECT_EQ(image(b), pattern(b)) << "bank " << b;
+    EXPECT_TRUE(link->Type4Flag && link->SecondGeneration);
+    EXPECT_FALSE(link->Type5Flag);
+    EXPECT_FALSE(link->offlineImages().ImageChanged);
+    EXPECT_TRUE(strays().isEmpty()) << strays().join(' ').toStdString();
+}
+
+// When one target cannot be replaced, the ones already replaced get their old contents back.
+TEST(FileSetReplacement, AFailedCommitPutsBackWhatTheTargetsHeld) {
+    QTemporaryDir d;
+    const QString a = d.path() + "/a", b = d.path() + "/b", c = d.path() + "/c";
+    writeFile(a, "old a");
+    FileSetReplacement files;
+    ASSERT_TRUE(files.stage(a, "new a"));
+    ASSERT_TRUE(files.stage(b, "new b"));
+    ASSERT_TRUE(files.stage(c, "new c"));
+    ASSERT_TRUE(QDir(d.path()).mkdir("c"));  // c can no longer be replaced
+    EXPECT_FALSE(files.commit());
+    EXPECT_TRUE(files.error().contains(c)) << files.error().toStdString();
+    EXPECT_EQ(readFile(a), "old a");
+    EXPECT_FALSE(QFile::exists(b)) << "a target that did not exist is removed again";
+    EXPECT_EQ(QDir(d.path()).entryList(QDir::Files), QStringList{"a"}) << "no new files left behind";
+
+    FileSetReplacement again;
+    ASSERT_TRUE(again.stage(a, "new a"));
+    ASSERT_TRUE(again.stage(b, "new b"));
+    ASSERT_TRUE(again.commit()) << again.error().toStdString();
+    EXPECT_EQ(readFile(a), "new a");
+    EXPECT_EQ(readFile(b), "new b");
 }
 
 TEST_F(OfflineSets, SaveWritesCompanionsOfASecondGenerationSet) {
