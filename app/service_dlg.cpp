@@ -155,6 +155,8 @@ bool TService_Dlg::fillDump(int a) {
     else if (offlineNothing)
         failure = QStringLiteral("Adresse %1: offline gibt es nur 9800..FFFF eines geladenen Parametersatzes.")
                       .arg(QString::fromLatin1(WordToHex(a)));
+    else if (link_.BlockFailed)
+        failure = QStringLiteral("Adresse %1: nichts gelesen.").arg(QString::fromLatin1(WordToHex(a)));
     if (!failure.isEmpty()) {
         // No bytes of an earlier read may stand under the new address.
         for (int k = 0; k < 16; ++k)

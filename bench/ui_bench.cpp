@@ -95,6 +95,8 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
     const QString root = dir.path() + "/";
     QFile(root + "kx_win8").open(QIODevice::WriteOnly);
+    for (const char* f : {"dm_dt.txt", "dm_eng.txt"})
+        QFile::copy(QStringLiteral(KX_DATA_DIR "/") + f, root + f);
     {
         kx::SettingsFile ini(root + "kxw.ini");
         ini.createIfMissing(kx::SettingsCreator::MainProgram);

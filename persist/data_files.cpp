@@ -132,7 +132,7 @@ TransferOutcome downloadDataFile(MatrixLink& link, const QString& path, Download
         const QByteArray count = WordToHex(p.blockSize - 1);
         for (int a = p.from; a + p.blockSize - 1 <= p.to; a += p.blockSize) {
             link.ReadMatrixBlock(a, count, p.bank);
-            if (!link.LinkOk || link.RequestRefused) {
+            if (link.BlockFailed) {
                 out.failedAddress = a;
                 out.message = QStringLiteral("block %1 of %2 (address %3, bank %4)")
                                   .arg(out.blocksDone + 1)
@@ -182,7 +182,7 @@ TransferOutcome uploadDataFile(MatrixLink& link, const QString& path, const Bloc
     const bool type4 = link.Type4Flag;
     if (type4) {
         link.WriteMatrixBlock(0x8000, "FFFF", 1);
-        if (!link.LinkOk) {
+        if (link.BlockFailed) {
             link.LinkCheckDue = true;
             out.failedAddress = 0x8000;
             out.message = QStringLiteral("the opening write of FFFF at 8000");
@@ -194,7 +194,7 @@ TransferOutcome uploadDataFile(MatrixLink& link, const QString& path, const Bloc
         for (int a = 0x9800; a < 0xFF00; a += 64) {
             const int target = a - offset;
             link.WriteMatrixBlock(target, bytesToHex(QByteArrayView(data).sliced(a - 0x9800, 64)), 1);
-            if (!link.LinkOk) {
+            if (link.BlockFailed) {
                 link.LinkCheckDue = true;
                 out.failedAddress = target;
                 out.message = QStringLiteral("block %1 of %2 (address %3)")
