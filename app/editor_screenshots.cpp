@@ -77,6 +77,15 @@ bool renderEditorScreenshots(TKX_MAIN& window, const QString& outDir,
         ok &= save(&d, outDir + QStringLiteral("/basis_dialog.png"));
     }
     {
+        // A stored top terminal address beyond the field's range shows clamped and marked.
+        link.WriteMatrixBlock(TopTerminalAddr, "40", 1);
+        TBASIS_DLG d(state, link, prompts, &window);
+        d.show();
+        QCoreApplication::processEvents();
+        ok &= save(&d, outDir + QStringLiteral("/basis_dialog_clamped.png"));
+        link.WriteMatrixBlock(TopTerminalAddr, "10", 1);
+    }
+    {
         TKausfall_f d(state, link, prompts, &window);
         d.show();
         QCoreApplication::processEvents();

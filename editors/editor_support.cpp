@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QHBoxLayout>
+#include <QPalette>
 #include <QShowEvent>
 #include <QStyle>
 #include <QToolButton>
@@ -345,7 +346,11 @@ void showStoredValue(QSpinBox* s, int stored, bool german) {
                          : QStringLiteral("Stored value: %1, shown as %2. It is kept unless you change this field.")
                                 .arg(stored)
                                 .arg(s->value()));
-    s->setStyleSheet(QStringLiteral("QSpinBox { border: 2px solid #d08000; background: #fff4d6; }"));
+    // A palette, not a style sheet: a style sheet would replace the native arrows too.
+    QPalette p = s->palette();
+    p.setColor(QPalette::Base, QColor(0xFF, 0xE0, 0x8A));
+    p.setColor(QPalette::Text, QColor(0x80, 0x30, 0x00));
+    s->setPalette(p);
 }
 
 namespace {
@@ -354,7 +359,7 @@ void clearStoredMark(QSpinBox* s) {
         return;
     s->setProperty(kStoredProperty, QVariant());
     s->setToolTip(QString());
-    s->setStyleSheet(QString());
+    s->setPalette(QPalette());
 }
 }  // namespace
 

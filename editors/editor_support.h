@@ -205,7 +205,7 @@ QRadioButton* makeRadioButton(const QString& name, const QString& caption, QWidg
 QPushButton* makeButton(const QString& name, const QString& caption, QWidget* parent);
 
 // Shows a stored value in a spin edit. A value outside the field's range shows clamped, and the
-// field says so (a marked frame and a tooltip naming the stored value) until the user changes
+// field says so (a marked background and a tooltip naming the stored value) until the user changes
 // it. Call it inside a Filling scope: the working copy then keeps the stored value unless the
 // user changes the field.
 void showStoredValue(QSpinBox* s, int stored, bool german);
