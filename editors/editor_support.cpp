@@ -127,14 +127,29 @@ QString MatrixAccess::failureReport(bool german) const {
 
 // --- EditorDialog ---------------------------------------------------------------------------
 
-EditorDialog::EditorDialog(ProgramState& state, MatrixLink& link, UserPrompts& prompts, const QString& formName,
-                           const QString& helpPage, QWidget* parent)
-    : QDialog(parent), state_(state), link_(link), prompts_(prompts), mem_(link), helpPage_(helpPage) {
+FormDialog::FormDialog(const ProgramState& state, const QString& formName, QWidget* parent)
+    : QDialog(parent), texts_(state) {
     setObjectName(formName);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     OKBtn = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("OK"), this);
     OKBtn->setObjectName(QStringLiteral("OKBtn"));
     OKBtn->setDefault(true);
+}
+
+QString FormDialog::text(int line, const char* designCaption) const {
+    return texts_.text(line, QString::fromUtf8(designCaption));
+}
+
+void FormDialog::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    if (!e->spontaneous())
+        FormShow();
+}
+
+EditorDialog::EditorDialog(ProgramState& state, MatrixLink& link, UserPrompts& prompts, const QString& formName,
+                           const QString& helpPage, QWidget* parent)
+    : FormDialog(state, formName, parent), state_(state), link_(link), prompts_(prompts), mem_(link),
+      helpPage_(helpPage) {
     CancelBtn = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton),
                                 text(lang::CancelCaption, "Abbruch"), this);
     CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
@@ -150,10 +165,6 @@ EditorDialog::EditorDialog(ProgramState& state, MatrixLink& link, UserPrompts& p
     CancelBtn->setAutoDefault(false);
 }
 
-QString EditorDialog::text(int line, const char* designCaption) const {
-    return state_.text(line, QString::fromUtf8(designCaption));
-}
-
 QHBoxLayout* EditorDialog::buttonRow() {
     auto* row = new QHBoxLayout;
     row->addStretch();
@@ -162,13 +173,6 @@ QHBoxLayout* EditorDialog::buttonRow() {
     if (HelpBtn)
         row->addWidget(HelpBtn);
     return row;
-}
-
-void EditorDialog::showEvent(QShowEvent* e) {
-    QDialog::showEvent(e);
-    // A window restored from the task bar shows again spontaneously; that is no new opening.
-    if (!e->spontaneous())
-        FormShow();
 }
 
 void EditorDialog::FormShow() {
@@ -249,17 +253,8 @@ void EditorDialog::showStored(QSpinBox* s, int stored) const { showStoredValue(s
 // --- SubDialog ------------------------------------------------------------------------------
 
 SubDialog::SubDialog(const ProgramState& state, const QString& formName, QWidget* parent)
-    : QDialog(parent), state_(state) {
-    setObjectName(formName);
-    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    OKBtn = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("OK"), this);
-    OKBtn->setObjectName(QStringLiteral("OKBtn"));
-    OKBtn->setDefault(true);
+    : FormDialog(state, formName, parent) {
     connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
-}
-
-QString SubDialog::text(int line, const char* designCaption) const {
-    return state_.text(line, QString::fromUtf8(designCaption));
 }
 
 QHBoxLayout* SubDialog::buttonRow() {
@@ -267,12 +262,6 @@ QHBoxLayout* SubDialog::buttonRow() {
     row->addStretch();
     row->addWidget(OKBtn);
     return row;
-}
-
-void SubDialog::showEvent(QShowEvent* e) {
-    QDialog::showEvent(e);
-    if (!e->spontaneous())
-        FormShow();
 }
 
 void SubDialog::FormShow() {
@@ -307,27 +296,27 @@ namespace {
 constexpr char kStoredProperty[] = "kxStoredValue";
 }
 
+namespace {
+// A control with a caption, under its form name.
+template <class W>
+W* makeNamed(const QString& name, const QString& caption, QWidget* parent) {
+    auto* w = new W(caption, parent);
+    w->setObjectName(name);
+    return w;
+}
+}  // namespace
+
 QLabel* makeLabel(const QString& name, const QString& text, QWidget* parent) {
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(name);
-    return l;
+    return makeNamed<QLabel>(name, text, parent);
 }
-
 QCheckBox* makeCheckBox(const QString& name, const QString& caption, QWidget* parent) {
-    auto* c = new QCheckBox(caption, parent);
-    c->setObjectName(name);
-    return c;
+    return makeNamed<QCheckBox>(name, caption, parent);
 }
-
 QRadioButton* makeRadioButton(const QString& name, const QString& caption, QWidget* parent) {
-    auto* r = new QRadioButton(caption, parent);
-    r->setObjectName(name);
-    return r;
+    return makeNamed<QRadioButton>(name, caption, parent);
 }
-
 QPushButton* makeButton(const QString& name, const QString& caption, QWidget* parent) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
+    auto* b = makeNamed<QPushButton>(name, caption, parent);
     b->setAutoDefault(false);
     return b;
 }

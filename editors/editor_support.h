@@ -107,14 +107,35 @@ private:
     int fillDepth_ = 0;
 };
 
+// What editor dialogs and sub-dialogs share: the form name as objectName, no context help
+// button, the OK button, captions from the language file, and FormShow on every show (a window
+// restored from the task bar shows again spontaneously; that is no new opening).
+class FormDialog : public QDialog, protected FillingGuard {
+    Q_OBJECT
+public:
+    // Fills the controls from the dialog's data; runs on every show.
+    virtual void FormShow() = 0;
+
+    QPushButton* OKBtn;
+
+protected:
+    FormDialog(const ProgramState& state, const QString& formName, QWidget* parent);
+    // A language line, or the design caption when the file lacks it.
+    QString text(int line, const char* designCaption) const;
+    void showEvent(QShowEvent* e) override;
+
+private:
+    const ProgramState& texts_;
+};
+
 // Base of the editor dialogs. A dialog builds its controls in its constructor, reads and
 // fills in load(), and writes in store().
-class EditorDialog : public QDialog, protected FillingGuard {
+class EditorDialog : public FormDialog {
     Q_OBJECT
 public:
     // Reads the regions and fills the controls (their change handlers inert); OK is enabled
     // unless the PIN lock is engaged. Runs on every show.
-    void FormShow();
+    void FormShow() override;
     // Writes the regions and closes. Writes nothing while the PIN lock is engaged, and nothing
     // when a read of this opening failed (a message says so, the dialog closes). When a read or
     // write fails during the writing, the writing stops there, a message names what was
@@ -127,7 +148,6 @@ public:
 
     MatrixAccess& access() { return mem_; }
 
-    QPushButton* OKBtn;
     QPushButton* CancelBtn;
     QPushButton* HelpBtn = nullptr;  // null for a dialog without help page
 
@@ -141,8 +161,6 @@ protected:
     // Writes the regions from the working copy.
     virtual void store() = 0;
 
-    // A language line, or the design caption when the file lacks it.
-    QString text(int line, const char* designCaption) const;
     // OK, Cancel and Help at the right edge, for the bottom of the dialog's layout.
     QHBoxLayout* buttonRow();
     // Runs a subordinate modal dialog through the prompts (tests script it).
@@ -157,7 +175,6 @@ protected:
     void showStored(QSpinBox* s, int stored) const;
     bool german() const { return state_.LanguageKeyword == "deutsch"; }
 
-    void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
 
     ProgramState& state_;
@@ -173,23 +190,17 @@ private:
 // Base of the small dialogs that edit a part of their parent dialog's working copy and write
 // nothing themselves (TKanal_dlg, TZentrale_Dlg): fill() sets the controls from the copy on every
 // show, the change handlers edit the copy, OK closes and the parent writes.
-class SubDialog : public QDialog, protected FillingGuard {
+class SubDialog : public FormDialog {
     Q_OBJECT
 public:
     // Fills the controls (their change handlers inert).
-    void FormShow();
-
-    QPushButton* OKBtn;
+    void FormShow() override;
 
 protected:
     SubDialog(const ProgramState& state, const QString& formName, QWidget* parent);
     virtual void fill() = 0;
-    QString text(int line, const char* designCaption) const;
     // OK at the right edge, for the bottom of the dialog's layout.
     QHBoxLayout* buttonRow();
-    void showEvent(QShowEvent* e) override;
-
-    const ProgramState& state_;
 };
 
 // --- named controls ---------------------------------------------------------------------------

@@ -1,10 +1,7 @@
 // One block operation at a time, and a window that keeps running while the link waits: what a
 // window handler finds when it reaches the link during a wait, when the link lets the window
 // run, and what counts as a failed block.
-#include "link/matrix_link.h"
-#include "sim/matrix_sim_engine.h"
-#include "tests/support/sim_serial_device.h"
-#include "tests/support/virtual_clock.h"
+#include "tests/link/link_fixture.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -15,34 +12,8 @@
 namespace kxtest {
 namespace {
 
-// Runs a callback where the GUI would process its events.
-class HookUi final : public kx::LinkUi {
-public:
-    void showMessage(const QString& text) override { messages.push_back(text); }
-    void keepAlive() override {
-        if (hook)
-            hook();
-    }
-    std::function<void()> hook;
-    std::vector<QString> messages;
-};
-
-// A link on COM1 wired to the in-process matrix, with the window turns recorded on demand.
-struct BusyRig {
-    BusyRig() {
-        link = std::make_unique<kx::MatrixLink>(
-            clock,
-            [this] {
-                auto d = std::make_unique<SimSerialDevice>(sim, clock);
-                dev = d.get();
-                return d;
-            },
-            ui, dir.path() + "/");
-        link->CurrentPort = 1;
-        EXPECT_EQ(link->OpenPort(1), 1);
-        link->FramedMode = true;
-    }
-
+// The link rig with the window turns recorded on demand.
+struct BusyRig : LinkRig {
     // Records the virtual time of every window turn and whether a byte was waiting then.
     void recordTurns() {
         ui.hook = [this] {
@@ -61,12 +32,6 @@ struct BusyRig {
         return std::max(gap, end - last);
     }
 
-    QTemporaryDir dir;
-    VirtualClock clock;
-    kxsim::MatrixSimEngine sim;
-    HookUi ui;
-    SimSerialDevice* dev = nullptr;
-    std::unique_ptr<kx::MatrixLink> link;
     std::vector<int64_t> turns;
     int turnsWithByteWaiting = 0;
 };

@@ -7,13 +7,24 @@
 #include "tests/support/virtual_clock.h"
 
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace kxtest {
 
-class LinkFixture : public ::testing::Test {
-protected:
-    void SetUp() override {
+// Records messages; keepAlive runs the hook where the GUI would let its window run.
+class TestLinkUi : public kx::SilentLinkUi {
+public:
+    void keepAlive() override {
+        if (hook)
+            hook();
+    }
+    std::function<void()> hook;
+};
+
+// The link and the simulated matrix, ready on COM1.
+struct LinkRig {
+    LinkRig() {
         link = std::make_unique<kx::MatrixLink>(
             clock,
             [this] {
@@ -23,9 +34,11 @@ protected:
             },
             ui, dir.path() + "/");
         link->CurrentPort = 1;
-        ASSERT_EQ(link->OpenPort(1), 1);
+        EXPECT_EQ(link->OpenPort(1), 1);
         link->FramedMode = true;
     }
+    LinkRig(const LinkRig&) = delete;
+    LinkRig& operator=(const LinkRig&) = delete;
 
     // Bytes the program sent since the last call.
     std::vector<uint8_t> takeSent() {
@@ -51,13 +64,15 @@ protected:
     QTemporaryDir dir;
     VirtualClock clock;
     kxsim::MatrixSimEngine sim;
-    kx::SilentLinkUi ui;
+    TestLinkUi ui;
     SimSerialDevice* dev = nullptr;
     std::unique_ptr<kx::MatrixLink> link;
 
 private:
     size_t seen_ = 0;
 };
+
+class LinkFixture : public ::testing::Test, public LinkRig {};
 
 inline std::vector<uint8_t> bytes(std::initializer_list<int> l) {
     std::vector<uint8_t> r;
