@@ -148,6 +148,8 @@ public:
     // Lets the window's events (not user input) run during a transport's wait. Window handlers
     // that reach the link meanwhile find it busy.
     void keepWindowAlive();
+    // keepWindowAlive() when KeepAliveIntervalMs have passed since the last time.
+    void keepAliveIfDue();
 
     // --- configuration ---------------------------------------------------------------------
     const QString& installDir() const { return installDir_; }
@@ -182,8 +184,6 @@ private:
     // byte is StalledAnswerMs late.
     bool waitForByte(SerialDevice* dev, int maxPolls, bool answerWait);
     uint8_t receiveByte(int n, bool answerWait);
-    // keepWindowAlive() when KeepAliveIntervalMs have passed since the last time.
-    void keepAliveIfDue();
     bool offlineReadOk(int bank, int address, int c);
 
     // Marks a block operation for operationInProgress().

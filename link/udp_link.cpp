@@ -348,6 +348,7 @@ int UdpLink::takeMonitorByte(int waitMs) {
             const int64_t left = waitMs - (clock_.nowMs() - start);
             if (left <= 0 || !monitorQueue_.isEmpty())
                 break;
+            link_.keepAliveIfDue();  // a message that is slow to come keeps the window running
             if (!UDP_9001x->waitForReadyRead(static_cast<int>(std::min<int64_t>(left, 10))) &&
                 UDP_9001x->state() != QAbstractSocket::BoundState)
                 break;

@@ -66,8 +66,8 @@ public:
     // the monitor; switching clears the queue.
     void setMonitorListening(bool on);
     bool monitorListening() const { return monitorListening_; }
-    // The next queued byte, waiting up to waitMs for a datagram when the queue is empty
-    // (without dispatching window events); -1 when none came.
+    // The next queued byte, waiting up to waitMs for a datagram when the queue is empty (the
+    // window keeps running, without user input); -1 when none came.
     int takeMonitorByte(int waitMs);
 
     // Reads whatever datagrams wait on both sockets (the sockets' readyRead does the same).
