@@ -276,9 +276,11 @@ void TOpt_Dlg::writeRecord(int n, const QByteArray& text) {
         prompts_.message(this, ini.lastError());
 }
 
-void TOpt_Dlg::showEvent(QShowEvent* e) {
-    QDialog::showEvent(e);
-    FormShow();
+void TOpt_Dlg::setVisible(bool visible) {
+    const bool wasVisible = isVisible();
+    QDialog::setVisible(visible);
+    if (visible && !wasVisible)
+        FormShow();
 }
 
 void TOpt_Dlg::closeEvent(QCloseEvent* e) {

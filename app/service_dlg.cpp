@@ -113,9 +113,11 @@ TService_Dlg::~TService_Dlg() {
     state_.FullDumpArmed = false;
 }
 
-void TService_Dlg::showEvent(QShowEvent* e) {
-    QDialog::showEvent(e);
-    FormShow();
+void TService_Dlg::setVisible(bool visible) {
+    const bool wasVisible = isVisible();
+    QDialog::setVisible(visible);
+    if (visible && !wasVisible)
+        FormShow();
 }
 
 bool TService_Dlg::eventFilter(QObject* watched, QEvent* event) {

@@ -48,7 +48,9 @@ public:
     QCheckBox* CheckBox2;  // Live !
 
 protected:
-    void showEvent(QShowEvent* e) override;
+    // Fills the dialog once it is on screen: the link's waits let the window run, which must not
+    // happen inside a show event (the window is not mapped yet and would stay blank).
+    void setVisible(bool visible) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

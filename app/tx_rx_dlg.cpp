@@ -294,9 +294,9 @@ void TTX_RX_Dlg::sendCommand(const QByteArray& command) {
     send(withStationPrefix(command, link_.ServerMode, link_.StationNumber));
 }
 
-void TTX_RX_Dlg::showEvent(QShowEvent* e) {
-    QDialog::showEvent(e);
-    if (!shown_) {
+void TTX_RX_Dlg::setVisible(bool visible) {
+    QDialog::setVisible(visible);
+    if (visible && !shown_) {
         shown_ = true;
         FormShow();
     }

@@ -142,7 +142,9 @@ public:
     QTimer* Timer1;
 
 protected:
-    void showEvent(QShowEvent* e) override;
+    // Fills the dialog once it is on screen: the link's waits let the window run, which must not
+    // happen inside a show event (the window is not mapped yet and would stay blank).
+    void setVisible(bool visible) override;
     void done(int r) override;
 
 private:

@@ -140,9 +140,10 @@ QString FormDialog::text(int line, const char* designCaption) const {
     return texts_.text(line, QString::fromUtf8(designCaption));
 }
 
-void FormDialog::showEvent(QShowEvent* e) {
-    QDialog::showEvent(e);
-    if (!e->spontaneous())
+void FormDialog::setVisible(bool visible) {
+    const bool wasVisible = isVisible();
+    QDialog::setVisible(visible);
+    if (visible && !wasVisible)
         FormShow();
 }
 

@@ -108,8 +108,8 @@ private:
 };
 
 // What editor dialogs and sub-dialogs share: the form name as objectName, no context help
-// button, the OK button, captions from the language file, and FormShow on every show (a window
-// restored from the task bar shows again spontaneously; that is no new opening).
+// button, the OK button, captions from the language file, and FormShow on every opening (a
+// window restored from the task bar shows again spontaneously; that is no new opening).
 class FormDialog : public QDialog, protected FillingGuard {
     Q_OBJECT
 public:
@@ -122,7 +122,9 @@ protected:
     FormDialog(const ProgramState& state, const QString& formName, QWidget* parent);
     // A language line, or the design caption when the file lacks it.
     QString text(int line, const char* designCaption) const;
-    void showEvent(QShowEvent* e) override;
+    // Fills the dialog once it is on screen: the link's waits let the window run, which must not
+    // happen inside a show event (the window is not mapped yet and would stay blank).
+    void setVisible(bool visible) override;
 
 private:
     const ProgramState& texts_;

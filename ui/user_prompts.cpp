@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QWindow>
 
 namespace kx {
 
@@ -57,6 +58,12 @@ void GuiLinkUi::setStatusText(const QString& text) {
         statusSink(text);
 }
 void GuiLinkUi::keepAlive() {
+    // Not while a window is in the middle of being shown (a transfer started from its show
+    // event): processing events before it is mapped leaves it blank on some platforms.
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->isVisible() && w->windowHandle() && !w->windowHandle()->isVisible())
+            return;
+    }
     // Mouse and key events wait in the queue: no click starts a second operation or reaches
     // another window while the link is busy.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
