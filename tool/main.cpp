@@ -22,13 +22,28 @@ protected:
     }
 };
 
+// --set-pin and the help need no window, so they run without a display (and without the
+// window system's own options, which only the window's application takes out).
+bool needsWindow(int argc, char* argv[]) {
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray a(argv[i]);
+        if (a == "--set-pin" || a.startsWith("--set-pin=") || a == "-h" || a == "--help" ||
+            a == "-?" || a == "--help-all")
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    std::unique_ptr<QCoreApplication> app;
+    const bool window = needsWindow(argc, argv);
+    if (window)
+        app = std::make_unique<QApplication>(argc, argv);
+    else
+        app = std::make_unique<QCoreApplication>(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kx_pino"));
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
@@ -57,20 +72,17 @@ int main(int argc, char* argv[]) {
     parser.addOption(dirOption);
     parser.addOption(setPinOption);
     parser.addOption(shotOption);
-    // The arguments are checked before the application exists: a usage error, --set-pin and
-    // the help need no window, so they run without a display. A usage error (an unknown option,
-    // a missing value) is exit status 2, as for a bad PIN.
-    if (!parser.parse(arguments)) {
+    // A usage error (an unknown option, a missing value) is exit status 2, as for a bad PIN.
+    if (!parser.parse(QCoreApplication::arguments())) {
         std::fprintf(stderr, "kx_pino: %s\n", qPrintable(parser.errorText()));
         return 2;
     }
-    std::unique_ptr<QCoreApplication> app;
-    if (parser.isSet(setPinOption) || parser.isSet(QStringLiteral("help")) ||
-        parser.isSet(QStringLiteral("help-all")))
-        app = std::make_unique<QCoreApplication>(argc, argv);
-    else
-        app = std::make_unique<QApplication>(argc, argv);
     parser.process(*app);  // --help
+    if (!window && !parser.isSet(setPinOption)) {
+        // "--set-pin" or "--help" taken as the value of another option ("--dir --set-pin").
+        std::fprintf(stderr, "kx_pino: usage: kx_pino [--dir DIR] [--set-pin N | --screenshot FILE]\n");
+        return 2;
+    }
     if (!parser.positionalArguments().isEmpty()) {
         std::fprintf(stderr, "kx_pino: unexpected argument: %s\n",
                      qPrintable(parser.positionalArguments().constFirst()));

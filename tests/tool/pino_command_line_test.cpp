@@ -200,7 +200,7 @@ TEST_F(PinoCommandLine, HelpListsSetPinWithoutADisplay) {
     EXPECT_TRUE(r.out.contains("--set-pin <N>")) << r.out.toStdString();
     EXPECT_TRUE(r.out.contains("--dir <DIR>")) << r.out.toStdString();
 
-    const CliRun unknown = kxPino({"--set-pn", "12345"});
+    const CliRun unknown = kxPino({"--set-pin", "12345", "--bogus"});
     EXPECT_EQ(unknown.exitCode, 2);
     EXPECT_TRUE(unknown.err.startsWith("kx_pino: ")) << unknown.err.toStdString();
 }
