@@ -62,9 +62,11 @@ bool savePinAndOptions(const QString& installDir, const QString& pin, const Pino
                        QString* error);
 
 // kx_pino --set-pin: the window's show and OK without the window, with the options as the
-// settings file holds them (or as a new one gets them). Everything that can be checked without
-// writing is checked first, so an invalid PIN or a directory that cannot be written changes
-// nothing. Returns false with the reason in error.
+// settings file holds them (or as a new one gets them). Checked before anything changes: the
+// PIN, that the directory takes a new file (a temporary one is created and removed), that no
+// directory stands where the PIN file goes, and that an existing settings file opens for
+// writing; so an invalid PIN or a directory that cannot be written changes nothing. Returns
+// false with the reason in error.
 bool setPinWithoutWindow(const QString& installDir, const QString& pin, QString* error);
 
 // The PIN entry is valid when it has at least five characters and is a whole number written
