@@ -4,6 +4,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
 
 namespace kx::pino {
 
@@ -94,6 +96,46 @@ bool writePinoOptions(const QString& installDir, const PinoOptions& options, QSt
             return false;
     }
     return true;
+}
+
+bool savePinAndOptions(const QString& installDir, const QString& pin, const PinoOptions& options,
+                       QString* error) {
+    return settingsWritable(installDir, error) && writePinFile(installDir, pin, error) &&
+           writePinoOptions(installDir, options, error);
+}
+
+bool setPinWithoutWindow(const QString& installDir, const QString& pin, QString* error) {
+    if (!isValidPinEntry(pin)) {
+        setError(error, QStringLiteral("No valid PIN-CODE: \"%1\" (five or more decimal digits, "
+                                       "the first five are the PIN)")
+                            .arg(pin));
+        return false;
+    }
+    // The directory must take new files: the PIN file is replaced by writing a new one beside it.
+    const QFileInfo dir(installDir);
+    if (!dir.isDir()) {
+        setError(error, QStringLiteral("%1: no such directory").arg(QDir::cleanPath(installDir)));
+        return false;
+    }
+    {
+        QTemporaryFile probe(QDir(installDir).filePath(QStringLiteral("kx_pino.XXXXXX")));
+        if (!probe.open()) {
+            setError(error, QStringLiteral("%1: cannot write in this directory (%2)")
+                                .arg(QDir::cleanPath(installDir), probe.errorString()));
+            return false;
+        }
+    }
+    const QFileInfo pinFile(QDir(installDir).filePath(QString::fromLatin1(PinFileName)));
+    if (pinFile.exists() && !pinFile.isFile()) {
+        setError(error, QStringLiteral("%1: not a file").arg(pinFile.filePath()));
+        return false;
+    }
+    const QFileInfo settings(settingsPath(installDir));
+    if (settings.exists() && !settingsWritable(installDir, error))
+        return false;
+
+    const auto options = readPinoOptions(installDir, error);
+    return options && savePinAndOptions(installDir, pin, *options, error);
 }
 
 bool isValidPinEntry(const QString& text) {

@@ -55,6 +55,20 @@ bool settingsWritable(const QString& installDir, QString* error);
 // when the settings file is missing, and stops at the first record that cannot be written.
 bool writePinoOptions(const QString& installDir, const PinoOptions& options, QString* error);
 
+// What OK does once the PIN entry is valid: checks that the settings file can be written, then
+// writes the PIN file and the options. Nothing is written when the settings file cannot be
+// opened for writing; a PIN file that cannot be replaced leaves the options as they were.
+bool savePinAndOptions(const QString& installDir, const QString& pin, const PinoOptions& options,
+                       QString* error);
+
+// kx_pino --set-pin: the window's show and OK without the window, with the options as the
+// settings file holds them (or as a new one gets them). Checked before anything changes: the
+// PIN, that the directory takes a new file (a temporary one is created and removed), that no
+// directory stands where the PIN file goes, and that an existing settings file opens for
+// writing; so an invalid PIN or a directory that cannot be written changes nothing. Returns
+// false with the reason in error.
+bool setPinWithoutWindow(const QString& installDir, const QString& pin, QString* error);
+
 // The PIN entry is valid when it has at least five characters and is a whole number written
 // with the decimal digits 0..9 only; its first five digits are the PIN.
 bool isValidPinEntry(const QString& text);

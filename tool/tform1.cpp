@@ -1,6 +1,5 @@
 #include "tool/tform1.h"
 
-#include "common/pin_file.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -134,8 +133,7 @@ void TForm1::BitBtn1Click() {
         return;
     }
     QString error;
-    if (!settingsWritable(installDir_, &error) || !kx::writePinFile(installDir_, pin, &error) ||
-        !writePinoOptions(installDir_, optionsFromBoxes(), &error)) {
+    if (!savePinAndOptions(installDir_, pin, optionsFromBoxes(), &error)) {
         showMessage(QStringLiteral("Cannot save:\n%1").arg(error));
         return;
     }

@@ -4,6 +4,7 @@
 #include "app/password_dlg.h"
 #include "common/language_lines.h"
 #include "common/pin_file.h"
+#include "tests/support/processes.h"
 
 #include <QCoreApplication>
 #include <QMouseEvent>
@@ -87,6 +88,25 @@ TEST_F(PinDialog, KeypadOkAndReengage) {
     EXPECT_EQ(again.windowTitle(), state.text(lang::PinTitleReleased));
     again.Button13Click();
     EXPECT_TRUE(state.PinLockEngaged);
+}
+
+TEST_F(PinDialog, PinSetByKxPinoCommandLineReleasesTheLockAndNoOtherEntryDoes) {
+    const CliRun r = kxPino({"--dir", root, "--set-pin", "31415"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const std::pair<const char*, bool> entries[] = {
+        {"31416", false}, {"13415", false}, {"3141", false}, {"00000", false},
+        {"80706", false}, {"60918", false}, {"31415", true},
+    };
+    for (const auto& [entry, releases] : entries) {
+        state.PinLockEngaged = true;
+        TPasswordDlg d(state, prompts);
+        d.FormShow();
+        EXPECT_FALSE(d.Timer1->isActive()) << entry;
+        type(d, entry);
+        d.OKBtnClick();
+        EXPECT_EQ(state.PinLockEngaged, !releases) << entry;
+    }
+    EXPECT_TRUE(prompts.messages.empty());
 }
 
 class OptionsDialog : public AppFixture {

@@ -2,6 +2,7 @@
 #include "common/settings_file.h"
 #include "tool/pino_model.h"
 #include "tool/tform1.h"
+#include "tests/tool/tool_test_support.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -19,22 +20,8 @@ using namespace kx;
 
 namespace {
 
-// The window with its message boxes recorded instead of shown.
-class TestForm : public TForm1 {
-public:
-    using TForm1::TForm1;
-    QStringList messages;
-
-protected:
-    void showMessage(const QString& text) override { messages << text; }
-};
-
-QByteArray fileBytes(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return f.readAll();
-}
+using TestForm = kxtest::RecordingForm;
+using kxtest::fileBytes;
 
 class PinoFormTest : public ::testing::Test {
 protected:
