@@ -47,6 +47,7 @@ TVergleich_Dlg::TVergleich_Dlg(ProgramState& state, MatrixLink& link, const QStr
     setObjectName(QStringLiteral("Vergleich_Dlg"));
     setWindowTitle(state_.text(lang::CompareTitle, QStringLiteral("Parameter vergleichen")));
     setModal(true);
+    setMinimumWidth(460);
 
     Label1 = new QLabel(QDir::toNativeSeparators(path_), this);
     Label1->setObjectName(QStringLiteral("Label1"));

@@ -260,6 +260,10 @@ std::optional<Command> checkCommand(const Options& o, bool offline, QString* err
     Command c;
     c.name = o.command.first();
     const QStringList args = o.command.mid(1);
+    if (o.changed && c.name != "upload") {
+        *error = QStringLiteral("--changed belongs to upload");
+        return std::nullopt;
+    }
     if (c.name == "set-record") {
         if (args.size() != 2) {
             *error = QStringLiteral("set-record takes a record number and a text");
@@ -277,10 +281,6 @@ std::optional<Command> checkCommand(const Options& o, bool offline, QString* err
             return std::nullopt;
         }
         return c;
-    }
-    if (o.changed && c.name != "upload") {
-        *error = QStringLiteral("--changed belongs to upload");
-        return std::nullopt;
     }
     if (c.name == "download" || c.name == "upload" || c.name == "diff") {
         if (args.size() != 1) {

@@ -131,13 +131,14 @@ TransferOutcome readPasses(MatrixLink& link, const std::vector<ReadPass>& passes
     return out;
 }
 
-// The passes that read the given banks of the set: online the download's, offline one
-// 256-byte pass per image.
+// The passes that read the given banks of the set, pass.file the bank's index in banks:
+// online the download's, offline one 256-byte pass per image.
 std::vector<ReadPass> setPasses(const MatrixLink& link, const std::vector<int>& banks) {
     std::vector<ReadPass> passes;
     const std::vector<ReadPass> download = downloadPasses(downloadKindFor(link, false));
-    for (int bank : banks) {
-        const int file = static_cast<int>(passes.size());
+    for (size_t i = 0; i < banks.size(); ++i) {
+        const int bank = banks[i];
+        const int file = static_cast<int>(i);
         if (link.OfflineMode) {
             passes.push_back({bank, 0x9800, 0xFFFF, 256, file});
             continue;
@@ -227,6 +228,8 @@ std::vector<int> parameterSetBanks(const MatrixLink& link) {
 ParameterFiles readParameterFiles(const QString& path, const std::vector<int>& banks) {
     ParameterFiles r;
     for (int bank : banks) {
+        if (bank < 1 || bank > 4)
+            continue;
         QString source = bank == 1 ? path : companionPath(path, bank);
         // Older installations name the bank-2 companion ANLAGE2.dat.
         if (bank == 2 && !QFileInfo::exists(source) && QFileInfo::exists(oldStyleCompanionPath(path)))
@@ -252,7 +255,8 @@ TransferOutcome readMatrixSet(MatrixLink& link, const std::vector<int>& banks, P
     const TransferOutcome out = readPasses(link, passes, buffers, progress);
     if (out.ok)
         for (size_t i = 0; i < banks.size(); ++i)
-            set->bank[banks[i]] = buffers[i];
+            if (banks[i] >= 1 && banks[i] <= 4 && buffers[i].size() == DataFileSize)
+                set->bank[banks[i]] = buffers[i];
     return out;
 }
 
