@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 
+#include "app/compare_dlg.h"
 #include "app/options_dlg.h"
 #include "app/password_dlg.h"
 #include "app/service_dlg.h"
@@ -696,10 +697,18 @@ void TKX_MAIN::LOADClick() {
             return;
         }
     } else {
-        if (!prompts_.confirm(this, state_.text(lang::ConfirmUpload, QStringLiteral("Parameter in die Videomatrix übertragen ?")),
+        // Offered first: comparing the set with the matrix. Without it the upload question follows.
+        TVergleich_Dlg compare(state_, link_, path, this);
+        prompts_.runDialog(compare);
+        const CompareChoice choice = compare.choice();
+        if (choice == CompareChoice::Cancel)
+            return;
+        if (choice == CompareChoice::Skip &&
+            !prompts_.confirm(this, state_.text(lang::ConfirmUpload, QStringLiteral("Parameter in die Videomatrix übertragen ?")),
                               state_))
             return;
         LADEN->setFile(path);
+        LADEN->setPlan(choice == CompareChoice::SendChanged ? std::optional<UploadPlan>(compare.changedPlan()) : std::nullopt);
         prompts_.runDialog(*LADEN);
         if (!LADEN->outcome().ok) {
             link_.TransferBusy = false;

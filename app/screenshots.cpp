@@ -2,6 +2,7 @@
 //   kx_screenshots INSTALL_DIR OUTPUT_DIR
 // INSTALL_DIR is an installation directory (cmake --install); nothing in it is changed except
 // what the program itself writes at start (the settings file when missing).
+#include "app/compare_dlg.h"
 #include "app/editor_registry.h"
 #include "app/main_window.h"
 #include "ui/msg_form.h"
@@ -20,6 +21,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QListWidget>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
 
@@ -130,6 +132,35 @@ int main(int argc, char** argv) {
         network.ListBox1->addItem(QStringLiteral("9000: 10 / ?M52FE0001  (ignored: from 192.168.1.77:9000, not the matrix)"));
         network.Label1->setText(QStringLiteral("B7F0***4996 ms"));
         ok &= save(&network, out + "/network_form.png");
+    }
+
+    {
+        // The comparison offered before an upload, run against offline images of its own that
+        // differ from a sample file in a few places.
+        QTemporaryDir sample;
+        const QString sampleDir = sample.path() + QLatin1Char('/');
+        QByteArray image(kx::DataFileSize, '\0');
+        for (int i = 0; i < image.size(); ++i)
+            image[i] = static_cast<char>(i % 251);
+        image[kx::mem::MatrixTypeAddr - kx::mem::ImageBase] = 0;
+        QByteArray set = image;
+        for (int a : {0xB012, 0xB015, 0xB89A, 0xBCB0, 0xBCB1, 0xBCB4, 0xE010, 0xFF20})
+            set[a - kx::mem::ImageBase] = static_cast<char>(set[a - kx::mem::ImageBase] ^ 0x5A);
+        for (const auto& [name, bytes] : {std::pair{"tmp_file.dat", image}, std::pair{"ANLAGE.dat", set}}) {
+            QFile f(sampleDir + QLatin1String(name));
+            ok &= f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+        }
+        kx::MatrixLink offline(clock, [] { return std::make_unique<kx::QtSerialDevice>(); }, linkUi, sampleDir);
+        offline.OfflineMode = true;
+        offline.OfflineImageLoaded = true;
+        offline.LinkOk = true;
+        kx::TVergleich_Dlg compare(state, offline, sampleDir + QStringLiteral("ANLAGE.dat"), &window);
+        compare.show();
+        ok &= save(&compare, out + "/compare_offer.png");
+        compare.VergleichBtnClick();
+        ok &= compare.compared();
+        ok &= save(&compare, out + "/compare_result.png");
+        compare.hide();
     }
 
     ok &= kx::renderEditorScreenshots(window, out, save);

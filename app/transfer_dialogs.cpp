@@ -49,18 +49,29 @@ void TLADEN::Timer1Timer() {
     Timer1->stop();
     setWindowTitle(state_.text(lang::UploadTitle, windowTitle()));
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    Gauge1->setRange(0, 80);
-    const double factor = link_.Type4Flag ? 0.1 : 0.23;
     // The status timer stays away from the link while the blocks travel.
     const bool busyBefore = link_.TransferBusy;
     link_.TransferBusy = true;
-    outcome_ = uploadDataFile(
-        link_, file_,
-        [this, factor](int block) {
-            Gauge1->setValue(std::min(Gauge1->maximum(), static_cast<int>(block * factor)));
+    if (plan_) {
+        // Only the blocks that differ: the gauge counts them.
+        Gauge1->setRange(0, std::max<int>(1, static_cast<int>(plan_->blocks.size())));
+        outcome_ = runUpload(link_, *plan_, [this](int block) {
+            Gauge1->setValue(std::min(Gauge1->maximum(), block));
             pump();
-        },
-        &missingBank3_);
+        });
+        missingBank3_ = outcome_.ok && plan_->bank3Missing;
+        plan_.reset();
+    } else {
+        Gauge1->setRange(0, 80);
+        const double factor = link_.Type4Flag ? 0.1 : 0.23;
+        outcome_ = uploadDataFile(
+            link_, file_,
+            [this, factor](int block) {
+                Gauge1->setValue(std::min(Gauge1->maximum(), static_cast<int>(block * factor)));
+                pump();
+            },
+            &missingBank3_);
+    }
     link_.TransferBusy = busyBefore;
     QApplication::restoreOverrideCursor();
     if (missingBank3_)

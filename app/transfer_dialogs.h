@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QTimer>
+#include <optional>
 
 namespace kx {
 
@@ -48,9 +49,12 @@ public:
     TLADEN(ProgramState& state, MatrixLink& link, UserPrompts& prompts, QWidget* parent = nullptr);
     void Timer1Timer() override;
     bool missingBank3() const { return missingBank3_; }
+    // The next showing writes only the plan's blocks instead of the whole file.
+    void setPlan(std::optional<UploadPlan> plan) { plan_ = std::move(plan); }
 
 private:
     bool missingBank3_ = false;
+    std::optional<UploadPlan> plan_;
 };
 
 // Download of the matrix into a data file (the full dump of the lower 32 KB when armed).

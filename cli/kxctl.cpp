@@ -3,8 +3,8 @@
 //   kxctl [--dir DIR] [--port DEVICE | --com N | --udp HOST | --offline]
 //         [--baud CODE] [--format F] [--bind ADDR] COMMAND ...
 //
-// Exit status: 0 success, 1 link failure, 2 usage, file or local configuration error. A
-// failure prints one line on stderr.
+// Exit status: 0 success, 1 link failure, 2 usage, file or local configuration error; diff
+// exits 3 when the sets differ. A failure prints one line on stderr.
 #include "common/install_dir.h"
 #include "common/settings_file.h"
 #include "common/settings_values.h"
@@ -15,6 +15,7 @@
 #include "link/qt_serial_device.h"
 #include "link/udp_link.h"
 #include "persist/data_files.h"
+#include "persist/parameter_diff.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -27,6 +28,7 @@ namespace {
 constexpr int ExitOk = 0;
 constexpr int ExitLink = 1;
 constexpr int ExitUsage = 2;
+constexpr int ExitDiffer = 3;
 
 const char* const kUsage =
     "usage: kxctl [--dir DIR] [--port DEVICE | --com N | --udp HOST | --offline]\n"
@@ -41,6 +43,12 @@ const char* const kUsage =
     "                                when the whole set arrived\n"
     "  upload FILE                   a parameter data file into the matrix (0xFF00..0xFFFF is\n"
     "                                never written); with --offline: into the offline images\n"
+    "  upload --changed FILE         reads the matrix first and writes only the 64-byte upload\n"
+    "                                blocks that differ; last line: wrote K of N blocks\n"
+    "  diff FILE                     compares the matrix's parameter set with FILE (and its\n"
+    "                                companions): one line BANK:XXXX-YYYY NAME per run of\n"
+    "                                differing bytes, then: N bytes differ in M ranges;\n"
+    "                                exit 0 equal, 3 different\n"
     "  set-record N TEXT             writes record N of DIR/kxw.ini (created with the main\n"
     "                                program's defaults when missing); no matrix needed\n"
     "Without a connection option the port, baud code and line format come from DIR/kxw.ini\n"
@@ -121,6 +129,7 @@ struct Options {
     std::optional<QByteArray> format;
     QStringList command;
     int bank = 1;
+    bool changed = false;  // upload --changed
 };
 
 std::optional<Options> parseOptions(const QStringList& args, QString* error) {
@@ -205,6 +214,8 @@ std::optional<Options> parseOptions(const QStringList& args, QString* error) {
                 *error = QStringLiteral("--bank takes 1..4");
                 return std::nullopt;
             }
+        } else if (a == "--changed") {
+            o.changed = true;
         } else if (a == "-h" || a == "--help") {
             *error = QString();
             return std::nullopt;
@@ -249,6 +260,10 @@ std::optional<Command> checkCommand(const Options& o, bool offline, QString* err
     Command c;
     c.name = o.command.first();
     const QStringList args = o.command.mid(1);
+    if (o.changed && c.name != "upload") {
+        *error = QStringLiteral("--changed belongs to upload");
+        return std::nullopt;
+    }
     if (c.name == "set-record") {
         if (args.size() != 2) {
             *error = QStringLiteral("set-record takes a record number and a text");
@@ -267,13 +282,13 @@ std::optional<Command> checkCommand(const Options& o, bool offline, QString* err
         }
         return c;
     }
-    if (c.name == "download" || c.name == "upload") {
+    if (c.name == "download" || c.name == "upload" || c.name == "diff") {
         if (args.size() != 1) {
             *error = QStringLiteral("%1 takes a file name").arg(c.name);
             return std::nullopt;
         }
         c.file = args[0];
-        if (c.name == "upload") {
+        if (c.name != "download") {
             qint64 size = 0;
             QString why;
             switch (kx::checkDataFile(c.file, &size, &why)) {
@@ -339,6 +354,63 @@ std::optional<Command> checkCommand(const Options& o, bool offline, QString* err
         return std::nullopt;
     }
     return c;
+}
+
+// diff FILE and upload --changed FILE, once the base parameters have been read: the matrix's
+// set (or offline the images) against the file's; upload --changed then writes the blocks that
+// differ. stdout gets the result only when the command succeeded.
+int compareWithFile(kx::MatrixLink& link, CliUi& ui, const Command& cmd, bool offline) {
+    const bool upload = cmd.name == "upload";
+    const std::vector<int> banks = kx::parameterSetBanks(link);
+    const kx::ParameterFiles files = kx::readParameterFiles(cmd.file, banks);
+    if (!files.ok())
+        return ui.fail(ExitUsage, files.error);
+    // Online only bank 3 of type 4 can be missing; like the full upload, upload --changed then
+    // takes bank 1 alone. A comparison without all of the set's files has no answer.
+    const bool missingBank3 = upload && !offline && !files.companionErrors.isEmpty();
+    if (!files.companionErrors.isEmpty() && !missingBank3)
+        return ui.fail(ExitUsage, files.companionErrors.join(QStringLiteral("; ")));
+    std::vector<int> compared;
+    for (int bank : banks)
+        if (files.set.holds(bank))
+            compared.push_back(bank);
+
+    kx::ParameterSet matrix;
+    link.TransferBusy = true;
+    const kx::TransferOutcome read = kx::readMatrixSet(link, compared, &matrix);
+    link.TransferBusy = false;
+    if (!read.ok)
+        return ui.fail(offline ? ExitUsage : ExitLink,
+                       QStringLiteral("reading the %1 failed at %2, after %3 good blocks; nothing was written")
+                           .arg(offline ? QStringLiteral("offline images") : QStringLiteral("matrix"), read.message)
+                           .arg(read.blocksDone));
+
+    const kx::ParameterDiff diff = kx::compareParameterSets(matrix, files.set);
+    QStringList lines;
+    for (const kx::DiffRange& r : diff.ranges)
+        lines << kx::diffRangeLine(r);
+    lines << kx::diffSummaryLine(diff);
+    if (!upload) {
+        std::printf("%s\n", qPrintable(lines.join('\n')));
+        ui.done();
+        return diff.equal() ? ExitOk : ExitDiffer;
+    }
+
+    const kx::UploadPlan plan = kx::changedUploadPlan(link, files.set, matrix);
+    link.TransferBusy = true;
+    const kx::TransferOutcome written = kx::runUpload(link, plan);
+    link.TransferBusy = false;
+    if (!written.ok)
+        return ui.fail(offline ? ExitUsage : ExitLink,
+                       QStringLiteral("upload --changed failed at %1, after %2 good blocks; the %3 keeps the blocks written so far")
+                           .arg(written.message)
+                           .arg(written.blocksDone)
+                           .arg(offline ? QStringLiteral("offline images") : QStringLiteral("matrix")));
+    if (plan.bank3Missing)
+        ui.note(QStringLiteral("Block 3 does not exist ! (bank 1 has been compared and written)"));
+    lines << QStringLiteral("wrote %1 of %2 blocks").arg(written.blocksDone).arg(plan.fullBlockCount);
+    std::printf("%s\n", qPrintable(lines.join('\n')));
+    return ui.done();
 }
 
 }  // namespace
@@ -465,13 +537,15 @@ int main(int argc, char** argv) {
                     link.StationNumber, link.MatrixType);
         return ui.done();
     }
-    if (cmd.name == "download" || cmd.name == "upload") {
+    if (cmd.name == "download" || cmd.name == "upload" || cmd.name == "diff") {
         // The matrix type decides the block plan.
         link.ReadBaseParameters();
         if (offlineFailed())
             return ui.fail(ExitUsage, QStringLiteral("reading the matrix type from the offline images failed"));
         if (!link.LinkOk)
             return ui.fail(ExitLink, QStringLiteral("reading the matrix type failed"));
+        if (cmd.name == "diff" || o.changed)
+            return compareWithFile(link, ui, cmd, o.offline);
         if (o.offline) {
             QString error;
             if (cmd.name == "download") {

@@ -34,6 +34,10 @@ std::vector<LineUse> usedLanguageLines() {
         r.push_back({n, 10});
     for (int n = HintExit; n <= SettingsUnreadable; ++n)
         r.push_back({n, 0});
+    for (int n = CompareTitle; n <= CompareBankMissing; ++n)
+        r.push_back({n, 0});
+    for (int n = RegionFirst; n <= RegionLast; ++n)
+        r.push_back({n, 0});
     return r;
 }
 

@@ -145,6 +145,28 @@ inline constexpr int HintNetwork = 1511;
 // Start-up: the settings file had unreadable records; followed by their numbers.
 inline constexpr int SettingsUnreadable = 1512;
 
+// Comparing a parameter file with the matrix before it is sent (TVergleich_Dlg).
+inline constexpr int CompareTitle = 1600;
+inline constexpr int CompareOffer = 1601;
+inline constexpr int CompareButton = 1602;        // VergleichBtn
+inline constexpr int CompareSkip = 1603;          // WeiterBtn
+inline constexpr int CompareSendAll = 1604;       // AllesBtn
+inline constexpr int CompareSendChanged = 1605;   // DiffBtn
+inline constexpr int CompareColumnRegion = 1606;  // 1606..1609: the list's column headings
+inline constexpr int CompareColumnBytes = 1607;
+inline constexpr int CompareColumnBank = 1608;
+inline constexpr int CompareColumnAddresses = 1609;
+inline constexpr int CompareSummary = 1610;       // %1 bytes, %2 ranges
+inline constexpr int CompareEqual = 1611;
+inline constexpr int CompareBlocks = 1612;        // %1 blocks to send, %2 blocks of the full upload
+inline constexpr int CompareReading = 1613;
+inline constexpr int CompareFailed = 1614;        // followed by what failed
+inline constexpr int CompareNoRegion = 1615;      // bytes outside every named region
+inline constexpr int CompareBankMissing = 1616;   // a companion that was not compared; followed by its name
+// Captions of the memory regions (persist/memory_regions.cpp), 1620..1652.
+inline constexpr int RegionFirst = 1620;
+inline constexpr int RegionLast = 1652;
+
 struct LineUse {
     int line;
     int maxLength;  // 0: no stated limit

@@ -38,6 +38,7 @@ inline constexpr uint16_t ScuAddresses = 0xC6AE;
 inline constexpr uint16_t SequenceParams = 0xC7AD;
 inline constexpr uint16_t Sequences = 0xD78D;
 inline constexpr uint16_t Macros = 0xDF8D;              // bank 3; camera text area in banks 1 and 2
+inline constexpr uint16_t CameraTextArea = 0xDF8D;      // banks 1 and 2: camera texts up to 0xFEFF
 inline constexpr uint16_t MacroSelection = 0xEB8D;      // bank 3
 inline constexpr uint16_t MacroSelectionFlag = 0xEBAE;  // bank 3
 inline constexpr uint16_t TerminalFailureFlags = 0xEBAF;  // bank 3

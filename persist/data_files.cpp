@@ -80,8 +80,77 @@ struct ReadPass {
     int from;
     int to;         // last address
     int blockSize;
-    int file;       // index into the output files
+    int file;       // index into the output buffers
 };
+
+int plannedBlocks(const std::vector<ReadPass>& passes) {
+    int n = 0;
+    for (const ReadPass& p : passes)
+        n += (p.to - p.from + 1) / p.blockSize;
+    return n;
+}
+
+std::vector<ReadPass> downloadPasses(DownloadKind kind) {
+    switch (kind) {
+    case DownloadKind::FullDump:
+        return {{1, 0x0000, 0x7FFF, 256, 0}};
+    case DownloadKind::Type4:
+        return {{1, 0x9800, 0xFFFF, 64, 0}, {3, 0x9800, 0xFFFF, 64, 1}};
+    case DownloadKind::Standard:
+        break;
+    }
+    return {{1, 0x9800, 0xFFFF, 256, 0}};
+}
+
+// Reads the passes' blocks, appending each to buffers[pass.file]. Stops at the first block
+// that does not arrive.
+TransferOutcome readPasses(MatrixLink& link, const std::vector<ReadPass>& passes, std::vector<QByteArray>& buffers,
+                           const BlockProgress& progress) {
+    TransferOutcome out;
+    out.blocksPlanned = plannedBlocks(passes);
+    for (const ReadPass& p : passes) {
+        const QByteArray count = WordToHex(p.blockSize - 1);
+        for (int a = p.from; a + p.blockSize - 1 <= p.to; a += p.blockSize) {
+            link.ReadMatrixBlock(a, count, p.bank);
+            if (link.BlockFailed) {
+                out.failedAddress = a;
+                out.message = QStringLiteral("block %1 of %2 (address %3, bank %4)")
+                                  .arg(out.blocksDone + 1)
+                                  .arg(out.blocksPlanned)
+                                  .arg(QString::fromLatin1(WordToHex(a)))
+                                  .arg(p.bank);
+                return out;
+            }
+            buffers[p.file].append(reinterpret_cast<const char*>(link.ReceiveBuffer.data()), p.blockSize);
+            ++out.blocksDone;
+            if (progress)
+                progress(out.blocksDone);
+        }
+    }
+    out.ok = true;
+    return out;
+}
+
+// The passes that read the given banks of the set, pass.file the bank's index in banks:
+// online the download's, offline one 256-byte pass per image.
+std::vector<ReadPass> setPasses(const MatrixLink& link, const std::vector<int>& banks) {
+    std::vector<ReadPass> passes;
+    const std::vector<ReadPass> download = downloadPasses(downloadKindFor(link, false));
+    for (size_t i = 0; i < banks.size(); ++i) {
+        const int bank = banks[i];
+        const int file = static_cast<int>(i);
+        if (link.OfflineMode) {
+            passes.push_back({bank, 0x9800, 0xFFFF, 256, file});
+            continue;
+        }
+        for (ReadPass p : download)
+            if (p.bank == bank) {
+                p.file = file;
+                passes.push_back(p);
+            }
+    }
+    return passes;
+}
 
 }  // namespace
 
@@ -103,24 +172,13 @@ int downloadGaugeRange(DownloadKind kind) {
 TransferOutcome downloadDataFile(MatrixLink& link, const QString& path, DownloadKind kind,
                                  const BlockProgress& progress) {
     TransferOutcome out;
-    std::vector<ReadPass> passes;
+    const std::vector<ReadPass> passes = downloadPasses(kind);
+    out.blocksPlanned = plannedBlocks(passes);
     std::vector<QString> targets{path};
-    switch (kind) {
-    case DownloadKind::Standard:
-        passes.push_back({1, 0x9800, 0xFFFF, 256, 0});
-        break;
-    case DownloadKind::FullDump:
-        passes.push_back({1, 0x0000, 0x7FFF, 256, 0});
-        break;
-    case DownloadKind::Type4:
-        passes.push_back({1, 0x9800, 0xFFFF, 64, 0});
-        passes.push_back({3, 0x9800, 0xFFFF, 64, 1});
+    if (kind == DownloadKind::Type4)
         targets.push_back(companionPath(path, 3));
-        break;
-    }
-    for (const ReadPass& p : passes)
-        out.blocksPlanned += (p.to - p.from + 1) / p.blockSize;
 
+    // The files are opened first: a target that cannot be written stops before the reads.
     std::vector<std::unique_ptr<QSaveFile>> files;
     for (const QString& t : targets) {
         auto f = openSafely(t, &out.message);
@@ -128,30 +186,21 @@ TransferOutcome downloadDataFile(MatrixLink& link, const QString& path, Download
             return out;
         files.push_back(std::move(f));
     }
-    for (const ReadPass& p : passes) {
-        const QByteArray count = WordToHex(p.blockSize - 1);
-        for (int a = p.from; a + p.blockSize - 1 <= p.to; a += p.blockSize) {
-            link.ReadMatrixBlock(a, count, p.bank);
-            if (link.BlockFailed) {
-                out.failedAddress = a;
-                out.message = QStringLiteral("block %1 of %2 (address %3, bank %4)")
-                                  .arg(out.blocksDone + 1)
-                                  .arg(out.blocksPlanned)
-                                  .arg(QString::fromLatin1(WordToHex(a)))
-                                  .arg(p.bank);
-                for (auto& f : files)
-                    f->cancelWriting();
-                return out;
-            }
-            if (!writeAll(*files[p.file], reinterpret_cast<const char*>(link.ReceiveBuffer.data()), p.blockSize,
-                          &out.message)) {
-                for (auto& f : files)
-                    f->cancelWriting();
-                return out;
-            }
-            ++out.blocksDone;
-            if (progress)
-                progress(out.blocksDone);
+    auto cancel = [&] {
+        for (auto& f : files)
+            f->cancelWriting();
+    };
+    std::vector<QByteArray> buffers(files.size());
+    out = readPasses(link, passes, buffers, progress);
+    if (!out.ok) {
+        cancel();
+        return out;
+    }
+    out.ok = false;
+    for (size_t i = 0; i < files.size(); ++i) {
+        if (!writeAll(*files[i], buffers[i].constData(), buffers[i].size(), &out.message)) {
+            cancel();
+            return out;
         }
     }
     // The companion first: a main file never stands beside a stale companion of this download.
@@ -170,17 +219,100 @@ int uploadBlockCount(const MatrixLink& link) {
     return link.Type4Flag ? 2 * perBank : perBank;
 }
 
-TransferOutcome uploadDataFile(MatrixLink& link, const QString& path, const BlockProgress& progress,
-                               bool* missingBank3) {
+std::vector<int> parameterSetBanks(const MatrixLink& link) {
+    if (link.OfflineMode)
+        return link.SecondGeneration ? std::vector<int>{1, 2, 3, 4} : std::vector<int>{1};
+    return link.Type4Flag ? std::vector<int>{1, 3} : std::vector<int>{1};
+}
+
+ParameterFiles readParameterFiles(const QString& path, const std::vector<int>& banks) {
+    ParameterFiles r;
+    for (int bank : banks) {
+        if (bank < 1 || bank > 4)
+            continue;
+        QString source = bank == 1 ? path : companionPath(path, bank);
+        // Older installations name the bank-2 companion ANLAGE2.dat.
+        if (bank == 2 && !QFileInfo::exists(source) && QFileInfo::exists(oldStyleCompanionPath(path)))
+            source = oldStyleCompanionPath(path);
+        QString error;
+        if (readWhole(source, &r.set.bank[bank], &error))
+            continue;
+        r.set.bank[bank].clear();
+        if (bank == 1) {
+            r.set = ParameterSet();
+            r.error = error;
+            return r;
+        }
+        r.companionErrors << error;
+    }
+    return r;
+}
+
+TransferOutcome readMatrixSet(MatrixLink& link, const std::vector<int>& banks, ParameterSet* set,
+                              const BlockProgress& progress) {
+    const std::vector<ReadPass> passes = setPasses(link, banks);
+    std::vector<QByteArray> buffers(banks.size());
+    const TransferOutcome out = readPasses(link, passes, buffers, progress);
+    if (out.ok)
+        for (size_t i = 0; i < banks.size(); ++i)
+            if (banks[i] >= 1 && banks[i] <= 4 && buffers[i].size() == DataFileSize)
+                set->bank[banks[i]] = buffers[i];
+    return out;
+}
+
+int matrixSetBlockCount(const MatrixLink& link, const std::vector<int>& banks) {
+    return plannedBlocks(setPasses(link, banks));
+}
+
+UploadPlan fullUploadPlan(const MatrixLink& link, const ParameterSet& set) {
+    UploadPlan plan;
+    plan.set = set;
+    auto addBank = [&](int bank, int targetBank, int offset) {
+        for (int a = 0x9800; a < 0xFF00; a += 64)
+            plan.blocks.push_back({bank, a, targetBank, a - offset});
+    };
+    constexpr int perBank = (0xFF00 - 0x9800) / 64;
+    if (link.OfflineMode) {
+        // Each bank into its own image.
+        for (int bank = 1; bank <= 4; ++bank)
+            if (set.holds(bank))
+                addBank(bank, bank, 0);
+        plan.fullBlockCount = perBank * static_cast<int>(parameterSetBanks(link).size());
+        return plan;
+    }
+    plan.fullBlockCount = uploadBlockCount(link);
+    if (set.holds(1))
+        addBank(1, 1, 0);
+    if (link.Type4Flag) {
+        plan.openingWrite = true;
+        // Bank 3 is reached through bank 1's addresses 0x1800..0x7EC0.
+        if (set.holds(3))
+            addBank(3, 1, 0x8000);
+        else
+            plan.bank3Missing = true;
+    }
+    return plan;
+}
+
+UploadPlan changedUploadPlan(const MatrixLink& link, const ParameterSet& set, const ParameterSet& matrix) {
+    UploadPlan plan = fullUploadPlan(link, set);
+    std::erase_if(plan.blocks, [&](const UploadBlock& b) {
+        if (!matrix.holds(b.bank))
+            return false;  // not known to be equal
+        const int offset = b.address - mem::ImageBase;
+        return QByteArrayView(set.bank[b.bank]).sliced(offset, 64) == QByteArrayView(matrix.bank[b.bank]).sliced(offset, 64);
+    });
+    return plan;
+}
+
+TransferOutcome runUpload(MatrixLink& link, const UploadPlan& plan, const BlockProgress& progress) {
     TransferOutcome out;
-    if (missingBank3)
-        *missingBank3 = false;
-    out.blocksPlanned = uploadBlockCount(link);
-    QByteArray image;
-    if (!readWhole(path, &image, &out.message))
+    out.blocksPlanned = static_cast<int>(plan.blocks.size());
+    if (plan.blocks.empty()) {
+        out.ok = true;
         return out;
-    const bool type4 = link.Type4Flag;
-    if (type4) {
+    }
+    if (plan.openingWrite) {
         link.WriteMatrixBlock(0x8000, "FFFF", 1);
         if (link.BlockFailed) {
             link.LinkCheckDue = true;
@@ -189,42 +321,45 @@ TransferOutcome uploadDataFile(MatrixLink& link, const QString& path, const Bloc
             return out;
         }
     }
-    // One bank image to 0x9800..0xFEFF (offset moves it for the bank-3 companion).
-    auto send = [&](const QByteArray& data, int offset) {
-        for (int a = 0x9800; a < 0xFF00; a += 64) {
-            const int target = a - offset;
-            link.WriteMatrixBlock(target, bytesToHex(QByteArrayView(data).sliced(a - 0x9800, 64)), 1);
-            if (link.BlockFailed) {
-                link.LinkCheckDue = true;
-                out.failedAddress = target;
-                out.message = QStringLiteral("block %1 of %2 (address %3)")
-                                  .arg(out.blocksDone + 1)
-                                  .arg(out.blocksPlanned)
-                                  .arg(QString::fromLatin1(WordToHex(target)));
-                return false;
-            }
-            ++out.blocksDone;
-            if (progress)
-                progress(out.blocksDone);
-        }
-        return true;
-    };
-    if (!send(image, 0))
-        return out;
-    if (type4) {
-        QByteArray bank3;
-        QString error;
-        if (!readWhole(companionPath(path, 3), &bank3, &error)) {
-            if (missingBank3)
-                *missingBank3 = true;
-            out.message = QStringLiteral("Block 3 does not exist !");
-            out.ok = true;
+    for (const UploadBlock& b : plan.blocks) {
+        const QByteArrayView bytes = QByteArrayView(plan.set.bank[b.bank]).sliced(b.address - mem::ImageBase, 64);
+        link.WriteMatrixBlock(b.targetAddress, bytesToHex(bytes), b.targetBank);
+        if (link.BlockFailed) {
+            link.LinkCheckDue = true;
+            out.failedAddress = b.targetAddress;
+            out.message = QStringLiteral("block %1 of %2 (address %3)")
+                              .arg(out.blocksDone + 1)
+                              .arg(out.blocksPlanned)
+                              .arg(QString::fromLatin1(WordToHex(b.targetAddress)));
             return out;
         }
-        if (!send(bank3, 0x8000))
-            return out;
+        ++out.blocksDone;
+        if (progress)
+            progress(out.blocksDone);
     }
     out.ok = true;
+    return out;
+}
+
+TransferOutcome uploadDataFile(MatrixLink& link, const QString& path, const BlockProgress& progress,
+                               bool* missingBank3) {
+    if (missingBank3)
+        *missingBank3 = false;
+    const ParameterFiles files = readParameterFiles(path, link.Type4Flag ? std::vector<int>{1, 3} : std::vector<int>{1});
+    if (!files.ok()) {
+        TransferOutcome out;
+        out.blocksPlanned = uploadBlockCount(link);
+        out.message = files.error;
+        return out;
+    }
+    const UploadPlan plan = fullUploadPlan(link, files.set);
+    TransferOutcome out = runUpload(link, plan, progress);
+    if (out.ok && plan.bank3Missing) {
+        // Bank 1 has been written; the set has no bank 3 to send.
+        if (missingBank3)
+            *missingBank3 = true;
+        out.message = QStringLiteral("Block 3 does not exist !");
+    }
     return out;
 }
 

@@ -61,6 +61,60 @@ TransferOutcome uploadDataFile(MatrixLink& link, const QString& path, const Bloc
 // Blocks an upload of that matrix writes, for the gauge.
 int uploadBlockCount(const MatrixLink& link);
 
+// A parameter set in memory: per bank the 0x6800 bytes of 0x9800..0xFFFF; a bank the set
+// does not hold is empty.
+struct ParameterSet {
+    QByteArray bank[5];  // index: bank 1..4
+    bool holds(int b) const { return b >= 1 && b <= 4 && bank[b].size() == DataFileSize; }
+};
+
+// The banks of a parameter set on this link: online those a download reads and an upload
+// writes (bank 1, and on type 4 bank 3); offline bank 1, and banks 2..4 of a second-generation
+// set.
+std::vector<int> parameterSetBanks(const MatrixLink& link);
+
+// A data file and the companions of the banks asked for.
+struct ParameterFiles {
+    ParameterSet set;
+    QString error;              // the main file could not be read: nothing was taken
+    QStringList companionErrors;  // companions that are missing or could not be read
+    bool ok() const { return error.isEmpty(); }
+};
+ParameterFiles readParameterFiles(const QString& path, const std::vector<int>& banks);
+
+// Reads the banks of the matrix's set in the blocks a download uses (type 4: 64 bytes, else
+// 256; offline 256 per image). On failure set is unchanged.
+TransferOutcome readMatrixSet(MatrixLink& link, const std::vector<int>& banks, ParameterSet* set,
+                              const BlockProgress& progress = {});
+// The blocks readMatrixSet reads, for the gauge.
+int matrixSetBlockCount(const MatrixLink& link, const std::vector<int>& banks);
+
+// One 64-byte block of an upload: bytes address..address+63 of the set's bank, written to
+// targetAddress of targetBank.
+struct UploadBlock {
+    int bank;
+    int address;
+    int targetBank;
+    int targetAddress;
+};
+// What an upload writes. Online it follows the full upload: on type 4 "FFFF" at 0x8000
+// before the first block, bank 1, then bank 3 at its address minus 0x8000 in bank 1; offline
+// each bank's blocks go to its own image. 0xFF00..0xFFFF is never written.
+struct UploadPlan {
+    ParameterSet set;                 // the bytes the blocks carry
+    std::vector<UploadBlock> blocks;  // in the full upload's order
+    bool openingWrite = false;        // "FFFF" at 0x8000 before the first block
+    bool bank3Missing = false;        // type 4, but the set has no bank 3: bank 1 alone
+    int fullBlockCount = 0;           // the blocks of the full upload of this matrix
+};
+// All blocks of the banks the set holds.
+UploadPlan fullUploadPlan(const MatrixLink& link, const ParameterSet& set);
+// Only the blocks in which set differs from matrix (banks both hold).
+UploadPlan changedUploadPlan(const MatrixLink& link, const ParameterSet& set, const ParameterSet& matrix);
+// Writes the plan's blocks; stops at the first failed block (LinkCheckDue set). A plan
+// without blocks writes nothing.
+TransferOutcome runUpload(MatrixLink& link, const UploadPlan& plan, const BlockProgress& progress = {});
+
 // Checks that path is a readable parameter data file of the right size; message otherwise.
 enum class DataFileCheck { Ok, Missing, WrongSize, Unreadable };
 DataFileCheck checkDataFile(const QString& path, qint64* size = nullptr, QString* error = nullptr);

@@ -417,3 +417,186 @@ TEST(KxctlUdp, LocalConfigurationErrorsAreUsageErrors) {
 }
 
 }  // namespace
+
+namespace {
+
+// kxctl diff and upload --changed against kx_matrix_sim.
+class ParameterDiffCli : public Kxctl {
+protected:
+    QString file(const char* name) const { return dirPath() + name; }
+    // The matrix's set as kxctl downloads it.
+    QByteArray download(const char* name) {
+        const CliRun r = kxctl(port() + QStringList{"download", file(name)});
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        return fileBytes(file(name));
+    }
+    static void flip(QByteArray& set, int address) {
+        set[address - 0x9800] = static_cast<char>(set[address - 0x9800] ^ 0x5A);
+    }
+};
+
+// The simulator falls silent at the first data frame of a write: any write would fail.
+TEST_F(ParameterDiffCli, EqualSetExitsZeroAndChangedWritesNothing) {
+    startSim({"--fault", "silent@data:1"});
+    QByteArray set = download("got.dat");
+    ASSERT_EQ(set.size(), 0x6800);
+    CliRun r = kxctl(port() + QStringList{"diff", file("got.dat")});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, "0 bytes differ in 0 ranges\n");
+
+    // The clock bytes from 0xFFF8 are left out.
+    for (int a = 0xFFF8; a <= 0xFFFF; ++a)
+        flip(set, a);
+    writeFile(file("got.dat"), set);
+    r = kxctl(port() + QStringList{"diff", file("got.dat")});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, "0 bytes differ in 0 ranges\n");
+
+    r = kxctl(port() + QStringList{"upload", "--changed", file("got.dat")});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, "0 bytes differ in 0 ranges\nwrote 0 of 412 blocks\n");
+    r = kxctl(port() + QStringList{"read", "B000", "0000"});
+    EXPECT_EQ(r.exitCode, 0) << "the matrix saw a write: " << r.err.toStdString();
+}
+
+TEST_F(ParameterDiffCli, PrintsOneLinePerRunWithItsRegion) {
+    startSim();
+    const QByteArray set = download("got.dat");
+    ASSERT_EQ(set.size(), 0x6800);
+    const struct {
+        const char* what;
+        std::vector<int> changes;
+        const char* out;
+    } cases[] = {
+        {"three changes in three regions", {0xA800, 0xB000, 0xD78D},
+         "1:A800-A800 DetectorGroups\n1:B000-B000 VideoOutputs\n1:D78D-D78D Sequences\n3 bytes differ in 3 ranges\n"},
+        {"two changes 5 bytes apart", {0xC7AD, 0xC7B2}, "1:C7AD-C7B2 SequenceParams\n2 bytes differ in 1 ranges\n"},
+        {"8 bytes apart are two runs", {0xC7AD, 0xC7B5},
+         "1:C7AD-C7AD SequenceParams\n1:C7B5-C7B5 SequenceParams\n2 bytes differ in 2 ranges\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QByteArray changed = set;
+        for (int a : c.changes)
+            flip(changed, a);
+        writeFile(file("changed.dat"), changed);
+        const CliRun r = kxctl(port() + QStringList{"diff", file("changed.dat")});
+        EXPECT_EQ(r.exitCode, 3) << r.err.toStdString();
+        EXPECT_EQ(r.out, QString::fromLatin1(c.out));
+    }
+}
+
+// 3 blocks of 64 bytes are 12 data frames: the simulator falls silent at a 13th.
+TEST_F(ParameterDiffCli, ChangedWritesExactlyTheBlocksThatDiffer) {
+    startSim({"--fault", "silent@data:13"});
+    QByteArray set = download("got.dat");
+    ASSERT_EQ(set.size(), 0x6800);
+    for (int a : {0x9A00, 0xB005, 0xB03F, 0xFEFF, 0xFF20})
+        flip(set, a);
+    writeFile(file("new.dat"), set);
+    CliRun r = kxctl(port() + QStringList{"upload", "--changed", file("new.dat")});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out,
+              "1:9A00-9A00 CameraTextPointers\n1:B005-B005 VideoOutputs\n1:B03F-B03F VideoOutputs\n"
+              "1:FEFF-FEFF CameraTextArea\n1:FF20-FF20 -\n5 bytes differ in 5 ranges\nwrote 3 of 412 blocks\n");
+    const QByteArray back = download("back.dat");
+    EXPECT_EQ(back.left(0x6700), set.left(0x6700));
+    // What is left is the top page, which an upload never writes.
+    r = kxctl(port() + QStringList{"diff", file("new.dat")});
+    EXPECT_EQ(r.exitCode, 3);
+    EXPECT_EQ(r.out, "1:FF20-FF20 -\n1 bytes differ in 1 ranges\n");
+}
+
+TEST_F(ParameterDiffCli, ALinkFailureWhileReadingWritesNothing) {
+    // The probe and the base parameters are answered, the set's read stops after 20 blocks.
+    startSim({"--fault", "silent@cmd:30"});
+    QByteArray set(0x6800, '\x11');
+    set[0xBC12 - 0x9800] = 0;
+    writeFile(file("new.dat"), set);
+    const CliRun r = kxctl(port() + QStringList{"upload", "--changed", file("new.dat")});
+    expectOneLineFailure(r, 1);
+    EXPECT_TRUE(r.err.contains("nothing was written")) << r.err.toStdString();
+}
+
+// A type-4 read takes 20 ms a block (832 blocks), so the set is loaded, not downloaded.
+TEST_F(ParameterDiffCli, Type4SetWithABankThreeDifference) {
+    QByteArray main(0x6800, '\0'), bank3(0x6800, '\0');
+    for (int i = 0; i < 0x6800; ++i) {
+        main[i] = static_cast<char>(i % 241);
+        bank3[i] = static_cast<char>(i % 239);
+    }
+    main[0xBC12 - 0x9800] = 4;
+    main[0xB7F0 - 0x9800] = 16;
+    writeFile(file("q.dat"), main);
+    writeFile(file("q.da3"), bank3);
+    startSim({"--load", file("q.dat")});
+    // Bank-3 reads at D2FE and FCA0 answer with the controller's identification and firmware
+    // bytes: the file holds what a download of this matrix would hold there.
+    for (const auto& [address, count] : {std::pair{0xD2FE, "0001"}, std::pair{0xFCA0, "005F"}}) {
+        const CliRun r = kxctl(port() + QStringList{"read", QString::number(address, 16), count, "--bank", "3"});
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        const QByteArray bytes = QByteArray::fromHex(r.out.toLatin1());
+        bank3.replace(address - 0x9800, bytes.size(), bytes);
+    }
+    flip(bank3, 0xEB8D);
+    writeFile(file("q.da3"), bank3);
+
+    CliRun r = kxctl(port() + QStringList{"diff", file("q.dat")});
+    EXPECT_EQ(r.exitCode, 3) << r.err.toStdString();
+    EXPECT_EQ(r.out, "3:EB8D-EB8D MacroSelection\n1 bytes differ in 1 ranges\n");
+    r = kxctl(port() + QStringList{"upload", "--changed", file("q.dat")});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, "3:EB8D-EB8D MacroSelection\n1 bytes differ in 1 ranges\nwrote 1 of 824 blocks\n");
+    r = kxctl(port() + QStringList{"read", "EB8C", "0002", "--bank", "3"});
+    EXPECT_EQ(r.out, QString::fromLatin1(bank3.mid(0xEB8C - 0x9800, 3).toHex(' ').toUpper() + "\n"));
+
+    // Without its bank-3 companion a type-4 set cannot be compared.
+    QFile::remove(file("q.da3"));
+    r = kxctl(port() + QStringList{"diff", file("q.dat")});
+    expectOneLineFailure(r, 2);
+    EXPECT_TRUE(r.err.contains("q.da3")) << r.err.toStdString();
+}
+
+TEST_F(ParameterDiffCli, OfflineComparesWithTheImages) {
+    QByteArray image(0x6800, '\0');
+    for (int i = 0; i < image.size(); ++i)
+        image[i] = static_cast<char>(i % 253);
+    image[0xBC12 - 0x9800] = 0;
+    writeFile(file("tmp_file.dat"), image);
+    QByteArray set = image;
+    flip(set, 0xBCAE);
+    flip(set, 0xFFF9);  // the clock
+    writeFile(file("set.dat"), set);
+    const QStringList offline = {"--dir", dir.path(), "--offline"};
+    CliRun r = kxctl(offline + QStringList{"diff", file("set.dat")});
+    EXPECT_EQ(r.exitCode, 3) << r.err.toStdString();
+    EXPECT_EQ(r.out, "1:BCAE-BCAE KeyTables\n1 bytes differ in 1 ranges\n");
+    r = kxctl(offline + QStringList{"upload", "--changed", file("set.dat")});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.endsWith("wrote 1 of 412 blocks\n")) << r.out.toStdString();
+    image[0xBCAE - 0x9800] = set[0xBCAE - 0x9800];
+    EXPECT_EQ(fileBytes(file("tmp_file.dat")), image);
+    r = kxctl(offline + QStringList{"diff", file("set.dat")});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+}
+
+TEST_F(ParameterDiffCli, FileAndUsageErrors) {
+    writeFile(file("short.dat"), QByteArray(100, 'x'));
+    writeFile(file("good.dat"), QByteArray(0x6800, '\0'));
+    const QStringList p = port();
+    const QStringList cases[] = {
+        p + QStringList{"diff", file("missing.dat")},
+        p + QStringList{"diff", file("short.dat")},
+        p + QStringList{"diff"},
+        p + QStringList{"diff", "--changed", file("good.dat")},
+        p + QStringList{"download", "--changed", file("good.dat")},
+        p + QStringList{"upload", "--changed", file("missing.dat")},
+        {"--dir", dir.path(), "--offline", "diff", file("good.dat")},  // no offline image
+    };
+    for (const QStringList& c : cases) {
+        SCOPED_TRACE(c.join(' ').toStdString());
+        expectOneLineFailure(kxctl(c), 2);
+    }
+}
+
+}  // namespace

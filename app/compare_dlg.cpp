@@ -1,0 +1,246 @@
+#include "app/compare_dlg.h"
+
+#include "common/language_lines.h"
+#include "persist/memory_regions.h"
+#include "ui/user_prompts.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QVBoxLayout>
+
+namespace kx {
+
+namespace {
+
+// A language line that must carry the placeholders %1 and %2; the design text otherwise.
+QString textWithArgs(const ProgramState& state, int line, const QString& design) {
+    const QString t = state.text(line, design);
+    return t.contains(QLatin1String("%1")) && t.contains(QLatin1String("%2")) ? t : design;
+}
+
+QPushButton* button(QWidget* parent, const char* name, const QString& caption) {
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
+}  // namespace
+
+std::vector<CompareRow> compareRows(const ParameterDiff& diff, const ProgramState& state) {
+    std::vector<CompareRow> rows;
+    for (const DiffRange& r : diff.ranges) {
+        const MemoryRegion* region = memoryRegionAt(r.bank, r.first);
+        rows.push_back({region ? state.text(region->captionLine, QString::fromUtf8(region->caption))
+                               : state.text(lang::CompareNoRegion, QStringLiteral("(ohne Bereichsnamen)")),
+                        r.bytes, r.bank,
+                        QString::fromLatin1(WordToHex(r.first) + '-' + WordToHex(r.last))});
+    }
+    return rows;
+}
+
+TVergleich_Dlg::TVergleich_Dlg(ProgramState& state, MatrixLink& link, const QString& path, QWidget* parent)
+    : QDialog(parent), state_(state), link_(link), path_(path) {
+    setObjectName(QStringLiteral("Vergleich_Dlg"));
+    setWindowTitle(state_.text(lang::CompareTitle, QStringLiteral("Parameter vergleichen")));
+    setModal(true);
+    setMinimumWidth(460);
+
+    Label1 = new QLabel(QDir::toNativeSeparators(path_), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label2 = new QLabel(state_.text(lang::CompareOffer,
+                                    QStringLiteral("Parameterdatei vor dem Übertragen mit der Videomatrix vergleichen ?")),
+                        this);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2->setWordWrap(true);
+    Label3 = new QLabel(this);
+    Label3->setObjectName(QStringLiteral("Label3"));
+    Label3->setWordWrap(true);
+    Label3->hide();
+    Gauge1 = new QProgressBar(this);
+    Gauge1->setObjectName(QStringLiteral("Gauge1"));
+    Gauge1->hide();
+
+    ListView1 = new QTreeWidget(this);
+    ListView1->setObjectName(QStringLiteral("ListView1"));
+    ListView1->setRootIsDecorated(false);
+    ListView1->setSelectionMode(QAbstractItemView::NoSelection);
+    ListView1->setHeaderLabels({state_.text(lang::CompareColumnRegion, QStringLiteral("Bereich")),
+                                state_.text(lang::CompareColumnBytes, QStringLiteral("Bytes")),
+                                state_.text(lang::CompareColumnBank, QStringLiteral("Bank")),
+                                state_.text(lang::CompareColumnAddresses, QStringLiteral("Adressen"))});
+    ListView1->header()->setStretchLastSection(false);
+    ListView1->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    for (int c = 1; c < 4; ++c)
+        ListView1->header()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+    ListView1->setMinimumSize(540, 220);
+    ListView1->hide();
+
+    VergleichBtn = button(this, "VergleichBtn", state_.text(lang::CompareButton, QStringLiteral("Vergleichen")));
+    WeiterBtn = button(this, "WeiterBtn", state_.text(lang::CompareSkip, QStringLiteral("Ohne Vergleich")));
+    AllesBtn = button(this, "AllesBtn", state_.text(lang::CompareSendAll, QStringLiteral("Alles senden")));
+    DiffBtn = button(this, "DiffBtn", state_.text(lang::CompareSendChanged, QStringLiteral("Nur Unterschiede senden")));
+    CancelBtn = button(this, "CancelBtn", state_.text(lang::CancelCaption, QStringLiteral("Abbrechen")));
+    VergleichBtn->setDefault(true);
+    for (QPushButton* b : {AllesBtn, DiffBtn, CancelBtn})
+        b->hide();
+    connect(VergleichBtn, &QPushButton::clicked, this, &TVergleich_Dlg::VergleichBtnClick);
+    connect(WeiterBtn, &QPushButton::clicked, this, &TVergleich_Dlg::WeiterBtnClick);
+    connect(AllesBtn, &QPushButton::clicked, this, &TVergleich_Dlg::AllesBtnClick);
+    connect(DiffBtn, &QPushButton::clicked, this, &TVergleich_Dlg::DiffBtnClick);
+    connect(CancelBtn, &QPushButton::clicked, this, &TVergleich_Dlg::CancelBtnClick);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    for (QPushButton* b : {VergleichBtn, WeiterBtn, AllesBtn, DiffBtn, CancelBtn})
+        buttons->addWidget(b);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(Label1);
+    layout->addWidget(Label2);
+    layout->addWidget(Gauge1);
+    layout->addWidget(ListView1, 1);
+    layout->addWidget(Label3);
+    layout->addLayout(buttons);
+}
+
+void TVergleich_Dlg::VergleichBtnClick() {
+    if (reading_ || compared_ || link_.operationInProgress())
+        return;
+    reading_ = true;
+    VergleichBtn->setEnabled(false);
+    WeiterBtn->setEnabled(false);
+
+    // The file first: the matrix is read only for the banks the file holds.
+    const std::vector<int> banks = parameterSetBanks(link_);
+    const ParameterFiles files = readParameterFiles(path_, banks);
+    if (!files.ok()) {
+        reading_ = false;
+        showFailure(files.error);
+        return;
+    }
+    std::vector<int> compared;
+    for (int bank : banks)
+        if (files.set.holds(bank))
+            compared.push_back(bank);
+
+    Label2->setText(state_.text(lang::CompareReading, QStringLiteral("Die Parameter der Videomatrix werden gelesen ...")));
+    Gauge1->setRange(0, matrixSetBlockCount(link_, compared));
+    Gauge1->setValue(0);
+    Gauge1->show();
+    ParameterSet matrix;
+    TransferOutcome read;
+    const bool busyBefore = link_.TransferBusy;
+    link_.TransferBusy = true;  // the status timer stays away from the link
+    {
+        WaitCursor busy;
+        read = readMatrixSet(link_, compared, &matrix, [this](int block) {
+            Gauge1->setValue(std::min(block, Gauge1->maximum()));
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        });
+    }
+    link_.TransferBusy = busyBefore;
+    reading_ = false;
+    Gauge1->hide();
+    if (!read.ok) {
+        showFailure(read.message);
+        return;
+    }
+    compared_ = true;
+    choice_ = CompareChoice::Cancel;
+    diff_ = compareParameterSets(matrix, files.set);
+    plan_ = changedUploadPlan(link_, files.set, matrix);
+    showResult(files.companionErrors);
+}
+
+void TVergleich_Dlg::showFailure(const QString& what) {
+    choice_ = CompareChoice::Cancel;
+    Label2->setText(state_.text(lang::CompareFailed, QStringLiteral("Vergleich nicht möglich, es wurde nichts gesendet:")) +
+                    QLatin1Char(' ') + what);
+    VergleichBtn->hide();
+    WeiterBtn->hide();
+    CancelBtn->show();
+    CancelBtn->setDefault(true);
+    CancelBtn->setFocus();
+}
+
+void TVergleich_Dlg::showResult(const QStringList& notCompared) {
+    if (diff_.equal())
+        Label2->setText(state_.text(lang::CompareEqual,
+                                    QStringLiteral("Keine Unterschiede: die Videomatrix hat diese Parameter bereits.")));
+    else
+        Label2->setText(textWithArgs(state_, lang::CompareSummary, QStringLiteral("%1 Bytes in %2 Bereichen verschieden"))
+                            .arg(diff_.bytes)
+                            .arg(diff_.ranges.size()));
+    ListView1->clear();
+    for (const CompareRow& row : compareRows(diff_, state_)) {
+        auto* item = new QTreeWidgetItem(ListView1, {row.region, QString::number(row.bytes), QString::number(row.bank),
+                                                     row.addresses});
+        item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
+        item->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
+    }
+    ListView1->setVisible(!diff_.equal());
+    QStringList notes{textWithArgs(state_, lang::CompareBlocks,
+                                   QStringLiteral("Nur Unterschiede senden schreibt %1 von %2 Blöcken."))
+                          .arg(plan_.blocks.size())
+                          .arg(plan_.fullBlockCount)};
+    for (const QString& n : notCompared)
+        notes << state_.text(lang::CompareBankMissing, QStringLiteral("Nicht verglichen (Datei fehlt oder ist beschädigt):")) +
+                     QLatin1Char(' ') + n;
+    Label3->setText(notes.join(QLatin1Char('\n')));
+    Label3->show();
+    VergleichBtn->hide();
+    WeiterBtn->hide();
+    for (QPushButton* b : {AllesBtn, DiffBtn, CancelBtn})
+        b->show();
+    CancelBtn->setDefault(true);
+    CancelBtn->setFocus();
+    adjustSize();
+}
+
+void TVergleich_Dlg::WeiterBtnClick() {
+    if (!reading_ && !compared_)
+        finish(CompareChoice::Skip);
+}
+
+void TVergleich_Dlg::AllesBtnClick() {
+    if (compared_)
+        finish(CompareChoice::SendAll);
+}
+
+void TVergleich_Dlg::DiffBtnClick() {
+    if (compared_)
+        finish(CompareChoice::SendChanged);
+}
+
+void TVergleich_Dlg::CancelBtnClick() {
+    if (!reading_)
+        finish(CompareChoice::Cancel);
+}
+
+void TVergleich_Dlg::finish(CompareChoice choice) {
+    choice_ = choice;
+    if (choice == CompareChoice::Cancel)
+        QDialog::reject();
+    else
+        accept();
+}
+
+void TVergleich_Dlg::reject() {
+    // Closing keeps the choice so far: without a comparison the upload question follows.
+    if (reading_ || link_.operationInProgress())
+        return;
+    QDialog::reject();
+}
+
+void TVergleich_Dlg::closeEvent(QCloseEvent* e) {
+    if (reading_ || link_.operationInProgress()) {
+        e->ignore();
+        return;
+    }
+    QDialog::closeEvent(e);
+}
+
+}  // namespace kx
