@@ -9,7 +9,9 @@
 #include <QDir>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace kx {
 
@@ -182,6 +184,19 @@ void TVergleich_Dlg::showResult(const QStringList& notCompared) {
         item->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
     }
     ListView1->setVisible(!diff_.equal());
+    // Wide enough for every column, the addresses included.
+    auto longest = [this](int c) {
+        QString t;
+        for (int i = 0; i < ListView1->topLevelItemCount(); ++i)
+            if (ListView1->topLevelItem(i)->text(c).size() > t.size())
+                t = ListView1->topLevelItem(i)->text(c);
+        return t;
+    };
+    int columns = 0;
+    for (int c = 0; c < ListView1->columnCount(); ++c)
+        columns += std::max(ListView1->header()->sectionSizeHint(c), ListView1->fontMetrics().horizontalAdvance(longest(c))) + 16;
+    ListView1->setMinimumWidth(std::max(540, columns + 2 * ListView1->frameWidth() +
+                                                 ListView1->verticalScrollBar()->sizeHint().width()));
     QStringList notes{textWithArgs(state_, lang::CompareBlocks,
                                    QStringLiteral("Nur Unterschiede senden schreibt %1 von %2 Blöcken."))
                           .arg(plan_.blocks.size())
@@ -197,6 +212,7 @@ void TVergleich_Dlg::showResult(const QStringList& notCompared) {
         b->show();
     CancelBtn->setDefault(true);
     CancelBtn->setFocus();
+    setMinimumWidth(std::max(460, ListView1->minimumWidth() + 2 * layout()->contentsMargins().left()));
     adjustSize();
 }
 
