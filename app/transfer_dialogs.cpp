@@ -74,12 +74,26 @@ void TLADEN::Timer1Timer() {
     }
     link_.TransferBusy = busyBefore;
     QApplication::restoreOverrideCursor();
-    if (missingBank3_)
+    if (missingBank3_) {
         prompts_.message(this, QStringLiteral("Block 3 does not exist !"));
-    else if (!outcome_.ok && outcome_.failedAddress < 0)
+    } else if (!outcome_.ok && outcome_.failedAddress < 0) {
         prompts_.message(this, outcome_.message);
+    } else if (!outcome_.ok) {
+        // A link failure mid-upload: the blocks before it are in the matrix, the rest is not.
+        const bool german = state_.LanguageKeyword == "deutsch";
+        prompts_.message(this, (german ? QStringLiteral("Übertragung in die Videomatrix abgebrochen bei %1; dieser Block "
+                                                        "kann teilweise geschrieben sein.\n%2 Blöcke davor sind geschrieben, "
+                                                        "die folgenden nicht.")
+                                       : QStringLiteral("Sending to the video matrix stopped at %1; that block may be partly "
+                                                        "written.\n%2 blocks before it are written, the ones after it are not."))
+                                   .arg(outcome_.message)
+                                   .arg(outcome_.blocksDone));
+    }
     Gauge1->hide();
-    accept();
+    if (outcome_.ok)
+        accept();
+    else
+        reject();
 }
 
 TSpeichern::TSpeichern(ProgramState& state, MatrixLink& link, UserPrompts& prompts, QWidget* parent)

@@ -250,6 +250,24 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedLoadCase{"UploadFails", true, RefusedLoadCase::UploadFails}),
     [](const ::testing::TestParamInfo<RefusedLoadCase>& i) { return std::string(i.param.name); });
 
+TEST_F(LoadSave, AnUploadThatFailsPartWaySaysHowFarItCame) {
+    settings({{rec::Connection, "1"}});
+    ASSERT_TRUE(create());
+    tick();
+    writeFile(set("NEW.dat"), parameterSet(3));
+    prompts.confirmAnswers = {true};
+    // The matrix falls silent at the 20th write: 19 blocks of 64 bytes have landed by then.
+    sim.addFault({kxsim::FaultKind::Silent, kxsim::FaultEvent::CommandFrame, sim.commandFramesSeen() + 20});
+    prompts.openAnswers = {set("NEW.dat")};
+    window->LOADClick();
+    EXPECT_EQ(window->LADEN->result(), QDialog::Rejected) << "the progress dialog did not close as if it worked";
+    EXPECT_EQ(window->LADEN->outcome().blocksDone, 19);
+    ASSERT_FALSE(prompts.messages.empty());
+    const QString m = prompts.messages[0];
+    EXPECT_TRUE(m.contains("abgebrochen bei block 20 of 412 (address 9CC0)")) << qPrintable(m);
+    EXPECT_TRUE(m.contains("19 Blöcke davor sind geschrieben")) << qPrintable(m);
+}
+
 TEST_F(LoadSave, FailedSaveKeepsTheFileInUseAndRecord7) {
     settings({{rec::Connection, "1"}});
     ASSERT_TRUE(create());
