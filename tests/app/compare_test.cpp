@@ -62,17 +62,7 @@ protected:
         };
     }
     // Write frames ("!M" and the address) the program sent since the mark.
-    std::vector<int> writesSince(size_t mark) {
-        std::vector<uint8_t> sent;
-        for (size_t i = mark; i < dev->wire.size(); ++i)
-            if (dev->wire[i].fromProgram)
-                sent.push_back(dev->wire[i].byte);
-        std::vector<int> r;
-        for (size_t i = 0; i + 3 < sent.size(); ++i)
-            if (sent[i] == '!' && sent[i + 1] == 'M')
-                r.push_back(sent[i + 2] << 8 | sent[i + 3]);
-        return r;
-    }
+    std::vector<int> writesSince(size_t mark) { return dev->commandAddresses('!', mark); }
     uint8_t matrixByte(int a) { return sim.peek(1, static_cast<uint16_t>(a)); }
 
     QByteArray matrixSet, fileSet;

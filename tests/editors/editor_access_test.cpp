@@ -12,19 +12,7 @@ namespace {
 
 class EditorAccess : public LinkFixture {
 protected:
-    // Addresses of the command frames the program sent since `from`, one per block
-    // attempt ("!M" writes, "?M" reads), retries included.
-    std::vector<int> commandAddresses(size_t from, char kind) const {
-        std::vector<uint8_t> sent;
-        for (size_t i = from; i < dev->wire.size(); ++i)
-            if (dev->wire[i].fromProgram)
-                sent.push_back(dev->wire[i].byte);
-        std::vector<int> r;
-        for (size_t i = 0; i + 3 < sent.size(); ++i)
-            if (sent[i] == static_cast<uint8_t>(kind) && sent[i + 1] == 'M')
-                r.push_back(sent[i + 2] << 8 | sent[i + 3]);
-        return r;
-    }
+    std::vector<int> commandAddresses(size_t from, char kind) const { return dev->commandAddresses(kind, from); }
     size_t mark() const { return dev->wire.size(); }
 };
 

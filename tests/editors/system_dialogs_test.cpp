@@ -137,14 +137,7 @@ TEST_F(EditorWindow, AFailedWriteOnOkStopsThereKeepsTheDialogOpenAndSaysWhatWasW
     EXPECT_TRUE(m.contains("Vorher geschrieben: 2 Blöcke: B7F0 (2 Bytes), BC6B (1 Byte).")) << qPrintable(m);
     EXPECT_TRUE(m.contains("Nicht geschrieben: 23 Blöcke")) << qPrintable(m);
     // Nothing after the failed block went out: its retries only.
-    std::vector<int> writes;
-    std::vector<uint8_t> sent;
-    for (size_t i = from; i < dev->wire.size(); ++i)
-        if (dev->wire[i].fromProgram)
-            sent.push_back(dev->wire[i].byte);
-    for (size_t i = 0; i + 3 < sent.size(); ++i)
-        if (sent[i] == '!' && sent[i + 1] == 'M')
-            writes.push_back(sent[i + 2] << 8 | sent[i + 3]);
+    const std::vector<int> writes = dev->commandAddresses('!', from);
     ASSERT_GE(writes.size(), 3u);
     EXPECT_EQ(writes[0], mem::CameraCountAddr);
     EXPECT_EQ(writes[1], TopTerminalAddr);

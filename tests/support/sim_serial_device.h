@@ -77,6 +77,20 @@ public:
         return r;
     }
 
+    // Addresses of the command frames the program sent from wire event `from` on, one per
+    // block attempt ('!' writes, '?' reads), retries included.
+    std::vector<int> commandAddresses(char kind, size_t from = 0) const {
+        std::vector<uint8_t> sent;
+        for (size_t i = from; i < wire.size(); ++i)
+            if (wire[i].fromProgram)
+                sent.push_back(wire[i].byte);
+        std::vector<int> r;
+        for (size_t i = 0; i + 3 < sent.size(); ++i)
+            if (sent[i] == static_cast<uint8_t>(kind) && sent[i + 1] == 'M')
+                r.push_back(sent[i + 2] << 8 | sent[i + 3]);
+        return r;
+    }
+
     std::vector<WireEvent> wire;
     kx::LineSettings settings;
 
