@@ -63,10 +63,7 @@ QString oneLine(const QString& text) { return text.simplified(); }
 // line (one line in all), a run that succeeds prints it afterwards.
 class CliUi final : public kx::LinkUi {
 public:
-    void showMessage(const QString& text) override {
-        ++messages;
-        note(text);
-    }
+    void showMessage(const QString& text) override { note(text); }
     // Nobody to ask: the question is noted and answered with Abort.
     bool askRetry(const QString& text) override {
         note(text);
@@ -99,7 +96,6 @@ public:
         notes_.clear();
         return 0;
     }
-    int messages = 0;  // showMessage calls: offline, each one is a file error
 
 private:
     QStringList notes_;
@@ -520,8 +516,8 @@ int main(int argc, char** argv) {
             return ui.fail(ExitLink, QStringLiteral("no answer from the matrix on %1").arg(link.portDeviceName(port)));
     }
 
-    // Offline, the link reports a missing, short or unreadable image only by a message.
-    auto offlineFailed = [&] { return o.offline && ui.messages > 0; };
+    // Offline, a block that the images could not give or take is a file error, not a link failure.
+    auto offlineFailed = [&] { return o.offline && link.BlockFailed; };
 
     if (cmd.name == "probe") {
         std::printf("ok\n");
