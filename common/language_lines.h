@@ -126,24 +126,24 @@ inline constexpr int MonitorHintList = 1239;
 inline constexpr int MonitorHintLabel4 = 1240;
 inline constexpr int MonitorHintProtocol = 1241;
 
-// Additions of ours, from 1500 on (above the highest fixed line number).
+// Additions of ours, from 1600 on (above the highest fixed line number, 1557).
 // Main window command row: captions (at most 10 characters) and the hints that no fixed line
 // gives (HelpBtn takes HelpCaption; SAVE, LOAD, RESET_B, OPTIONS and HelpBtn take the hints
 // 21..25).
-inline constexpr int CaptionExit = 1500;        // EXIT_b
-inline constexpr int CaptionSave = 1501;        // SAVE
-inline constexpr int CaptionLoad = 1502;        // LOAD
-inline constexpr int CaptionReset = 1503;       // RESET_B
-inline constexpr int CaptionPrinter = 1504;     // BitBtn2
-inline constexpr int CaptionPin = 1505;         // BitBtn1
-inline constexpr int CaptionOptions = 1506;     // OPTIONS
-inline constexpr int CaptionNetwork = 1507;     // BitBtn3
-inline constexpr int HintExit = 1508;
-inline constexpr int HintPrinter = 1509;
-inline constexpr int HintPin = 1510;
-inline constexpr int HintNetwork = 1511;
+inline constexpr int CaptionExit = 1700;        // EXIT_b
+inline constexpr int CaptionSave = 1701;        // SAVE
+inline constexpr int CaptionLoad = 1702;        // LOAD
+inline constexpr int CaptionReset = 1703;       // RESET_B
+inline constexpr int CaptionPrinter = 1704;     // BitBtn2
+inline constexpr int CaptionPin = 1705;         // BitBtn1
+inline constexpr int CaptionOptions = 1706;     // OPTIONS
+inline constexpr int CaptionNetwork = 1707;     // BitBtn3
+inline constexpr int HintExit = 1708;
+inline constexpr int HintPrinter = 1709;
+inline constexpr int HintPin = 1710;
+inline constexpr int HintNetwork = 1711;
 // Start-up: the settings file had unreadable records; followed by their numbers.
-inline constexpr int SettingsUnreadable = 1512;
+inline constexpr int SettingsUnreadable = 1712;
 
 // Comparing a parameter file with the matrix before it is sent (TVergleich_Dlg).
 inline constexpr int CompareTitle = 1600;

@@ -3,6 +3,7 @@
 // One instance, owned by the application and handed to forms by reference.
 #pragma once
 
+#include "ui/output_page.h"
 #include "common/language_text.h"
 #include "common/site_settings.h"
 #include "helpviewer/help_command.h"
@@ -10,6 +11,7 @@
 #include "ui/printing.h"
 
 #include <QString>
+#include <array>
 #include <memory>
 
 namespace kx {
@@ -46,6 +48,12 @@ struct ProgramState {
     LanguageText Texts;                // the loaded language text file
     // The printer chosen in printer set-up, kept for the run; shared, not duplicated, by copies.
     std::shared_ptr<PrinterChoice> Printer = std::make_shared<PrinterChoice>();
+    OutputPageState OutputPage;        // the output page both output diagrams edit
+    // Operator terminals: set by the terminal selection, read by the key dialogs it opens.
+    int SelectedTerminal = 1;                 // 0..19
+    int SelectedMacro = 0;                    // 0 = terminal mode, else 1..32
+    std::array<bool, 14> BrqModelFlags{};     // index 1..13: the terminal has a BRQ 48/32 keyboard
+    bool BrqModelChanged = false;             // a model box was clicked since the selection showed
 
     QString settingsPath() const { return InstallDir + QStringLiteral("kxw.ini"); }
     // A language line, or fallback when the file lacks it.
