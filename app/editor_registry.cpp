@@ -5,6 +5,16 @@
 #include "editors/system/basis.h"
 #include "editors/system/uhr.h"
 #include "editors/system/ustation.h"
+#include "editors/terminals/display.h"
+#include "editors/terminals/key_dialogs.h"
+#include "editors/terminals/kx_t_sel.h"
+#if __has_include("editors/terminals/macro_select.h")
+#include "editors/terminals/macro_select.h"
+#else
+namespace kx {
+void openMacroSelection(ProgramState& state, MatrixLink& link, UserPrompts& prompts, QWidget* parent);
+}
+#endif
 #include "link/udp_link.h"
 
 namespace kx {
@@ -37,6 +47,20 @@ void registerEditors(TKX_MAIN& window) {
             w.clockLineSink = nullptr;
         },
         clock);
+    // The terminal selection; the service menu takes its place once after its unlock.
+    EditorAttributes terminals;
+    terminals.waitCursorWhileOpening = true;
+    window.registerEditor(
+        "BitBtn5",
+        [](TKX_MAIN& w) {
+            TTerm_sel dlg(
+                w.state(), w.link(), w.prompts(),
+                [&w](KeyDialogKind k, QWidget* p) { openKeyDialog(k, w.state(), w.link(), w.prompts(), p); },
+                [&w](QWidget* p) { openMacroSelection(w.state(), w.link(), w.prompts(), p); }, &w);
+            w.prompts().runDialog(dlg);
+        },
+        terminals);
+    window.registerEditor("BitBtn8", [](TKX_MAIN& w) { openTerminalDisplay(w.state(), w.link(), w.prompts(), &w); });
     // The sub-station dialog lives as long as the main window (find it with
     // findChild<TU_STATION*>()). Until the monitor group picker opens it through its
     // "SUB-Station" button, BitBtn7 ("Monitorgruppe / Sub-Stationen") opens it directly.

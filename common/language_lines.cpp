@@ -38,6 +38,14 @@ std::vector<LineUse> usedLanguageLines() {
         r.push_back({n, 0});
     for (int n = RegionFirst; n <= RegionLast; ++n)
         r.push_back({n, 0});
+    // Terminal selection and terminal display settings.
+    r.push_back({TermSelTitle, 0});
+    for (int n = DisplayTitle; n <= DisplayTerminal0 + 13; ++n)
+        r.push_back({n, 0});
+    for (int n = DisplayLabel6; n <= DisplayPage1; ++n)
+        r.push_back({n, 0});
+    for (int n = DisplayStartPrefix; n <= DisplayFailure; ++n)
+        r.push_back({n, 0});
     return r;
 }
 

@@ -167,6 +167,26 @@ inline constexpr int CompareBankMissing = 1616;   // a companion that was not co
 inline constexpr int RegionFirst = 1620;
 inline constexpr int RegionLast = 1652;
 
+// Terminal selection (TTerm_sel).
+inline constexpr int TermSelTitle = 560;
+// Terminal display settings (TDisplay_Dlg).
+inline constexpr int DisplayTitle = 150;
+inline constexpr int DisplayTerminal0 = 151;       // 151..164: "Terminal t -> Monitor", t = 0..13
+inline constexpr int DisplayLabel6 = 183;          // heading of the monitor assignment
+inline constexpr int DisplayLabel1 = 184;          // heading of the modes
+inline constexpr int DisplayMode0 = 185;           // 185..187: RadioButton1..RadioButton3
+inline constexpr int DisplayLabel2 = 188;          // H offset
+inline constexpr int DisplayLabel3 = 189;          // V offset
+inline constexpr int DisplayLabel4 = 190;          // start message
+inline constexpr int DisplayPage0 = 191;           // notebook pages 0 and 1
+inline constexpr int DisplayPage1 = 192;
+inline constexpr int DisplayStartPrefix = 200;     // prefix + " " + seconds + suffix
+inline constexpr int DisplayStartSuffix = 201;
+inline constexpr int DisplayStartKept = 202;       // start time 0
+inline constexpr int DisplayLabel23 = 203;         // terminals with a built-in display
+inline constexpr int DisplayCheckBoxPrefix = 204;  // followed by the terminal number in 3 places
+inline constexpr int DisplayFailure = 205;         // Label24, Label25
+
 struct LineUse {
     int line;
     int maxLength;  // 0: no stated limit
