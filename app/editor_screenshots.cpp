@@ -6,6 +6,8 @@
 #include "editors/system/kausfall.h"
 #include "editors/system/uhr.h"
 #include "editors/system/ustation.h"
+#include "editors/terminals/display.h"
+#include "editors/terminals/kx_t_sel.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -41,6 +43,20 @@ QByteArray demoImage() {
         for (int i = 0; i < 4; ++i)
             poke(PermanentClockAddr + 4 * c + i, clocks[c][i]);
     poke(mem::Clock, encodeCorrection(2));
+    // Terminals: 3 and 7 with BRQ keyboards, terminal 1 on COM2 and terminal 5 on COM4.
+    poke(TerminalModelAddr + 2, 0x83);
+    poke(TerminalModelAddr + 6, 0x80);
+    poke(PortTerminalAddr, 0x81);
+    poke(PortTerminalAddr + 1, 0x00);
+    poke(PortTerminalAddr + 2, 0x85);
+    poke(DisplayOffsetsAddr, 4);
+    poke(DisplayOffsetsAddr + 1, 2);
+    poke(DisplayStartTimeAddr, 5);
+    poke(DisplayModeAddr, 1);
+    for (int t = 0; t < 16; ++t)
+        poke(mem::TerminalOutputs + t, t + 1);
+    for (int t : {1, 2, 5})
+        poke(BuiltInDisplayAddr + t, 1);
     return m;
 }
 
@@ -107,6 +123,29 @@ bool renderEditorScreenshots(TKX_MAIN& window, const QString& outDir,
         d.show();
         QCoreApplication::processEvents();
         ok &= save(&d, outDir + QStringLiteral("/clock_dialog.png"));
+    }
+
+    {
+        TTerm_sel d(state, link, prompts, nullptr, nullptr, &window);
+        d.show();
+        QCoreApplication::processEvents();
+        ok &= save(&d, outDir + QStringLiteral("/terminal_selection_dialog.png"));
+        d.hide();  // not a close: a close would write the model bits into the demo image
+    }
+    {
+        // A second-generation matrix shows the failure messages beside the monitors.
+        link.WriteMatrixBlock(mem::MatrixTypeAddr, "05", 1);
+        link.ReadBaseParameters();
+        TDisplay_Dlg d(state, link, prompts, &window);
+        d.show();
+        QCoreApplication::processEvents();
+        for (int page = 0; page < 3; ++page) {
+            d.TabbedNotebook1->setCurrentIndex(page);
+            QCoreApplication::processEvents();
+            ok &= save(&d, outDir + QStringLiteral("/terminal_display_dialog_%1.png").arg(page));
+        }
+        d.hide();
+        link.WriteMatrixBlock(mem::MatrixTypeAddr, "00", 1);
     }
 
     static_cast<LinkState&>(link) = saved;

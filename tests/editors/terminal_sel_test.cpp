@@ -10,6 +10,7 @@
 
 #include <QImage>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QToolButton>
 #include <map>
@@ -598,6 +599,21 @@ TEST(TerminalPictures, KeyPicturesDifferFromEachOtherAndFromTheBlankKey) {
     for (size_t i = 0; i < keys.size(); ++i)
         for (size_t j = i + 1; j < keys.size(); ++j)
             EXPECT_NE(keys[i], keys[j]) << names[i] << " and " << names[j] << " are the same";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TerminalHelpPages, BothDialogPagesExistInEveryLanguage) {
+    for (const char* language : {"de", "eng"})
+        for (const char* page : {"programmierung_bediengeraete.html", "darstellung_bedienereingaben.html"}) {
+            QFile f(QStringLiteral(KX_DATA_DIR "/help/%1/%2").arg(QLatin1String(language), QLatin1String(page)));
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << language << "/" << page;
+            const QString html = QString::fromUtf8(f.readAll());
+            EXPECT_TRUE(html.contains(QLatin1String("<meta charset=\"utf-8\">"))) << language << "/" << page;
+            EXPECT_TRUE(html.contains(QRegularExpression(QStringLiteral("<title>[^<]+</title>")))) << language << "/" << page;
+        }
 }
 
 }  // namespace
