@@ -339,7 +339,9 @@ TEST_F(TerminalSelectionWindow, BitBtn5OpensTheSelectionOnlineAndCloseWritesTheM
         click(d, "BitBtn11");
     };
     window->EditorButtonClick("BitBtn5");
-    EXPECT_EQ(prompts.dialogs, std::vector<QString>{"Term_sel"});
+    // The toggle opens the key dialog of the new model inside the selection.
+    ASSERT_FALSE(prompts.dialogs.empty());
+    EXPECT_EQ(prompts.dialogs.front(), QStringLiteral("Term_sel"));
     EXPECT_EQ(sim.peek(1, TerminalModelAddr + 5), 0x89);
     EXPECT_TRUE(state.BrqModelFlags[6]);
 }
@@ -356,7 +358,8 @@ TEST_F(TerminalSelectionWindow, BitBtn5OpensTheSelectionOfflineOnTheImages) {
         click(d, "BitBtn11");
     };
     window->EditorButtonClick("BitBtn5");
-    EXPECT_EQ(prompts.dialogs, std::vector<QString>{"Term_sel"});
+    ASSERT_FALSE(prompts.dialogs.empty());
+    EXPECT_EQ(prompts.dialogs.front(), QStringLiteral("Term_sel"));
     EXPECT_EQ(files().peek(1, TerminalModelAddr), 0x80);
     EXPECT_EQ(files().peek(1, TerminalModelAddr + 12), 0xC1);
 }
