@@ -8,6 +8,37 @@ constexpr uint8_t Lf = 0x0A;
 constexpr int MaxAnswer = 256;
 }  // namespace
 
+QString ModemLineCollector::feed(uint8_t b, int64_t nowMs) {
+    lastMs_ = nowMs;
+    switch (b) {
+    case 0x06: line_ += QLatin1String("<ACK>"); break;
+    case 0x11: line_ += QLatin1String("<DC1>"); break;
+    case 0x13: line_ += QLatin1String("<DC3>"); break;
+    case 0x15: line_ += QLatin1String("<NAK>"); break;
+    case Lf: line_ += QLatin1String("<LF>"); break;
+    case Cr: line_ += QLatin1String("<CR>"); break;
+    default:
+        if (b >= 0x20 && b < 0x7F)
+            line_ += QLatin1Char(static_cast<char>(b));
+        else
+            line_ += QStringLiteral("<%1>").arg(b, 2, 16, QLatin1Char('0')).toUpper();
+    }
+    if (b == Lf || b == 0x06 || b == 0x15 || line_.size() >= 200) {
+        QString done = line_;
+        line_.clear();
+        return done;
+    }
+    return {};
+}
+
+QString ModemLineCollector::idle(int64_t nowMs) {
+    if (line_.isEmpty() || nowMs - lastMs_ < TimeoutMs)
+        return {};
+    QString done = line_ + QLatin1String("<TIMEOUT>");
+    line_.clear();
+    return done;
+}
+
 void ModemSession::discardLine() {
     for (int i = 0; i < MaxAnswer; ++i) {
         const uint8_t b = link_.ReceiveByteShort();

@@ -38,6 +38,22 @@ inline constexpr int CallbackCounterAddr = 0xFFF6;
 // The modem's set-up command, sent before a test and before dialling.
 inline const QByteArray ModemInit = "ATX1S0=1&Q6&D0&K0";
 
+// Turns what the modem sends into the lines of the connection monitor: control bytes by
+// name, a line ends at LF, ACK or NAK, or with "<TIMEOUT>" after TimeoutMs without data.
+class ModemLineCollector {
+public:
+    static constexpr int64_t TimeoutMs = 1000;  // five polls of 200 ms
+    // A byte at nowMs; returns a finished line or an empty string.
+    QString feed(uint8_t b, int64_t nowMs);
+    // No byte at nowMs; returns the unfinished line with "<TIMEOUT>" once it has waited long
+    // enough, else an empty string.
+    QString idle(int64_t nowMs);
+
+private:
+    QString line_;
+    int64_t lastMs_ = 0;
+};
+
 class ModemSession {
 public:
     explicit ModemSession(MatrixLink& link) : link_(link) {}
