@@ -294,8 +294,19 @@ TModem_dlg1::TModem_dlg1(ProgramState& state, MatrixLink& link, UserPrompts& pro
     mLayout->addWidget(BitBtn5, 5, 0, 1, 2);
     mLayout->addWidget(Label1, 6, 0);
     mLayout->addWidget(Edit4, 6, 1);
+    mLayout->setRowStretch(7, 1);
+    mLayout->setColumnStretch(1, 1);
+    Edit1->setMinimumWidth(170);
+    for (QLineEdit* e : {Edit3, Edit5, Edit4})
+        e->setMinimumWidth(90);
 
     OKBtn->setText(QStringLiteral("OK"));
+    HelpBtn = pushButton(this, "HelpBtn", text(lang::HelpCaption, "Hilfe"));
+    connect(HelpBtn, &QPushButton::clicked, this, [this] {
+        QString error;
+        if (!state_.Help.start(QStringLiteral("fernparametrierung_modem.html"), &error))
+            prompts_.message(this, error);
+    });
     auto* grid = new QGridLayout(this);
     grid->addWidget(pc, 0, 0);
     grid->addWidget(book, 1, 0);
@@ -303,6 +314,7 @@ TModem_dlg1::TModem_dlg1(ProgramState& state, MatrixLink& link, UserPrompts& pro
     auto* row = new QHBoxLayout;
     row->addStretch();
     row->addWidget(OKBtn);
+    row->addWidget(HelpBtn);
     grid->addLayout(row, 2, 0, 1, 2);
 
     int port = 1;

@@ -111,6 +111,7 @@ public:
     QLineEdit* Edit4;            // hidden display
     ClickLabel* Label1;          // "Parametrierung QRV"
     ClickLabel* Label2;          // "Anlagen-Rufnummer:"
+    QPushButton* HelpBtn;        // the page "fernparametrierung_modem.html"
 
     // Opens the connection monitor (tests replace the dialog run through the prompts).
     void openMonitor();
