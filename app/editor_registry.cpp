@@ -1,6 +1,7 @@
 #include "app/editor_registry.h"
 
 #include "app/main_window.h"
+#include "app/modem_dlg.h"
 #include "app/tx_rx_dlg.h"
 #include "editors/system/basis.h"
 #include "editors/system/uhr.h"
@@ -20,6 +21,11 @@ void openMacroSelection(ProgramState& state, MatrixLink& link, UserPrompts& prom
 namespace kx {
 
 void registerEditors(TKX_MAIN& window) {
+    // BitBtn3 with the modem option.
+    window.modemDialogOpener = [](TKX_MAIN& w) {
+        TModem_dlg1 dlg(w.state(), w.link(), w.prompts(), &w);
+        w.prompts().runDialog(dlg);
+    };
     // One entry per dialog: window.registerEditor("BitBtnN", opener, attributes).
     EditorAttributes monitor;
     monitor.needs = EditorAttributes::Needs::NotClient;

@@ -1,3 +1,4 @@
+#include "app/modem_dlg.h"
 #include "app/editor_screenshots.h"
 
 #include "app/main_window.h"
@@ -10,6 +11,8 @@
 #include "editors/terminals/kx_t_sel.h"
 
 #include <QCoreApplication>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -146,6 +149,25 @@ bool renderEditorScreenshots(TKX_MAIN& window, const QString& outDir,
         }
         d.hide();
         link.WriteMatrixBlock(mem::MatrixTypeAddr, "00", 1);
+    }
+    {
+        TModem_dlg1 d(state, link, prompts, &window);
+        d.show();
+        d.Edit2->setText(QStringLiteral("0301234"));
+        d.Edit6->setText(QStringLiteral("Lager"));
+        d.ListBox1->addItems({QStringLiteral("Halle 2"), QStringLiteral("Lager"), QStringLiteral("Zentrale")});
+        d.Edit1->setText(QStringLiteral("0891234"));
+        QCoreApplication::processEvents();
+        ok &= save(&d, outDir + QStringLiteral("/modem_dialog.png"));
+        TMOD_RX_Dlg m(state, link, prompts, &d);
+        m.show();
+        m.ListBox1->addItems({QStringLiteral("ATDP0301234<CR><LF>"), QStringLiteral("<CR><LF>"),
+                              QStringLiteral("CONNECT 9600<CR><LF>")});
+        m.Button1->setEnabled(true);
+        QCoreApplication::processEvents();
+        ok &= save(&m, outDir + QStringLiteral("/modem_monitor_dialog.png"));
+        m.reject();
+        d.reject();
     }
 
     static_cast<LinkState&>(link) = saved;

@@ -158,6 +158,7 @@ TKX_MAIN::TKX_MAIN(ProgramState& state, MatrixLink& link, UserPrompts& prompts, 
     connect(BitBtn2, &QPushButton::clicked, this, &TKX_MAIN::BitBtn2Click);
     connect(BitBtn1, &QPushButton::clicked, this, &TKX_MAIN::BitBtn1Click);
     connect(OPTIONS, &QPushButton::clicked, this, &TKX_MAIN::OPTIONSClick);
+    connect(BitBtn3, &QPushButton::clicked, this, &TKX_MAIN::BitBtn3Click);
     connect(HelpBtn, &QPushButton::clicked, this, &TKX_MAIN::HelpBtnClick);
 
     LADEN = new TLADEN(state_, link_, prompts_, this);
@@ -634,6 +635,14 @@ void TKX_MAIN::HelpBtnClick() {
 void TKX_MAIN::BitBtn1Click() {
     TPasswordDlg dlg(state_, prompts_, this);
     prompts_.runDialog(dlg);
+}
+
+void TKX_MAIN::BitBtn3Click() {
+    if (link_.operationInProgress())
+        return;
+    const EditorOpener& opener = (link_.ServerMode || link_.ClientMode) ? networkDialogOpener : modemDialogOpener;
+    if (opener)
+        opener(*this);
 }
 
 void TKX_MAIN::BitBtn2Click() {

@@ -85,6 +85,10 @@ public:
     void BitBtn2Click();  // printer set-up
     void LOADClick();
     void SAVEClick();
+    // Server or client mode: the network dialog; otherwise (the modem option) the modem dialog.
+    void BitBtn3Click();
+    EditorOpener networkDialogOpener;
+    EditorOpener modemDialogOpener;
 
     ProgramState& state() { return state_; }
     MatrixLink& link() { return link_; }

@@ -46,6 +46,8 @@ std::vector<LineUse> usedLanguageLines() {
         r.push_back({n, 0});
     for (int n = DisplayStartPrefix; n <= DisplayFailure; ++n)
         r.push_back({n, 0});
+    for (int n = ModemTitle; n <= ModemSystemGroup; ++n)
+        r.push_back({n, 0});
     return r;
 }
 

@@ -195,4 +195,45 @@ struct LineUse {
 // Every line the programs ask for, with its stated maximum length.
 std::vector<LineUse> usedLanguageLines();
 
+
+// Modem dialog (TModem_dlg1) and connection monitor (TMOD_RX_Dlg, "ModemRx"): captions and
+// messages; "%1" stands for the port number.
+inline constexpr int ModemTitle = 1720;
+inline constexpr int ModemNumberLabel = 1721;
+inline constexpr int ModemNameLabel = 1722;
+inline constexpr int ModemListLabel = 1723;
+inline constexpr int ModemEnter = 1724;
+inline constexpr int ModemDelete = 1725;
+inline constexpr int ModemTone = 1726;
+inline constexpr int ModemPulse = 1727;
+inline constexpr int ModemTest = 1728;
+inline constexpr int ModemDial = 1729;
+inline constexpr int ModemHangUp = 1730;
+inline constexpr int ModemCallbackLabel = 1731;
+inline constexpr int ModemNoConnection = 1732;
+inline constexpr int ModemWaitCallback = 1733;
+inline constexpr int ModemPasswordLabel = 1734;
+inline constexpr int ModemConfirmLabel = 1735;
+inline constexpr int ModemStore = 1736;
+inline constexpr int ModemQrv = 1737;
+inline constexpr int ModemFound = 1738;
+inline constexpr int ModemOnline = 1739;
+inline constexpr int ModemNone = 1740;
+inline constexpr int ModemNoCom = 1741;
+inline constexpr int ModemSixChars = 1742;
+inline constexpr int ModemMismatch = 1743;
+inline constexpr int ModemDuplicate = 1744;
+inline constexpr int ModemRxTitle = 1745;
+inline constexpr int ModemRxList = 1746;
+inline constexpr int ModemRxPassword = 1747;
+inline constexpr int ModemRxTest = 1748;
+inline constexpr int ModemRxAbort = 1749;
+inline constexpr int ModemRxSixChars = 1750;
+inline constexpr int ModemRxLoginOk = 1751;
+inline constexpr int ModemRxLoginFailed = 1752;
+inline constexpr int ModemRxAbortQuestion = 1753;
+inline constexpr int ModemTransferFailed = 1754;
+inline constexpr int ModemPcGroup = 1755;
+inline constexpr int ModemSystemGroup = 1756;
+
 }  // namespace kx::lang

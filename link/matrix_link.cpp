@@ -219,6 +219,13 @@ uint8_t MatrixLink::receiveByte(int n, bool answerWait) {
     return b;
 }
 
+bool MatrixLink::pollByte(uint8_t* b) {
+    if (operationInProgress() || UdpMode)
+        return false;
+    SerialDevice* dev = device(CurrentPort);
+    return dev && dev->bytesWaiting() > 0 && dev->readByte(b);
+}
+
 uint8_t MatrixLink::ReceiveByteShort() {
     ReceiveTimedOut = false;
     ReceiveFailed = false;

@@ -135,6 +135,9 @@ public:
     void SendFrame(const QByteArray& text, int n);
     uint8_t ReceiveByte(int n);
     uint8_t ReceiveByteShort();
+    // A byte already waiting on CurrentPort, taken without waiting; false when there is none
+    // (or the port is not open, or a block operation holds the line).
+    bool pollByte(uint8_t* b);
     void Delay(int ms);
 
     // Sets the type flags for a matrix type code (any code above 5 sets none).

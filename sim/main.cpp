@@ -3,12 +3,16 @@
 #include "sim/matrix_sim_engine.h"
 #include "sim/pty_port.h"
 #include "sim/sim_loop.h"
+#include "sim/sim_modem.h"
+
+#include <memory>
 #include "sim/sim_options.h"
 #include "sim/udp_side.h"
 
 #include <QStringList>
 
 #include <csignal>
+#include <memory>
 #include <cstdio>
 
 namespace {
@@ -97,8 +101,11 @@ int main(int argc, char** argv)
     }
     loop.log = opts.log;
     loop.alarmEveryMs = opts.alarmEveryMs;
+    std::unique_ptr<kxsim::SimModem> modem;
+    if (opts.modem)
+        modem = std::make_unique<kxsim::SimModem>(engine, opts.password);
     const int rc = kxsim::runSimLoop(engine, linkPath.empty() ? -1 : pty.masterFd(), loop, &g_stop, &waitMask,
-                                     udpAddress.empty() ? nullptr : &udp);
+                                     udpAddress.empty() ? nullptr : &udp, modem.get());
     if (!linkPath.empty())
         kxsim::removeLink(linkPath, pty.slaveName());
     return rc;

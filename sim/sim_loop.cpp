@@ -1,6 +1,7 @@
 #include "sim/sim_loop.h"
 
 #include "sim/line_pacer.h"
+#include "sim/serial_peer.h"
 #include "sim/udp_side.h"
 
 #include <algorithm>
@@ -56,8 +57,12 @@ void logBurst(int64_t ms, const char* dir, const uint8_t* data, size_t n)
 // independently, as on a full-duplex line. Idle, the loop waits without a timeout
 // unless the engine has a deadline pending.
 int runSimLoop(MatrixSimEngine& engine, int fd, const LoopOptions& opts, const volatile sig_atomic_t* stop,
-               const sigset_t* waitMask, UdpSide* udp)
+               const sigset_t* waitMask, UdpSide* udp, SerialPeer* serial)
 {
+    EnginePeer direct(engine);
+    SerialPeer& peer = serial ? *serial : direct;
+    // The matrix's own messages reach the serial line only when nothing stands in between.
+    const bool serialMessages = serial == nullptr;
     const int64_t startNs = monoNs();
     auto toMs = [startNs](int64_t ns) { return (ns - startNs) / 1000000; };
     LinePacer rxLine(opts.baud, opts.bitsPerByte);
@@ -89,17 +94,17 @@ int runSimLoop(MatrixSimEngine& engine, int fd, const LoopOptions& opts, const v
         while (!rxQueue.empty() && rxQueue.front().atNs <= now) {
             const TimedByte t = rxQueue.front();
             rxQueue.pop_front();
-            engine.onByte(t.byte, toMs(t.atNs), reply);
+            peer.onByte(t.byte, toMs(t.atNs), reply);
             queueReply(t.atNs);
         }
-        const int64_t deadlineMs = engine.nextDeadlineMs();
+        const int64_t deadlineMs = peer.nextDeadlineMs();
         if (deadlineMs >= 0 && startNs + deadlineMs * 1000000 <= now) {
-            engine.onIdle(toMs(now), reply);
+            peer.onIdle(toMs(now), reply);
             queueReply(now);
         }
         const QByteArray alarm = engine.remote().takeDueAlarm(toMs(now));
         if (!alarm.isEmpty()) {
-            if (fd >= 0 && engine.sendMessage(alarm, reply))
+            if (fd >= 0 && serialMessages && engine.sendMessage(alarm, reply))
                 queueReply(now);
             if (udp)
                 udp->sendMessage(alarm, engine, opts.log);
@@ -132,7 +137,7 @@ int runSimLoop(MatrixSimEngine& engine, int fd, const LoopOptions& opts, const v
             next = std::min(next, rxQueue.front().atNs);
         if (!txQueue.empty() && !writeBlocked)
             next = std::min(next, txQueue.front().atNs);
-        const int64_t dl = engine.nextDeadlineMs();
+        const int64_t dl = peer.nextDeadlineMs();
         if (dl >= 0)
             next = std::min(next, startNs + dl * 1000000);
         const int64_t alarmMs = engine.remote().nextAlarmMs();

@@ -10,6 +10,7 @@
 namespace kxsim {
 
 class UdpSide;
+class SerialPeer;
 
 struct LoopOptions {
     int baud = 0;         // 0 = no pacing
@@ -21,8 +22,10 @@ struct LoopOptions {
 // Runs until *stop becomes non-zero. The signals that set it must be blocked by the
 // caller; they are let through only while the loop waits (waitMask), so a signal is
 // never lost between the test of *stop and the wait. masterFd is -1 without a serial side,
-// udp null without a UDP side. Returns the exit code.
+// udp null without a UDP side. serial: what answers on the serial side (a modem in front of
+// the engine); null for the engine itself. Returns the exit code.
 int runSimLoop(MatrixSimEngine& engine, int masterFd, const LoopOptions& opts,
-               const volatile sig_atomic_t* stop, const sigset_t* waitMask, UdpSide* udp = nullptr);
+               const volatile sig_atomic_t* stop, const sigset_t* waitMask, UdpSide* udp = nullptr,
+               SerialPeer* serial = nullptr);
 
 }  // namespace kxsim

@@ -27,7 +27,7 @@ QString simUsage()
         "usage: kx_matrix_sim [--link PATH] [--udp ADDR] [--load FILE] [--baud N] [--format F]\n"
         "                     [--type N] [--station N] [--cameras N] [--monitors N]\n"
         "                     [--fault KIND@EVENT:N]... [--seed S --fault-rate P]\n"
-        "                     [--alarm-every MS] [--log] [--help]\n"
+        "                     [--alarm-every MS] [--modem [--password XXXXXX]] [--log] [--help]\n"
         "\n"
         "Simulated matrix controller on a pseudo-terminal and/or on UDP. PATH becomes a\n"
         "symbolic link to the terminal; ADDR is the local IPv4 address of the network\n"
@@ -49,6 +49,10 @@ QString simUsage()
         "  --seed S           seed of the random faults\n"
         "  --fault-rate P     probability 0..1 of a random fault per frame\n"
         "  --alarm-every MS   send an alarm message (\"ALARM nnn AKTIV\" CR) every MS ms\n"
+        "  --modem            a Hayes-style modem in front of the matrix on the serial link:\n"
+        "                     AT commands, dialling (CONNECT 9600), \"+++\", the login\n"
+        "                     \"I0O1\", \"TARVOLEN\", password (each with CR), callback\n"
+        "  --password P       the login password (6 characters); default: the bytes at 0xBA8F\n"
         "  --log              hex traffic log on stderr\n"
         "\n"
         "Remote control (serial and UDP 9001): \"I\" camera \"O\" monitor CR, \"A\" n CR,\n"
@@ -114,9 +118,14 @@ bool parseSimOptions(const QStringList& args, SimOptions* opts, QString* error)
             o.log = true;
             continue;
         }
+        if (name == QLatin1String("--modem")) {
+            o.modem = true;
+            continue;
+        }
         static const QStringList withValue = {"--link", "--load", "--baud", "--format", "--type",
                                               "--station", "--cameras", "--monitors", "--fault",
-                                              "--seed", "--fault-rate", "--udp", "--alarm-every"};
+                                              "--seed", "--fault-rate", "--udp", "--alarm-every",
+                                              "--password"};
         if (!withValue.contains(name))
             return fail(QStringLiteral("unknown option %1").arg(args[i]));
         if (!hasInlineValue) {
@@ -141,6 +150,14 @@ bool parseSimOptions(const QStringList& args, SimOptions* opts, QString* error)
         } else if (name == QLatin1String("--alarm-every")) {
             if (!parseInt(value, 100, 86400000, &o.alarmEveryMs))
                 return fail(QStringLiteral("bad alarm interval %1 (100..86400000 ms)").arg(value));
+        } else if (name == QLatin1String("--password")) {
+            const QByteArray pw = value.toLatin1();
+            bool printable = value.size() == 6;
+            for (char c : pw)
+                printable = printable && c > ' ' && c < 0x7F;
+            if (!printable)
+                return fail(QStringLiteral("--password needs exactly 6 printable characters"));
+            o.password = pw;
         } else if (name == QLatin1String("--load")) {
             if (value.isEmpty())
                 return fail(QStringLiteral("--load needs a file"));
@@ -195,6 +212,10 @@ bool parseSimOptions(const QStringList& args, SimOptions* opts, QString* error)
         return fail(QStringLiteral("--link PATH or --udp ADDR is required"));
     if (o.seed.has_value() != o.faultRate.has_value())
         return fail(QStringLiteral("--seed and --fault-rate go together"));
+    if (o.modem && o.linkPath.isEmpty())
+        return fail(QStringLiteral("--modem stands on the serial link: give --link with it"));
+    if (o.password && !o.modem)
+        return fail(QStringLiteral("--password belongs to --modem"));
     *opts = o;
     return true;
 }

@@ -26,6 +26,8 @@ struct SimOptions {
     std::vector<ScriptedFault> faults;
     std::optional<uint32_t> seed;
     std::optional<double> faultRate;
+    bool modem = false;                 // a modem in front of the serial side
+    std::optional<QByteArray> password; // its login password (6 characters)
     bool log = false;
     bool help = false;
 };

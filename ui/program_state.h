@@ -8,6 +8,7 @@
 #include "common/site_settings.h"
 #include "helpviewer/help_command.h"
 #include "link/matrix_link.h"
+#include "link/modem_session.h"
 #include "ui/printing.h"
 
 #include <QString>
@@ -49,6 +50,7 @@ struct ProgramState {
     // The printer chosen in printer set-up, kept for the run; shared, not duplicated, by copies.
     std::shared_ptr<PrinterChoice> Printer = std::make_shared<PrinterChoice>();
     OutputPageState OutputPage;        // the output page both output diagrams edit
+    ModemState Modem;                  // modem dialog: what outlives one opening (memory only)
     // Operator terminals: set by the terminal selection, read by the key dialogs it opens.
     int SelectedTerminal = 1;                 // 0..19
     int SelectedMacro = 0;                    // 0 = terminal mode, else 1..32

@@ -96,7 +96,8 @@ protected:
                 ++devicesMade;
                 if (failOpen)
                     return nullptr;
-                auto d = std::make_unique<SimSerialDevice>(sim, clock);
+                auto d = peer ? std::make_unique<SimSerialDevice>(*peer, clock, sim)
+                              : std::make_unique<SimSerialDevice>(sim, clock);
                 dev = d.get();
                 return d;
             },
@@ -129,6 +130,7 @@ protected:
     SimSerialDevice* dev = nullptr;
     int devicesMade = 0;
     bool failOpen = false;  // ports cannot be opened
+    kxsim::SerialPeer* peer = nullptr;  // what answers on the line instead of the matrix (a modem)
 };
 
 }  // namespace kxtest

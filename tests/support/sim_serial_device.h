@@ -6,6 +6,7 @@
 
 #include "link/serial_device.h"
 #include "sim/matrix_sim_engine.h"
+#include "sim/serial_peer.h"
 #include "tests/support/virtual_clock.h"
 
 #include <deque>
@@ -21,7 +22,11 @@ struct WireEvent {
 
 class SimSerialDevice final : public kx::SerialDevice {
 public:
-    SimSerialDevice(kxsim::MatrixSimEngine& engine, VirtualClock& clock) : engine_(engine), clock_(clock) {}
+    SimSerialDevice(kxsim::MatrixSimEngine& engine, VirtualClock& clock)
+        : direct_(engine), peer_(direct_), clock_(clock) {}
+    // Another far end on the line (a modem in front of the engine).
+    SimSerialDevice(kxsim::SerialPeer& peer, VirtualClock& clock, kxsim::MatrixSimEngine& engine)
+        : direct_(engine), peer_(peer), clock_(clock), ownPeer_(true) {}
 
     OpenResult open(const QString&, const kx::LineSettings& s, QString*, int*) override {
         open_ = true;
@@ -39,7 +44,7 @@ public:
         for (int i = 0; i < n; ++i) {
             wire.push_back({true, data[i], clock_.nowMs()});
             std::vector<uint8_t> out;
-            engine_.onByte(data[i], clock_.nowMs(), out);
+            peer_.onByte(data[i], clock_.nowMs(), out);
             for (uint8_t b : out) {
                 wire.push_back({false, b, clock_.nowMs()});
                 rx_.push_back(b);
@@ -57,14 +62,23 @@ public:
     bool waitForInput(int ms) override {
         if (!rx_.empty())
             return true;
-        clock_.advance(ms);
-        std::vector<uint8_t> out;
-        engine_.onIdle(clock_.nowMs(), out);
-        for (uint8_t b : out) {
-            wire.push_back({false, b, clock_.nowMs()});
-            rx_.push_back(b);
+        const int64_t end = clock_.nowMs() + ms;
+        for (;;) {
+            // With a peer of its own (a modem), the wait stops at the peer's deadlines, so
+            // that what it says then arrives on time; the engine alone is served once, at the end.
+            const int64_t now = clock_.nowMs();
+            const int64_t due = ownPeer_ ? peer_.nextDeadlineMs() : -1;
+            const int64_t until = due > now && due < end ? due : end;
+            clock_.advance(static_cast<int>(until - now));
+            std::vector<uint8_t> out;
+            peer_.onIdle(clock_.nowMs(), out);
+            for (uint8_t b : out) {
+                wire.push_back({false, b, clock_.nowMs()});
+                rx_.push_back(b);
+            }
+            if (!rx_.empty() || clock_.nowMs() >= end)
+                return !rx_.empty();
         }
-        return !rx_.empty();
     }
     void discardInput() override { rx_.clear(); }
 
@@ -95,8 +109,10 @@ public:
     kx::LineSettings settings;
 
 private:
-    kxsim::MatrixSimEngine& engine_;
+    kxsim::EnginePeer direct_;
+    kxsim::SerialPeer& peer_;
     VirtualClock& clock_;
+    bool ownPeer_ = false;
     std::deque<uint8_t> rx_;
     bool open_ = false;
 };
