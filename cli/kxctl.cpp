@@ -570,6 +570,9 @@ bool clientWritesLanded(kx::NetLink& net, kx::MatrixLink& link) {
 // Sends "Disconnect" when the client run ends, however it ends.
 // Also after a failure: the server would otherwise stay taken by this address.
 struct ClientSession {
+    ClientSession() = default;
+    ClientSession(const ClientSession&) = delete;
+    ClientSession& operator=(const ClientSession&) = delete;
     kx::NetLink* net = nullptr;
     QString server;
     int station = 0;
@@ -671,11 +674,12 @@ int main(int argc, char** argv) {
         QString answer;
         QObject::connect(net.get(), &kx::NetLink::dialogStatus, [&answer](const QString& t) { answer = t; });
         net->clientConnect();
-        session = {net.get(), o.clientHost, o.station};
+        session.net = net.get();
+        session.server = o.clientHost;
+        session.station = o.station;
         // The server opens its line and probes the matrix (with its video interface: 12 s more).
-        const bool connected = net->waitFor(
-            [&] { return answer.endsWith(QStringLiteral(" connected!")) && !net->baseReadPending(); }, 40000);
-        if (!connected) {
+        net->waitFor([&] { return !answer.isEmpty() && !net->baseReadPending(); }, 40000);
+        if (!answer.endsWith(QStringLiteral(" connected!"))) {
             link.LinkOk = false;
             return ui.fail(ExitLink, QStringLiteral("the server at %1 did not connect COM%2 station %3 (%4)")
                                          .arg(o.clientHost)
