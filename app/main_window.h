@@ -17,6 +17,8 @@
 #include <map>
 #include <vector>
 
+class QDialog;
+
 namespace kx {
 
 // A status line that reports double-clicks.
@@ -85,6 +87,9 @@ public:
     void BitBtn2Click();  // printer set-up
     void LOADClick();
     void SAVEClick();
+    void BitBtn3Click();  // network dialog (server or client mode)
+    // Client mode: the wait cursor while a request to the server is unanswered.
+    void showClientWait(bool busy);
 
     ProgramState& state() { return state_; }
     MatrixLink& link() { return link_; }
@@ -111,6 +116,7 @@ private:
     void showLoadOffer();
     void refreshClockLine();
     QString notAvailableHint() const;
+    bool clientWaitShown_ = false;
 
     ProgramState& state_;
     MatrixLink& link_;
@@ -146,6 +152,7 @@ public:
     QPushButton* BitBtn3;
     QTimer* Timer1;
     QTimer* UDP_Timer;
+    QDialog* NetworkDialog = nullptr;  // TTCP_IP, created at start in server or client mode
     TLADEN* LADEN;           // upload progress, lives for the whole run
     TSpeichern* Speichern;   // download progress, lives for the whole run
 };

@@ -38,6 +38,8 @@ std::vector<LineUse> usedLanguageLines() {
         r.push_back({n, 0});
     for (int n = RegionFirst; n <= RegionLast; ++n)
         r.push_back({n, 0});
+    for (int n : {NetLineNumber, NetStationNumber})
+        r.push_back({n, 0});
     return r;
 }
 

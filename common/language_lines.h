@@ -167,6 +167,10 @@ inline constexpr int CompareBankMissing = 1616;   // a companion that was not co
 inline constexpr int RegionFirst = 1620;
 inline constexpr int RegionLast = 1652;
 
+// Network dialog TTCP_IP (server and client copies).
+inline constexpr int NetLineNumber = 1480;     // "Line Number:"
+inline constexpr int NetStationNumber = 1481;  // "Number of station"
+
 struct LineUse {
     int line;
     int maxLength;  // 0: no stated limit
