@@ -38,7 +38,8 @@ TTCP_Form::TTCP_Form(ProgramState& state, UdpLink& udp, UserPrompts& prompts, QW
     Button3->setObjectName(QStringLiteral("Button3"));
     Button3->setAutoDefault(false);
     Button3->setEnabled(false);
-    Button1 = new QPushButton(QStringLiteral("Button1"), this);
+    Button1 = new QPushButton(QStringLiteral("Warten !"), this);
+    Button1->setToolTip(QStringLiteral("5 s"));
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setAutoDefault(false);
 
