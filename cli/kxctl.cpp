@@ -657,6 +657,7 @@ int main(int argc, char** argv) {
         udp.setBindAddress(QHostAddress(bind));
     link.setUdpTransport(&udp);
 
+    QString answer;  // the client's connection state, as the network dialog would show it
     std::unique_ptr<kx::NetLink> net;
     ClientSession session;
     if (!o.clientHost.isEmpty()) {
@@ -671,7 +672,6 @@ int main(int argc, char** argv) {
         net->ServerAddress = o.clientHost;
         link.CurrentPort = o.line;
         link.StationNumber = o.station;
-        QString answer;
         QObject::connect(net.get(), &kx::NetLink::dialogStatus, [&answer](const QString& t) { answer = t; });
         net->clientConnect();
         session.net = net.get();
