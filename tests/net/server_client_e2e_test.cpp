@@ -113,6 +113,22 @@ TEST_F(ServerClientProcesses, ClientDownloadsTheSimulatorsSetThroughTheServer) {
     ASSERT_EQ(back.exitCode, 0) << qPrintable(back.err);
     EXPECT_EQ(back.out.trimmed(), "A1 B2");
 
+    // An upload lands completely (writes acknowledged with "Write ok") and downloads back.
+    QByteArray second = set;
+    for (int k = 0; k < 0x6700; k += 5)
+        second[k] = static_cast<char>(second[k] ^ 0x5A);
+    second[kx::mem::StationAddr - 0x9800] = 0x12;
+    second[kx::mem::MatrixTypeAddr - 0x9800] = 3;
+    ASSERT_TRUE(writeFile(clientDir + "second.dat", second));
+    const CliRun up = client_({"upload", clientDir + "second.dat"});
+    ASSERT_EQ(up.exitCode, 0) << qPrintable(up.err);
+    const CliRun again = client_({"download", clientDir + "again.dat"});
+    ASSERT_EQ(again.exitCode, 0) << qPrintable(again.err);
+    QFile g(clientDir + "again.dat");
+    ASSERT_TRUE(g.open(QIODevice::ReadOnly));
+    // 0xFF00..0xFFFF is never uploaded.
+    EXPECT_EQ(g.readAll().left(0x6700), second.left(0x6700));
+
     // The server lists every datagram as the network form does, and stops on SIGTERM.
     serve.terminate();
     ASSERT_TRUE(serve.waitForFinished(5000));
