@@ -267,6 +267,9 @@ void TTCP_IP::Button2Click() {
     if (link_.ClientMode) {
         if (Button2->text() == kConnect) {
             Button2->setText(kDisconnect);
+            // After "Server down!" the address is taken again from the field.
+            if (net_.ServerAddress.isEmpty())
+                net_.ServerAddress = Edit1->text();
             net_.clientConnect();
         } else {
             Button2->setText(kConnect);
