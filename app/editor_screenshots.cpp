@@ -2,6 +2,8 @@
 #include "app/editor_screenshots.h"
 
 #include "app/main_window.h"
+#include "app/tcp_ip_dlg.h"
+#include "link/net_link.h"
 #include "editors/system/basis.h"
 #include "editors/system/kanal.h"
 #include "editors/system/kausfall.h"
@@ -62,6 +64,12 @@ QByteArray demoImage() {
         poke(BuiltInDisplayAddr + t, 1);
     return m;
 }
+
+// A port-101 link that is never bound, for pictures of the network dialog.
+struct ClockFreeNet {
+    explicit ClockFreeNet(MatrixLink& link) : net(link, link.clock()) {}
+    NetLink net;
+};
 
 }  // namespace
 
@@ -168,6 +176,39 @@ bool renderEditorScreenshots(TKX_MAIN& window, const QString& outDir,
         ok &= save(&m, outDir + QStringLiteral("/modem_monitor_dialog.png"));
         m.reject();
         d.reject();
+    }
+    {
+        // The network dialog: a client connected to station 12 on line 3, and a server serving
+        // that client. The socket stays unbound; the labels show what the copies report.
+        ClockFreeNet net(link);
+        const QString serverAddress = state.ServerAddress;
+        link.ClientMode = true;
+        link.ServerMode = false;
+        link.CurrentPort = 3;
+        link.StationNumber = 12;
+        link.LinkOk = true;
+        net.net.ServerAddress = QStringLiteral("192.168.10.20");
+        {
+            TTCP_IP d(state, link, net.net, prompts, &window);
+            d.show();
+            emit net.net.dialogStatus(QStringLiteral("Es.12 connected!"));
+            emit net.net.connectionChanged(true);
+            QCoreApplication::processEvents();
+            ok &= save(&d, outDir + QStringLiteral("/network_dialog_client.png"));
+            d.hide();
+        }
+        link.ClientMode = false;
+        link.ServerMode = true;
+        net.net.ClientAddress = QStringLiteral("192.168.10.31");
+        {
+            TTCP_IP d(state, link, net.net, prompts, &window);
+            d.show();
+            emit net.net.dialogStatus(QStringLiteral("St.12 connected!"));
+            QCoreApplication::processEvents();
+            ok &= save(&d, outDir + QStringLiteral("/network_dialog_server.png"));
+            d.hide();
+        }
+        state.ServerAddress = serverAddress;
     }
 
     static_cast<LinkState&>(link) = saved;

@@ -2,6 +2,9 @@
 #include "app/editor_registry.h"
 #include "app/main_window.h"
 #include "app/tcp_form.h"
+#include "app/tcp_ip_dlg.h"
+#include "app/transfer_dialogs.h"
+#include "link/net_link.h"
 #include "link/udp_link.h"
 #include "link/qt_serial_device.h"
 
@@ -32,6 +35,7 @@ int main(int argc, char** argv) {
     kx::MatrixLink link(clock, [] { return std::make_unique<kx::QtSerialDevice>(); }, linkUi);
     kx::UdpLink udp(link, clock, [&state] { return state.MatrixIp; });
     link.setUdpTransport(&udp);
+    kx::NetLink net(link, clock);
 
     kx::TKX_MAIN window(state, link, prompts);
     kx::registerEditors(window);
@@ -41,6 +45,22 @@ int main(int argc, char** argv) {
         return 1;
     kx::TTCP_Form tcpForm(state, udp, prompts, &window);
     tcpForm.FormCreate();
+    // Server and client copies on the port of kx_site.ini (101 unless set).
+    kx::TTCP_IP tcpIp(state, link, net, prompts, &window);
+    window.NetworkDialog = &tcpIp;
+    tcpForm.attachNetwork(net);
+    QObject::connect(&net, &kx::NetLink::busyChanged, &window, &kx::TKX_MAIN::showClientWait);
+    net.setSaveRunner([&window, &state](const QString& path, const std::function<void(int)>& progress) {
+        state.OfflineFileName = path;
+        window.Speichern->setFile(path);
+        window.Speichern->blockReported = progress;
+        window.prompts().runDialog(*window.Speichern);
+        window.Speichern->blockReported = {};
+        return window.Speichern->outcome().ok;
+    });
+    QString netError;
+    if (!kx::startNetworkRole(state, link, net, &netError))
+        prompts.message(&window, netError);
     QObject::connect(window.UHRZEIT, &kx::StatusLabel::doubleClicked, &tcpForm, &QWidget::show);
     window.show();
     return app.exec();

@@ -9,6 +9,7 @@
 #include "common/settings_file.h"
 #include "common/language_lines.h"
 #include "common/settings_values.h"
+#include "link/net_link.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -158,8 +159,8 @@ TKX_MAIN::TKX_MAIN(ProgramState& state, MatrixLink& link, UserPrompts& prompts, 
     connect(BitBtn2, &QPushButton::clicked, this, &TKX_MAIN::BitBtn2Click);
     connect(BitBtn1, &QPushButton::clicked, this, &TKX_MAIN::BitBtn1Click);
     connect(OPTIONS, &QPushButton::clicked, this, &TKX_MAIN::OPTIONSClick);
-    connect(BitBtn3, &QPushButton::clicked, this, &TKX_MAIN::BitBtn3Click);
     connect(HelpBtn, &QPushButton::clicked, this, &TKX_MAIN::HelpBtnClick);
+    connect(BitBtn3, &QPushButton::clicked, this, &TKX_MAIN::BitBtn3Click);
 
     LADEN = new TLADEN(state_, link_, prompts_, this);
     Speichern = new TSpeichern(state_, link_, prompts_, this);
@@ -329,17 +330,24 @@ void TKX_MAIN::Timer1Timer() {
         return;
     // 1.-2. Client and server roles.
     if (link_.ClientMode) {
-        if (state_.ClientIdle)
-            QApplication::restoreOverrideCursor();
+        showClientWait(state_.Net && !state_.Net->ClientIdle);
+        if (state_.Net)
+            state_.Net->Timer2->stop();
         SAVE->setEnabled(link_.LinkOk);
         LOAD->setEnabled(false);
         RESET_B->setEnabled(false);
         BitBtn3->setEnabled(true);
     }
     if (link_.ServerMode) {
-        const bool busy = state_.ClientConnected;
+        const bool busy = state_.Net && state_.Net->clientConnected();
         for (QPushButton* b : {EXIT_b, SAVE, LOAD, RESET_B, OPTIONS, BitBtn3})
             b->setEnabled(!busy);
+        if (state_.Net) {
+            if (!busy)
+                state_.Net->Timer2->stop();
+            else if (!state_.Net->Timer2->isActive())
+                state_.Net->Timer2->start();
+        }
     }
     // 3. The open clock dialog's time line.
     if (state_.ClockDialogOpen && !link_.ClientMode)
@@ -502,9 +510,9 @@ private:
 void TKX_MAIN::EditorButtonClick(const QString& button) {
     if (link_.operationInProgress())
         return;
-    if (link_.ServerMode && state_.ClientConnected && link_.LinkOk)
+    if (link_.ServerMode && state_.Net && state_.Net->clientConnected() && link_.LinkOk)
         return;
-    if (link_.ClientMode && !state_.ClientIdle)
+    if (link_.ClientMode && state_.Net && !state_.Net->ClientIdle)
         return;
     const auto own = editors_.find(button);
     const EditorAttributes needs = own != editors_.end() ? own->second.attributes : EditorAttributes{};
@@ -615,9 +623,33 @@ void TKX_MAIN::closeEvent(QCloseEvent* e) {
         }
     }
     Timer1->stop();
-    if (!link_.OfflineMode)
+    // The peer copy learns that this one is gone.
+    if (state_.Net)
+        state_.Net->sendCloseDisconnect();
+    if (!link_.OfflineMode && !link_.ClientMode)
         link_.SendRaw(QByteArray(1, char(DC1)));
     e->accept();
+}
+
+void TKX_MAIN::BitBtn3Click() {
+    if (link_.ServerMode || link_.ClientMode) {
+        if (NetworkDialog)
+            prompts_.runDialog(*NetworkDialog);
+        return;
+    }
+    // The modem option.
+    if (!link_.operationInProgress() && modemDialogOpener)
+        modemDialogOpener(*this);
+}
+
+void TKX_MAIN::showClientWait(bool busy) {
+    if (busy == clientWaitShown_)
+        return;
+    clientWaitShown_ = busy;
+    if (busy)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
 }
 
 void TKX_MAIN::OPTIONSClick() {
@@ -635,14 +667,6 @@ void TKX_MAIN::HelpBtnClick() {
 void TKX_MAIN::BitBtn1Click() {
     TPasswordDlg dlg(state_, prompts_, this);
     prompts_.runDialog(dlg);
-}
-
-void TKX_MAIN::BitBtn3Click() {
-    if (link_.operationInProgress())
-        return;
-    const EditorOpener& opener = (link_.ServerMode || link_.ClientMode) ? networkDialogOpener : modemDialogOpener;
-    if (opener)
-        opener(*this);
 }
 
 void TKX_MAIN::BitBtn2Click() {
@@ -737,6 +761,17 @@ void TKX_MAIN::SAVEClick() {
     const QString path = prompts_.saveFileName(this, state_.DataFileDir, QStringLiteral("dat"));
     if (path.isEmpty())
         return;
+    if (link_.ClientMode && link_.LinkOk && state_.Net) {
+        // The server saves the set into its installation directory: the path there is the
+        // chosen one without its drive ("P:\SETS\A.dat" -> "SETS\A.dat"), or the bare name.
+        if (QFileInfo::exists(path) &&
+            !prompts_.confirm(this, state_.text(lang::ConfirmOverwrite, QStringLiteral("Datei überschreiben ?")), state_))
+            return;
+        const QString native = QDir::toNativeSeparators(path);
+        const QString onServer = native.size() > 3 && native[1] == QLatin1Char(':') ? native.mid(3) : QFileInfo(path).fileName();
+        state_.Net->clientSave(onServer);
+        return;
+    }
     state_.DataFileDir = QFileInfo(path).absolutePath();
     if (QFileInfo::exists(path) &&
         !prompts_.confirm(this, state_.text(lang::ConfirmOverwrite, QStringLiteral("Datei überschreiben ?")), state_))

@@ -17,6 +17,8 @@
 #include <map>
 #include <vector>
 
+class QDialog;
+
 namespace kx {
 
 // A status line that reports double-clicks.
@@ -87,8 +89,9 @@ public:
     void SAVEClick();
     // Server or client mode: the network dialog; otherwise (the modem option) the modem dialog.
     void BitBtn3Click();
-    EditorOpener networkDialogOpener;
     EditorOpener modemDialogOpener;
+    // Client mode: the wait cursor while a request to the server is unanswered.
+    void showClientWait(bool busy);
 
     ProgramState& state() { return state_; }
     MatrixLink& link() { return link_; }
@@ -115,6 +118,7 @@ private:
     void showLoadOffer();
     void refreshClockLine();
     QString notAvailableHint() const;
+    bool clientWaitShown_ = false;
 
     ProgramState& state_;
     MatrixLink& link_;
@@ -150,6 +154,7 @@ public:
     QPushButton* BitBtn3;
     QTimer* Timer1;
     QTimer* UDP_Timer;
+    QDialog* NetworkDialog = nullptr;  // TTCP_IP, created at start in server or client mode
     TLADEN* LADEN;           // upload progress, lives for the whole run
     TSpeichern* Speichern;   // download progress, lives for the whole run
 };

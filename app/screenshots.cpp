@@ -130,6 +130,10 @@ int main(int argc, char** argv) {
         network.ListBox1->addItem(QStringLiteral("9001: 1 / <ACK>"));
         network.ListBox1->addItem(QStringLiteral("9001: 16 / ALARM 005 AKTIV<CR>"));
         network.ListBox1->addItem(QStringLiteral("9000: 10 / ?M52FE0001  (ignored: from 192.168.1.77:9000, not the matrix)"));
+        network.ListBox1->addItem(QStringLiteral("101: 11 / Connect0312"));
+        network.ListBox1->addItem(QStringLiteral("101: 9 / ?B7F00001"));
+        network.ListBox1->addItem(QStringLiteral("101: 15 / SAVE:../boot.dat"));
+        network.ListBox1->addItem(QStringLiteral("101: SAVE refused (\"..\" in the path): ../boot.dat"));
         network.Label1->setText(QStringLiteral("B7F0***4996 ms"));
         ok &= save(&network, out + "/network_form.png");
     }

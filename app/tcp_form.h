@@ -1,6 +1,7 @@
 // TTCP_Form: the network form. It hosts the UDP link to the network matrix (ports 9000 and
-// 9001) for the whole run and, shown by a double-click on the main window's status line, keeps
-// a list of received datagrams and the outcome of the last UDP read.
+// 9001) and the port of server and client copies for the whole run and, shown by a
+// double-click on the main window's status line, keeps a list of received datagrams and the
+// outcome of the last UDP or client read.
 #pragma once
 
 #include "ui/program_state.h"
@@ -14,6 +15,7 @@ class QPushButton;
 
 namespace kx {
 
+class NetLink;
 class UdpLink;
 
 class TTCP_Form : public QDialog {
@@ -28,6 +30,10 @@ public:
     // [udp] bind_address). An address that cannot be used is reported; any address is taken.
     void FormCreate();
     void Button2Click();  // empties the list
+    // Server and client copies: their datagrams join the list, their reads the label.
+    void attachNetwork(NetLink& net);
+    void Button3Click();  // "Basis !": starts Timer2
+    void Button1Click();  // waits 5 seconds with the wait cursor
 
     UdpLink& udp() { return udp_; }
 
@@ -35,6 +41,8 @@ public:
     QLabel* Label1;  // outcome of the last UDP read
     QLabel* Label2;  // local and matrix addresses
     QPushButton* Button2;
+    QPushButton* Button3;
+    QPushButton* Button1;
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -45,6 +53,7 @@ private:
     ProgramState& state_;
     UdpLink& udp_;
     UserPrompts& prompts_;
+    NetLink* net_ = nullptr;
 };
 
 }  // namespace kx

@@ -114,6 +114,8 @@ void TSpeichern::Timer1Timer() {
     Gauge1->setRange(0, downloadGaugeRange(kind));
     outcome_ = downloadDataFile(link_, file_, kind, [this](int block) {
         Gauge1->setValue(std::min(Gauge1->maximum(), block));
+        if (blockReported)
+            blockReported(block);
         pump();
     });
     QApplication::restoreOverrideCursor();

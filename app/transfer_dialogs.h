@@ -63,6 +63,8 @@ class TSpeichern : public TransferDialog {
 public:
     TSpeichern(ProgramState& state, MatrixLink& link, UserPrompts& prompts, QWidget* parent = nullptr);
     void Timer1Timer() override;
+    // Called after every block with the number of blocks done (a server tells its client).
+    std::function<void(int)> blockReported;
 
 protected:
     void closeEvent(QCloseEvent* e) override;

@@ -2,6 +2,8 @@
 //
 //   kxctl [--dir DIR] [--port DEVICE | --com N | --udp HOST | --offline]
 //         [--baud CODE] [--format F] [--bind ADDR] COMMAND ...
+//   kxctl [--dir DIR] [--port DEVICE | --com N] [--bind ADDR] serve
+//   kxctl [--dir DIR] [--bind ADDR] --client HOST --line N --station S COMMAND ...
 //
 // Exit status: 0 success, 1 link failure, 2 usage, file or local configuration error; diff
 // exits 3 when the sets differ. A failure prints one line on stderr.
@@ -12,6 +14,7 @@
 #include "common/text_codec.h"
 #include "link/block_read.h"
 #include "link/matrix_link.h"
+#include "link/net_link.h"
 #include "link/qt_serial_device.h"
 #include "link/udp_link.h"
 #include "persist/data_files.h"
@@ -20,6 +23,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QTimer>
+#include <csignal>
 #include <cstdio>
 #include <optional>
 
@@ -51,6 +56,11 @@ const char* const kUsage =
     "                                exit 0 equal, 3 different\n"
     "  set-record N TEXT             writes record N of DIR/kxw.ini (created with the main\n"
     "                                program's defaults when missing); no matrix needed\n"
+    "  serve                         a server copy for client copies on UDP port [network] port\n"
+    "                                of DIR/kx_site.ini (default 101) until SIGINT or SIGTERM;\n"
+    "                                prints ready ADDR:PORT, then one line per datagram\n"
+    "--client HOST --line N --station S COMMAND: probe, base, read, write, download or upload\n"
+    "through the server copy at HOST, on its COM N, for station S (1..98)\n"
     "Without a connection option the port, baud code and line format come from DIR/kxw.ini\n"
     "(DIR defaults to the installation directory of the current directory).\n"
     "--udp HOST reaches a network matrix on UDP ports 9000/9001; the local sockets bind to\n"
@@ -124,6 +134,9 @@ struct Options {
     std::optional<int> baud;
     std::optional<QByteArray> format;
     QStringList command;
+    QString clientHost;  // --client
+    int line = 0;        // --line
+    int station = 0;     // --station
     int bank = 1;
     bool changed = false;  // upload --changed
 };
@@ -210,6 +223,24 @@ std::optional<Options> parseOptions(const QStringList& args, QString* error) {
                 *error = QStringLiteral("--bank takes 1..4");
                 return std::nullopt;
             }
+        } else if (a == "--client") {
+            auto v = value("--client");
+            if (!v)
+                return std::nullopt;
+            o.clientHost = *v;
+            ++connections;
+        } else if (a == "--line" || a == "--station") {
+            auto v = value(a == "--line" ? "--line" : "--station");
+            if (!v)
+                return std::nullopt;
+            bool ok = false;
+            const int n = v->toInt(&ok);
+            const bool line = a == "--line";
+            if (!ok || n < 1 || n > (line ? kx::MaxComPort : 98)) {
+                *error = line ? QStringLiteral("--line takes a COM number 1..20") : QStringLiteral("--station takes 1..98");
+                return std::nullopt;
+            }
+            (line ? o.line : o.station) = n;
         } else if (a == "--changed") {
             o.changed = true;
         } else if (a == "-h" || a == "--help") {
@@ -223,7 +254,15 @@ std::optional<Options> parseOptions(const QStringList& args, QString* error) {
         }
     }
     if (connections > 1) {
-        *error = QStringLiteral("give only one of --port, --com, --udp, --offline");
+        *error = QStringLiteral("give only one of --port, --com, --udp, --offline, --client");
+        return std::nullopt;
+    }
+    if (!o.clientHost.isEmpty() && (o.line == 0 || o.station == 0)) {
+        *error = QStringLiteral("--client needs --line and --station");
+        return std::nullopt;
+    }
+    if (o.clientHost.isEmpty() && (o.line != 0 || o.station != 0)) {
+        *error = QStringLiteral("--line and --station belong to --client");
         return std::nullopt;
     }
     if (o.command.isEmpty()) {
@@ -302,6 +341,17 @@ std::optional<Command> checkCommand(const Options& o, bool offline, QString* err
             }
         }
         return c;
+    }
+    if (c.name == "serve") {
+        if (!args.isEmpty() || !o.clientHost.isEmpty() || !o.udpHost.isEmpty() || o.offline) {
+            *error = QStringLiteral("serve takes no arguments and works on a COM port (--port, --com or kxw.ini)");
+            return std::nullopt;
+        }
+        return c;
+    }
+    if (!o.clientHost.isEmpty() && (c.name == "diff" || o.changed || o.bank > 1)) {
+        *error = QStringLiteral("through a server copy only bank 1 and the commands probe, base, read, write, download and upload");
+        return std::nullopt;
     }
     if (c.name == "probe" || c.name == "base") {
         if (!args.isEmpty()) {
@@ -409,6 +459,131 @@ int compareWithFile(kx::MatrixLink& link, CliUi& ui, const Command& cmd, bool of
     return ui.done();
 }
 
+// --- server and client copies ---------------------------------------------------------------
+
+// Port, local address and allowed clients of the port-101 socket: --bind, else kx_site.ini.
+bool configureNet(kx::NetLink& net, const Options& o, const QString& dir, QString* error) {
+    const kx::SiteSettings site = kx::SiteSettings::load(dir);
+    net.setPort(static_cast<quint16>(site.networkPort));
+    const QString bind = o.bind.isEmpty() ? site.networkBindAddress : o.bind;
+    if (!bind.isEmpty()) {
+        const QHostAddress address(bind);
+        if (address.isNull()) {
+            *error = QStringLiteral("%1%2: [network] bind_address \"%3\" is not an IP address")
+                         .arg(dir, QLatin1String(kx::SiteSettingsFileName), bind);
+            return false;
+        }
+        net.setBindAddress(address);
+    }
+    QList<QHostAddress> allowed;
+    for (const QString& a : site.allowedClients) {
+        const QHostAddress address(a);
+        if (address.isNull()) {
+            *error = QStringLiteral("%1%2: [network] allowed_clients: \"%3\" is not an IP address")
+                         .arg(dir, QLatin1String(kx::SiteSettingsFileName), a);
+            return false;
+        }
+        allowed << address;
+    }
+    net.setAllowedClients(allowed);
+    return true;
+}
+
+// What a server copy tells its user goes to stderr at once: it runs until it is stopped.
+class ServeUi final : public kx::LinkUi {
+public:
+    void showMessage(const QString& text) override { print(text); }
+    void setStatusText(const QString& text) override { print(text); }
+
+private:
+    static void print(const QString& text) {
+        const QString line = oneLine(text);
+        if (!line.isEmpty()) {
+            std::fprintf(stderr, "kxctl serve: %s\n", qPrintable(line));
+            std::fflush(stderr);
+        }
+    }
+};
+
+volatile std::sig_atomic_t stopRequested = 0;
+extern "C" void requestStop(int) { stopRequested = 1; }
+
+int serve(const Options& o, const QString& dir, const kx::StartupSettings& settings) {
+    ServeUi ui;
+    kx::SteadyClock clock;
+    kx::MatrixLink link(clock, [] { return std::make_unique<kx::QtSerialDevice>(); }, ui, dir);
+    link.BaudCode = o.baud.value_or(settings.baudCode);
+    link.LineFormat = o.format.value_or(settings.lineFormat);
+    link.ServerMode = true;
+    // The line a client names by its COM number; --port puts one device behind every number.
+    link.CurrentPort = o.com > 0 ? o.com : (settings.udpMode ? 0 : settings.currentPort);
+    if (!o.device.isEmpty()) {
+        const QString device = o.device;
+        link.setPortNamer([device](int) { return device; });
+    }
+    kx::NetLink net(link, clock);
+    QString error;
+    if (!configureNet(net, o, dir, &error))
+        return fail(ExitUsage, error);
+    const kx::SiteSettings site = kx::SiteSettings::load(dir);
+    net.setVideoApi(settings.videoApi, site.videoApiUser, site.videoApiPassword);
+    net.setSaveRunner([&link](const QString& path, const std::function<void(int)>& progress) {
+        const bool busy = link.TransferBusy;
+        link.TransferBusy = true;
+        const kx::TransferOutcome r = kx::downloadDataFile(link, path, kx::downloadKindFor(link, false),
+                                                           [&](int block) { progress(block); });
+        link.TransferBusy = busy;
+        return r.ok;
+    });
+    QObject::connect(&net, &kx::NetLink::datagramListed, [](const QString& line) {
+        std::printf("%s\n", qPrintable(line));
+        std::fflush(stdout);
+    });
+    if (!net.activate(&error))
+        return fail(ExitUsage, error);
+    std::signal(SIGINT, requestStop);
+    std::signal(SIGTERM, requestStop);
+    std::printf("ready %s:%d\n", qPrintable(net.bindAddress().toString()), net.port());
+    std::fflush(stdout);
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (stopRequested)
+            QCoreApplication::quit();
+    });
+    watch.start(50);
+    QCoreApplication::exec();
+    // The connected client learns that its server is gone.
+    net.sendCloseDisconnect();
+    if (net.clientConnected())
+        link.ClosePort();
+    return ExitOk;
+}
+
+// Waits for the server's "Write ok" (or "Write failed!") after client writes.
+bool clientWritesLanded(kx::NetLink& net, kx::MatrixLink& link) {
+    if (!link.LinkOk)
+        return false;
+    net.waitFor([&] { return net.ClientIdle; }, 10000);
+    return net.ClientIdle && link.LinkOk;
+}
+
+// Sends "Disconnect" when the client run ends, however it ends.
+// Also after a failure: the server would otherwise stay taken by this address.
+struct ClientSession {
+    ClientSession() = default;
+    ClientSession(const ClientSession&) = delete;
+    ClientSession& operator=(const ClientSession&) = delete;
+    kx::NetLink* net = nullptr;
+    QString server;
+    int station = 0;
+    ~ClientSession() {
+        if (!net)
+            return;
+        net->Netz_tx("Disconnect" + QByteArray::number(station), server);
+        net->waitFor([] { return false; }, 200);  // lets the answer come; nothing depends on it
+    }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -454,6 +629,8 @@ int main(int argc, char** argv) {
         if (!readError.isEmpty())
             ui.note(QStringLiteral("warning: ") + readError);
     }
+    if (cmd.name == "serve")
+        return serve(o, dir, settings);
 
     kx::SteadyClock clock;
     kx::MatrixLink link(clock, [] { return std::make_unique<kx::QtSerialDevice>(); }, ui, dir);
@@ -463,9 +640,10 @@ int main(int argc, char** argv) {
 
     // UDP: --udp, or the settings file's UDP choice when no other connection option is given.
     QString udpHost = o.udpHost;
-    if (udpHost.isEmpty() && settings.udpMode && o.device.isEmpty() && o.com == 0 && !o.offline)
+    if (udpHost.isEmpty() && settings.udpMode && o.device.isEmpty() && o.com == 0 && !o.offline && o.clientHost.isEmpty())
         udpHost = QString::fromLatin1(settings.matrixAddress).trimmed();
-    if (settings.udpMode && o.udpHost.isEmpty() && o.device.isEmpty() && o.com == 0 && !o.offline && udpHost.isEmpty())
+    if (settings.udpMode && o.udpHost.isEmpty() && o.device.isEmpty() && o.com == 0 && !o.offline && o.clientHost.isEmpty() &&
+        udpHost.isEmpty())
         return ui.fail(ExitUsage, QStringLiteral("kxw.ini selects the UDP link but names no matrix address (record 5)"));
     QString bind = o.bind;
     if (bind.isEmpty() && !udpHost.isEmpty()) {
@@ -479,7 +657,39 @@ int main(int argc, char** argv) {
         udp.setBindAddress(QHostAddress(bind));
     link.setUdpTransport(&udp);
 
-    if (!udpHost.isEmpty()) {
+    QString answer;  // the client's connection state, as the network dialog would show it
+    std::unique_ptr<kx::NetLink> net;
+    ClientSession session;
+    if (!o.clientHost.isEmpty()) {
+        net = std::make_unique<kx::NetLink>(link, clock);
+        QString netError;
+        if (!configureNet(*net, o, dir, &netError))
+            return ui.fail(ExitUsage, netError);
+        if (!net->activate(&netError))
+            return ui.fail(ExitUsage, netError);
+        link.ClientMode = true;
+        link.setClientTransport(net.get());
+        net->ServerAddress = o.clientHost;
+        link.CurrentPort = o.line;
+        link.StationNumber = o.station;
+        QObject::connect(net.get(), &kx::NetLink::dialogStatus, [&answer](const QString& t) { answer = t; });
+        net->clientConnect();
+        session.net = net.get();
+        session.server = o.clientHost;
+        session.station = o.station;
+        // The server opens its line and probes the matrix (with its video interface: 12 s more).
+        net->waitFor([&] { return !answer.isEmpty() && !net->baseReadPending(); }, 40000);
+        if (!answer.endsWith(QStringLiteral(" connected!"))) {
+            link.LinkOk = false;
+            return ui.fail(ExitLink, QStringLiteral("the server at %1 did not connect COM%2 station %3 (%4)")
+                                         .arg(o.clientHost)
+                                         .arg(o.line)
+                                         .arg(o.station)
+                                         .arg(answer.isEmpty() ? QStringLiteral("no answer") : answer));
+        }
+        if (!link.LinkOk)
+            return ui.fail(ExitLink, QStringLiteral("reading the base parameters through the server failed"));
+    } else if (!udpHost.isEmpty()) {
         link.UdpMode = true;
         link.CurrentPort = kx::UdpPortNumber;
         link.LinkOk = true;
@@ -560,9 +770,19 @@ int main(int argc, char** argv) {
         bool missingBank3 = false;
         if (cmd.name == "download")
             r = kx::downloadDataFile(link, cmd.file, kx::downloadKindFor(link, false));
+        else if (net)
+            r = kx::uploadDataFile(link, cmd.file, [&](int block) {
+                // Writes through a server copy do not wait: a small read now and then keeps
+                // them from piling up in the server's socket (it answers after the writes).
+                if (block % 8 == 0)
+                    link.ReadMatrixBlock(kx::mem::ImageBase, "0000", 1);
+            }, &missingBank3);
         else
             r = kx::uploadDataFile(link, cmd.file, {}, &missingBank3);
         link.TransferBusy = false;
+        if (r.ok && net && !clientWritesLanded(*net, link))
+            return ui.fail(ExitLink, QStringLiteral("upload through the server failed: %1")
+                                         .arg(net->ClientIdle ? QStringLiteral("a write did not land") : QStringLiteral("no Write ok")));
         if (!r.ok) {
             if (r.failedAddress < 0)
                 return ui.fail(ExitUsage, r.message);
@@ -612,6 +832,9 @@ int main(int argc, char** argv) {
                                             .arg((kx::UdpMaxDatagram - 7) / 2));
     if (offlineFailed())
         return ui.fail(ExitUsage, QStringLiteral("writing the offline image failed"));
+    if (net && !clientWritesLanded(*net, link))
+        return ui.fail(ExitLink, QStringLiteral("write through the server failed: %1")
+                                     .arg(net->ClientIdle ? QStringLiteral("the write did not land") : QStringLiteral("no Write ok")));
     if (!link.LinkOk)
         return ui.fail(ExitLink, QStringLiteral("write failed"));
     return ui.done();

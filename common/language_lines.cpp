@@ -48,6 +48,8 @@ std::vector<LineUse> usedLanguageLines() {
         r.push_back({n, 0});
     for (int n = ModemTitle; n <= ModemSystemGroup; ++n)
         r.push_back({n, 0});
+    for (int n : {NetLineNumber, NetStationNumber})
+        r.push_back({n, 0});
     return r;
 }
 

@@ -186,6 +186,9 @@ inline constexpr int DisplayStartKept = 202;       // start time 0
 inline constexpr int DisplayLabel23 = 203;         // terminals with a built-in display
 inline constexpr int DisplayCheckBoxPrefix = 204;  // followed by the terminal number in 3 places
 inline constexpr int DisplayFailure = 205;         // Label24, Label25
+// Network dialog TTCP_IP (server and client copies).
+inline constexpr int NetLineNumber = 1480;     // "Line Number:"
+inline constexpr int NetStationNumber = 1481;  // "Number of station"
 
 struct LineUse {
     int line;

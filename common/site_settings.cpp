@@ -1,5 +1,8 @@
 #include "common/site_settings.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QSettings>
 
 namespace kx {
@@ -9,7 +12,32 @@ SiteSettings SiteSettings::load(const QString& installDir) {
     QSettings ini(installDir + SiteSettingsFileName, QSettings::IniFormat);
     s.pinUnlockValue = ini.value(QStringLiteral("pin/unlock_value"), s.pinUnlockValue).toString();
     s.udpBindAddress = ini.value(QStringLiteral("udp/bind_address"), s.udpBindAddress).toString().trimmed();
+    bool ok = false;
+    const int port = ini.value(QStringLiteral("network/port"), s.networkPort).toInt(&ok);
+    if (ok && port >= 1 && port <= 65535)
+        s.networkPort = port;
+    s.networkBindAddress = ini.value(QStringLiteral("network/bind_address")).toString().trimmed();
+    // "a, b" and "a b" lists alike.
+    const QVariant allowed = ini.value(QStringLiteral("network/allowed_clients"));
+    const QString joined = allowed.typeId() == QMetaType::QStringList ? allowed.toStringList().join(QLatin1Char(','))
+                                                                      : allowed.toString();
+    for (const QString& a : joined.split(QRegularExpression(QStringLiteral("[,\\s]+")), Qt::SkipEmptyParts))
+        s.allowedClients << a;
+    s.videoApiUser = ini.value(QStringLiteral("videoapi/user")).toString().toUtf8();
+    s.videoApiPassword = ini.value(QStringLiteral("videoapi/password")).toString().toUtf8();
     return s;
+}
+
+bool SiteSettings::createForVideoApi(const QString& installDir) {
+    const QString path = installDir + SiteSettingsFileName;
+    if (QFileInfo::exists(path))
+        return true;
+    QFile f(path);
+    // Created with the owner's permissions only: the file is never readable by others.
+    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        return false;
+    f.write("[videoapi]\nuser=\npassword=\n");
+    return f.error() == QFileDevice::NoError;
 }
 
 }  // namespace kx

@@ -2,7 +2,9 @@
 // the installation directory (an INI text file). A missing file or key gives the default.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 namespace kx {
 
@@ -13,8 +15,19 @@ struct SiteSettings {
     QString pinUnlockValue = QStringLiteral("80706");
     // Local address of the UDP sockets (ports 9000 and 9001); empty: any IPv4 address.
     QString udpBindAddress;
+    // Server and client copies: the UDP port both use (below 1024 needs privileges on Linux),
+    // the local address, and the client addresses a server accepts (empty: every address).
+    int networkPort = 101;
+    QString networkBindAddress;
+    QStringList allowedClients;
+    // The video interface library's login; never shown or logged.
+    QByteArray videoApiUser;
+    QByteArray videoApiPassword;
 
     static SiteSettings load(const QString& installDir);
+    // Creates kx_site.ini with empty [videoapi] entries when it does not exist, readable and
+    // writable by its owner only, since it holds the login. False when it cannot be created.
+    static bool createForVideoApi(const QString& installDir);
 };
 
 }  // namespace kx

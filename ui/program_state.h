@@ -17,6 +17,8 @@
 
 namespace kx {
 
+class NetLink;
+
 struct ProgramState {
     QString InstallDir;           // ends in '/'
     QString MatrixIp;             // network address of the UDP matrix
@@ -43,8 +45,9 @@ struct ProgramState {
     QString DataFileDir;               // directory of the last data file chosen
     bool ClockDialogOpen = false;
     bool ClockRefreshDue = false;      // the clock dialog asks for a fresh read
-    bool ClientIdle = true;            // client mode: the last request has been answered
-    bool ClientConnected = false;      // server mode: a client is connected
+    // Server and client copies on UDP port 101 (ClientIdle, the connected client, Timer2);
+    // null when the program has no network role.
+    NetLink* Net = nullptr;
     SiteSettings Site;
     LanguageText Texts;                // the loaded language text file
     // The printer chosen in printer set-up, kept for the run; shared, not duplicated, by copies.

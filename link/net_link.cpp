@@ -1,0 +1,596 @@
+#include "link/net_link.h"
+
+#include "link/video_api.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QHostInfo>
+#include <QNetworkDatagram>
+#include <QTimer>
+#include <QUdpSocket>
+#include <algorithm>
+
+namespace kx {
+
+namespace {
+
+// A datagram as a readable line: printable characters as they are, other bytes in hex.
+QString visible(const QByteArray& data) {
+    QString out;
+    for (char c : data) {
+        const auto b = static_cast<uint8_t>(c);
+        if (b >= 0x20 && b < 0x7F)
+            out += QLatin1Char(c);
+        else
+            out += QLatin1Char('<') + QString::fromLatin1(ByteToHex(b)) + QLatin1Char('>');
+    }
+    return out;
+}
+
+bool allDigits(QByteArrayView v) {
+    return !v.isEmpty() && std::all_of(v.begin(), v.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+}  // namespace
+
+QByteArray connectMessage(int port, int station) {
+    QByteArray p = QByteArray::number(port);
+    if (p.size() < 2)
+        p.prepend('0');
+    return "Connect" + p + QByteArray::number(station);
+}
+
+bool parseConnect(const QByteArray& d, int* port, int* station) {
+    if (!d.startsWith("Connect") || (d.size() != 10 && d.size() != 11))
+        return false;
+    const QByteArrayView p = QByteArrayView(d).sliced(7, 2);
+    const QByteArrayView s = QByteArrayView(d).sliced(9);
+    if (!allDigits(p) || !allDigits(s))
+        return false;
+    *port = p.toInt();
+    *station = s.toInt();
+    return *port >= 1 && *port <= MaxPorts && *station >= 1 && *station <= 98;
+}
+
+QString resolveSavePath(const QString& installDir, const QString& requested, QString* why) {
+    QString rel = requested;
+    rel.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (rel.isEmpty()) {
+        *why = QStringLiteral("no file name");
+        return {};
+    }
+    if (rel.startsWith(QLatin1Char('/')) || QDir::isAbsolutePath(rel) || (rel.size() >= 2 && rel[1] == QLatin1Char(':'))) {
+        *why = QStringLiteral("an absolute path");
+        return {};
+    }
+    const QStringList parts = rel.split(QLatin1Char('/'));
+    if (parts.contains(QStringLiteral(".."))) {
+        *why = QStringLiteral("\"..\" in the path");
+        return {};
+    }
+    if (!rel.endsWith(QStringLiteral(".dat"), Qt::CaseInsensitive) || parts.last().size() <= 4) {
+        *why = QStringLiteral("not a .dat file");
+        return {};
+    }
+    const QString base = QFileInfo(installDir).canonicalFilePath();
+    if (base.isEmpty()) {
+        *why = QStringLiteral("the installation directory does not exist");
+        return {};
+    }
+    const QString full = QDir::cleanPath(base + QLatin1Char('/') + rel);
+    // The directory must exist and, with every link resolved, lie inside the installation.
+    const QString dir = QFileInfo(QFileInfo(full).absolutePath()).canonicalFilePath();
+    if (dir.isEmpty()) {
+        *why = QStringLiteral("the directory does not exist");
+        return {};
+    }
+    if (dir != base && !dir.startsWith(base + QLatin1Char('/'))) {
+        *why = QStringLiteral("outside the installation directory");
+        return {};
+    }
+    const QFileInfo target(full);
+    if (target.isSymLink() || (target.exists() && !target.isFile())) {
+        *why = QStringLiteral("not a plain file");
+        return {};
+    }
+    return dir + QLatin1Char('/') + target.fileName();
+}
+
+NetLink::NetLink(MatrixLink& link, LinkClock& clock, QObject* parent)
+    : QObject(parent), link_(link), clock_(clock), mirror_(NetMirrorSize, 0) {
+    setObjectName(QStringLiteral("NetLink"));
+    socket_ = new QUdpSocket(this);
+    socket_->setObjectName(QStringLiteral("UDP_101x"));
+    connect(socket_, &QUdpSocket::readyRead, this, &NetLink::receivePending);
+    Timer2 = new QTimer(this);
+    Timer2->setObjectName(QStringLiteral("Timer2"));
+    Timer2->setInterval(Timer2IntervalMs);
+    connect(Timer2, &QTimer::timeout, this, &NetLink::Timer2Timer);
+}
+
+NetLink::~NetLink() = default;
+
+void NetLink::setVideoApi(bool enabled, const QByteArray& user, const QByteArray& password) {
+    videoApi_ = enabled;
+    videoUser_ = user;
+    videoPassword_ = password;
+}
+
+bool NetLink::activate(QString* error) {
+    if (active_)
+        return true;
+    if (!socket_->bind(bindAddress_, port_, QAbstractSocket::DontShareAddress)) {
+        *error = QStringLiteral("UDP port %1 on %2 cannot be bound: %3.").arg(port_).arg(bindAddress_.toString(),
+                                                                                     socket_->errorString());
+        if (port_ < 1024)
+            *error += QStringLiteral(" Ports below 1024 need privileges on Linux; set another port in kx_site.ini, "
+                                     "[network] port (the same on the server and every client).");
+        return false;
+    }
+    active_ = true;
+    return true;
+}
+
+void NetLink::list(const QString& line) { emit datagramListed(line); }
+
+bool NetLink::resolve(const QString& host, QHostAddress* address) {
+    const QString h = host.trimmed();
+    if (h.isEmpty())
+        return false;
+    if (h == resolvedFor_ && !resolved_.isNull()) {
+        *address = resolved_;
+        return true;
+    }
+    QHostAddress a;
+    if (!a.setAddress(h)) {
+        const QHostInfo info = QHostInfo::fromName(h);
+        for (const QHostAddress& c : info.addresses()) {
+            if (c.protocol() == QAbstractSocket::IPv4Protocol) {
+                a = c;
+                break;
+            }
+        }
+        if (a.isNull())
+            return false;
+    }
+    resolvedFor_ = h;
+    resolved_ = a;
+    *address = a;
+    return true;
+}
+
+bool NetLink::Netz_tx(const QByteArray& message, const QString& address) {
+    if (!active_)
+        return false;
+    QHostAddress to;
+    if (!resolve(address, &to)) {
+        list(QStringLiteral("not sent, no address: ") + visible(message));
+        return false;
+    }
+    return socket_->writeDatagram(message, to, port_) == message.size();
+}
+
+void NetLink::receivePending() {
+    if (!active_)
+        return;
+    while (socket_->hasPendingDatagrams()) {
+        const QNetworkDatagram d = socket_->receiveDatagram(NetMaxDatagram + 1);
+        if (!d.isValid())
+            return;
+        handleDatagram(d.data(), d.senderAddress());
+    }
+    // The server performs one request at a time; what arrives meanwhile waits its turn.
+    if (!link_.ServerMode || processing_)
+        return;
+    processing_ = true;
+    while (!queue_.empty()) {
+        const auto [data, from] = queue_.front();
+        queue_.erase(queue_.begin());
+        serverDatagram(data, from);
+    }
+    processing_ = false;
+}
+
+void NetLink::handleDatagram(const QByteArray& data, const QHostAddress& from) {
+    if (data.isEmpty())
+        return;
+    if (data.size() > NetMaxDatagram) {
+        list(QStringLiteral("ignored: a datagram of more than %1 bytes from %2").arg(NetMaxDatagram).arg(from.toString()));
+        return;
+    }
+    list(QStringLiteral("%1 / ").arg(data.size()) + visible(data));
+    if (link_.ServerMode)
+        queue_.emplace_back(data, from);
+    else if (link_.ClientMode)
+        clientDatagram(data, from);
+}
+
+// --- server ---------------------------------------------------------------------------------
+
+void NetLink::refuseSender(const QHostAddress& from) {
+    const QString to = from.toString();
+    if (clientConnected())
+        Netz_tx(netmsg::ServerInUseClient + ClientAddress.toLatin1(), to);
+    else
+        Netz_tx(netmsg::ServerLocalUse, to);
+}
+
+void NetLink::serverDatagram(const QByteArray& data, const QHostAddress& from) {
+    if (!allowed_.isEmpty() &&
+        std::none_of(allowed_.begin(), allowed_.end(),
+                     [&](const QHostAddress& a) { return a.isEqual(from, QHostAddress::TolerantConversion); })) {
+        list(QStringLiteral("ignored: %1 is not an allowed client").arg(from.toString()));
+        return;
+    }
+    const bool fromClient =
+        clientConnected() && QHostAddress(ClientAddress).isEqual(from, QHostAddress::TolerantConversion);
+    const char first = data[0];
+    if (first == '?' || first == '!' || data.startsWith("SAVE:")) {
+        if (!fromClient) {
+            list(QStringLiteral("refused: %1 is not the connected client").arg(from.toString()));
+            refuseSender(from);
+            return;
+        }
+        if (data.startsWith("SAVE:")) {
+            serverSave(data.mid(5));
+            return;
+        }
+        const QByteArray address = data.mid(1, 4);
+        if (address.size() != 4 || !isHexText(address)) {
+            list(QStringLiteral("ignored: no address"));
+            return;
+        }
+        const int a = HexToWord(address);
+        if (first == '?') {
+            const QByteArray count = data.mid(5, 4);
+            if (data.size() != 9 || !isHexText(count) || HexToWord(count) + 1 > NetMaxReadBytes) {
+                list(QStringLiteral("ignored: not a read the answer can carry"));
+                return;
+            }
+            link_.ReadMatrixBlock(a, count, 1);
+            if (link_.BlockFailed) {
+                // Bytes that did not arrive are not sent as if they had.
+                list(QStringLiteral("read %1 failed: not answered").arg(QString::fromLatin1(address)));
+                return;
+            }
+            const int n = HexToWord(count) + 1;
+            QByteArray answer = "*" + address;
+            answer.append(reinterpret_cast<const char*>(link_.ReceiveBuffer.data()), n);
+            Netz_tx(answer, ClientAddress);
+        } else {
+            const QByteArray hex = data.mid(5);
+            WriteAckCounter = 0;
+            if (hex.isEmpty() || hex.size() % 2 != 0 || !isHexText(hex)) {
+                list(QStringLiteral("ignored: not hex pairs"));
+                writeFailed_ = true;
+                return;
+            }
+            link_.WriteMatrixBlock(a, hex, 1);
+            if (link_.BlockFailed) {
+                writeFailed_ = true;
+                list(QStringLiteral("write %1 failed").arg(QString::fromLatin1(address)));
+            }
+            WriteAckCounter = 0;
+        }
+        return;
+    }
+    if (data.startsWith("Disconnect")) {
+        if (clientConnected() && !fromClient) {
+            refuseSender(from);
+            return;
+        }
+        link_.ui().setStatusText(QStringLiteral("Server !"));
+        emit connectionChanged(false);
+        if (fromClient && link_.LinkOk)
+            serverDisconnect();
+        else
+            refuseSender(from);
+        return;
+    }
+    if (data.startsWith("Connect")) {
+        if (link_.LinkOk) {
+            Netz_tx(netmsg::ServerInUse, from.toString());
+            return;
+        }
+        int port = 0;
+        int station = 0;
+        if (!parseConnect(data, &port, &station)) {
+            list(QStringLiteral("ignored: not a connect of line 1..20 and station 1..98"));
+            return;
+        }
+        setIdle(true);
+        ClientAddress = from.toString();
+        link_.CurrentPort = port;
+        link_.StationNumber = station;
+        serverConnect();
+        return;
+    }
+}
+
+void NetLink::serverSave(const QByteArray& requested) {
+    QString why;
+    const QString path = resolveSavePath(link_.installDir(), QString::fromLatin1(requested), &why);
+    if (path.isEmpty()) {
+        list(QStringLiteral("SAVE refused (%1): ").arg(why) + visible(requested));
+        Netz_tx(netmsg::SaveFailed, ClientAddress);
+        return;
+    }
+    if (!link_.LinkOk || !saveRunner_) {
+        list(QStringLiteral("SAVE refused (no matrix connection): ") + QDir::toNativeSeparators(path));
+        Netz_tx(netmsg::SaveFailed, ClientAddress);
+        return;
+    }
+    const QString client = ClientAddress;
+    const bool ok = saveRunner_(path, [this, client](int block) {
+        Netz_tx("Saving:" + QByteArray::number(block) + "%", client);
+    });
+    list(QStringLiteral("%1: ").arg(ok ? QStringLiteral("saved") : QStringLiteral("SAVE failed")) +
+         QDir::toNativeSeparators(path));
+    Netz_tx(ok ? netmsg::SaveOk : netmsg::SaveFailed, client);
+}
+
+bool NetLink::serverConnect() {
+    const QString station = QString::number(link_.StationNumber);
+    if (videoApi_) {
+        video_ = std::make_unique<VideoApiLibrary>(link_.installDir());
+        if (video_->load())
+            video_->bringUp(link_.CurrentPort, videoUser_, videoPassword_);
+        link_.Delay(12001);
+    }
+    link_.LinkOk = false;
+    if (link_.OpenPort(link_.CurrentPort) == link_.CurrentPort)
+        link_.ConnectProbe();
+    if (link_.LinkOk) {
+        if (clientConnected()) {
+            Netz_tx(netmsg::ConnectOk, ClientAddress);
+            emit clientLabel(QStringLiteral("Client: ") + ClientAddress);
+            WriteAckCounter = 3;
+            writeFailed_ = false;
+            Timer2->start();
+        }
+        emit dialogStatus(QStringLiteral("St.") + station + QStringLiteral(" connected!"));
+        emit connectionChanged(true);
+        link_.ReadBaseParameters();
+        return true;
+    }
+    link_.ClosePort();
+    videoDown();
+    emit dialogStatus(QStringLiteral("St.") + station + QStringLiteral(" no connection!"));
+    emit clientLabel(QString());
+    link_.ui().setStatusText(QStringLiteral("OFFLINE"));
+    // The client would otherwise believe it is connected: it is told, and forgotten.
+    if (clientConnected()) {
+        Netz_tx(netmsg::DisconnectOk, ClientAddress);
+        ClientAddress.clear();
+    }
+    Timer2->stop();
+    emit connectionChanged(false);
+    return false;
+}
+
+void NetLink::serverDisconnect() {
+    if (clientConnected())
+        Netz_tx(netmsg::DisconnectOk, ClientAddress);
+    ClientAddress.clear();
+    Timer2->stop();
+    link_.ClosePort();
+    videoDown();
+    link_.LinkOk = false;
+    emit clientLabel(QString());
+    emit connectionChanged(false);
+}
+
+void NetLink::videoDown() {
+    if (!videoApi_)
+        return;
+    link_.Delay(2000);
+    if (video_) {
+        video_->shutDown(link_.CurrentPort);
+        video_->unload();
+        video_.reset();
+    }
+}
+
+void NetLink::Timer2Timer() {
+    if (WriteAckCounter == 2 && clientConnected()) {
+        Netz_tx(writeFailed_ ? netmsg::WriteFailed : netmsg::WriteOk, ClientAddress);
+        writeFailed_ = false;
+    }
+    WriteAckCounter = std::min(WriteAckCounter + 1, 3);
+}
+
+void NetLink::sendCloseDisconnect() {
+    const QByteArray message = "Disconnect" + QByteArray::number(link_.StationNumber);
+    if (link_.ClientMode && link_.LinkOk)
+        Netz_tx(message, ServerAddress);
+    else if (link_.ServerMode && link_.LinkOk && clientConnected())
+        Netz_tx(message, ClientAddress);
+}
+
+// --- client ---------------------------------------------------------------------------------
+
+void NetLink::setIdle(bool idle) {
+    ClientIdle = idle;
+    emit busyChanged(!idle);
+}
+
+void NetLink::readBaseParametersSoon() {
+    baseReadPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        if (!baseReadPending_)
+            return;
+        if (link_.operationInProgress()) {
+            readBaseParametersSoon();  // after the operation that runs now
+            return;
+        }
+        baseReadPending_ = false;
+        if (link_.ClientMode && link_.LinkOk)
+            link_.ReadBaseParameters();
+    });
+}
+
+void NetLink::clientDatagram(const QByteArray& data, const QHostAddress& from) {
+    QHostAddress server;
+    if (!resolve(ServerAddress, &server) || !server.isEqual(from, QHostAddress::TolerantConversion)) {
+        list(QStringLiteral("ignored: from %1, not the server").arg(from.toString()));
+        return;
+    }
+    const QString station = QString::number(link_.StationNumber);
+    if (data[0] == '*') {
+        const QByteArray address = data.mid(1, 4);
+        if (address.size() != 4 || !isHexText(address))
+            return;
+        const int a = HexToWord(address);
+        const int n = std::min(static_cast<int>(data.size()) - 5, NetMirrorSize - a);
+        for (int i = 0; i < n; ++i)
+            mirror_[static_cast<size_t>(a + i)] = static_cast<uint8_t>(data[5 + i]);
+        ReplyText = address;
+        if (a == awaitAddress_ && n >= awaitBytes_)
+            answered_ = true;
+    } else if (data.startsWith("Connect")) {
+        emit dialogStatus(QStringLiteral("Es.") + station + QStringLiteral(" connected!"));
+        link_.ui().setStatusText(QStringLiteral(" Es.") + station + QStringLiteral(" ok!"));
+        link_.LinkOk = true;
+        emit connectionChanged(true);
+        readBaseParametersSoon();
+    } else if (data.startsWith("Disconnect")) {
+        emit dialogStatus(QStringLiteral("Es.") + station + QStringLiteral(" disconnected!"));
+        link_.LinkOk = false;
+        baseReadPending_ = false;
+        emit connectionChanged(false);
+        link_.ui().setStatusText(QStringLiteral("OFFLINE"));
+    } else if (data.startsWith("Server")) {
+        emit dialogStatus(QStringLiteral("Server in Use !"));
+        link_.LinkOk = false;
+        baseReadPending_ = false;
+        link_.ui().setStatusText(QStringLiteral("OFFLINE"));
+    } else if (data == netmsg::SaveOk) {
+        link_.LinkOk = true;
+        saveState_ = SaveState::Ok;
+        link_.ui().setStatusText(QStringLiteral(" Es.") + station + QStringLiteral(" ok!"));
+        emit busyChanged(false);
+    } else if (data == netmsg::SaveFailed) {
+        link_.LinkOk = true;
+        saveState_ = SaveState::Failed;
+        link_.ui().setStatusText(QString::fromLatin1(netmsg::SaveFailed));
+        emit busyChanged(false);
+    } else if (data.startsWith("Saving:")) {
+        link_.ui().setStatusText(QString::fromLatin1(data));
+    } else if (data == netmsg::WriteOk) {
+        setIdle(true);
+    } else if (data == netmsg::WriteFailed) {
+        setIdle(true);
+        link_.LinkOk = false;
+        link_.LinkCheckDue = true;
+        link_.ui().setStatusText(QString::fromLatin1(netmsg::WriteFailed));
+    }
+}
+
+bool NetLink::waitFor(const std::function<bool()>& done, int ms) {
+    const int64_t start = clock_.nowMs();
+    for (;;) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        receivePending();
+        if (done())
+            return true;
+        const int64_t left = ms - (clock_.nowMs() - start);
+        if (left <= 0)
+            return false;
+        socket_->waitForReadyRead(static_cast<int>(std::min<int64_t>(left, 10)));
+    }
+}
+
+bool NetLink::readPiece(int address, int bytes) {
+    const QByteArray hexAddress = WordToHex(address);
+    ReplyText.clear();
+    awaitAddress_ = address;
+    awaitBytes_ = bytes;
+    answered_ = false;
+    if (!Netz_tx("?" + hexAddress + WordToHex(bytes - 1), ServerAddress)) {
+        awaitAddress_ = -1;
+        return false;
+    }
+    const int64_t start = clock_.nowMs();
+    int left = -1;
+    for (;;) {
+        receivePending();
+        const int64_t elapsed = clock_.nowMs() - start;
+        if (answered_) {
+            left = static_cast<int>(std::max<int64_t>(0, NetAnswerWaitMs - elapsed));
+            break;
+        }
+        if (elapsed >= NetAnswerWaitMs)
+            break;
+        // The window keeps running; a block operation it starts meanwhile is refused.
+        link_.keepWindowAlive();
+        if (!answered_)
+            socket_->waitForReadyRead(static_cast<int>(std::min<int64_t>(10, NetAnswerWaitMs - elapsed)));
+    }
+    awaitAddress_ = -1;
+    emit readReported(QString::fromLatin1(ReplyText) + QStringLiteral("***") + QString::number(std::max(left, 0)) +
+                      QStringLiteral(" ms"));
+    return left >= 0;
+}
+
+void NetLink::read(MatrixLink& link, int address, const QByteArray& count) {
+    const int bytes = HexToWord(count) + 1;
+    if (address + bytes > NetMirrorSize) {
+        link.RequestRefused = true;
+        return;
+    }
+    // An answer carries at most NetMaxReadBytes: a longer block is asked for in pieces.
+    for (int done = 0; done < bytes; done += NetMaxReadBytes) {
+        if (!readPiece(address + done, std::min(NetMaxReadBytes, bytes - done))) {
+            link.ui().showMessage(QStringLiteral("TCP/IP Timeout !"));
+            link.LinkOk = false;
+            link.LinkCheckDue = true;
+            ServerAddress.clear();
+            resolvedFor_.clear();
+            link.ui().setStatusText(QStringLiteral("Server down!"));
+            setIdle(true);
+            return;
+        }
+    }
+    link.LinkOk = true;
+    std::copy(mirror_.begin() + address, mirror_.begin() + address + bytes, link.ReceiveBuffer.begin());
+}
+
+void NetLink::write(MatrixLink& link, int address, const QByteArray& hexPairs) {
+    // The server takes datagrams of at most NetMaxDatagram bytes: a longer block goes in pieces.
+    const int chars = 2 * NetMaxWriteBytes;
+    for (int pos = 0; pos < hexPairs.size(); pos += chars) {
+        if (!Netz_tx("!" + WordToHex(address + pos / 2) + hexPairs.mid(pos, chars), ServerAddress)) {
+            link.LinkOk = false;
+            link.LinkCheckDue = true;
+            return;
+        }
+    }
+    setIdle(false);
+}
+
+void NetLink::clientConnect() {
+    Netz_tx(connectMessage(link_.CurrentPort, link_.StationNumber), ServerAddress);
+    link_.LinkOk = true;
+}
+
+void NetLink::clientDisconnect() {
+    Netz_tx("Disconnect" + QByteArray::number(link_.StationNumber), ServerAddress);
+    link_.LinkOk = false;
+    baseReadPending_ = false;
+    emit connectionChanged(false);
+}
+
+bool NetLink::clientSave(const QString& path) {
+    link_.LinkOk = false;
+    saveState_ = SaveState::Running;
+    emit busyChanged(true);
+    if (!Netz_tx("SAVE:" + path.toLatin1(), ServerAddress)) {
+        saveState_ = SaveState::Failed;
+        emit busyChanged(false);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace kx

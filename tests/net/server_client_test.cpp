@@ -1,0 +1,403 @@
+// Server and client copies over real loopback sockets, in one process: the server on an
+// in-process simulated matrix, the client reaching it through the server.
+#include "tests/net/net_support.h"
+
+#include "persist/data_files.h"
+
+#include <QDir>
+#include <QFile>
+#include <QThread>
+#include <QTimer>
+
+using namespace kxtest;
+
+namespace {
+
+QByteArray fill(int n, int seed) {
+    QByteArray hex;
+    for (int i = 0; i < n; ++i)
+        hex += kx::ByteToHex(static_cast<uint8_t>(seed + 7 * i));
+    return hex;
+}
+
+}  // namespace
+
+// --- the message codec ----------------------------------------------------------------------
+
+TEST(ServerClientCodec, ConnectMessageCarriesTwoDigitPortAndStation) {
+    EXPECT_EQ(kx::connectMessage(5, 12), QByteArray("Connect0512"));
+    EXPECT_EQ(kx::connectMessage(5, 3), QByteArray("Connect053"));
+    EXPECT_EQ(kx::connectMessage(17, 98), QByteArray("Connect1798"));
+
+    struct Case {
+        const char* datagram;
+        bool ok;
+        int port, station;
+    };
+    const Case cases[] = {
+        {"Connect0512", true, 5, 12}, {"Connect053", true, 5, 3},  {"Connect2098", true, 20, 98},
+        {"Connect05", false, 0, 0},   {"Connect05123", false, 0, 0}, {"Connect2199", false, 0, 0},
+        {"Connect0500", false, 0, 0}, {"Connect0x12", false, 0, 0}, {"Connect0099", false, 0, 0},
+        {"Konnect0512", false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        int port = -1, station = -1;
+        EXPECT_EQ(kx::parseConnect(c.datagram, &port, &station), c.ok) << c.datagram;
+        if (c.ok) {
+            EXPECT_EQ(port, c.port) << c.datagram;
+            EXPECT_EQ(station, c.station) << c.datagram;
+        }
+    }
+}
+
+TEST(ServerClientCodec, SavePathStaysInsideTheInstallation) {
+    QTemporaryDir install, outside;
+    ASSERT_TRUE(QDir(install.path()).mkdir("SETS"));
+    ASSERT_TRUE(QFile::link(outside.path(), install.path() + "/out"));
+    ASSERT_TRUE(QFile::link(outside.path() + "/x.dat", install.path() + "/linked.dat"));
+    const QString base = QFileInfo(install.path()).canonicalFilePath();
+    struct Case {
+        QString requested;
+        QString expected;  // empty: refused
+    };
+    const Case cases[] = {
+        {"A.dat", base + "/A.dat"},
+        {"SETS\\A.dat", base + "/SETS/A.dat"},
+        {"SETS/B.DAT", base + "/SETS/B.DAT"},
+        {"../x.dat", {}},
+        {"SETS/../../x.dat", {}},
+        {"/tmp/x.dat", {}},
+        {outside.path() + "/x.dat", {}},
+        {"C:\\x.dat", {}},
+        {"out/x.dat", {}},
+        {"linked.dat", {}},
+        {"A.txt", {}},
+        {".dat", {}},
+        {"NOSUCHDIR/A.dat", {}},
+        {"", {}},
+    };
+    for (const Case& c : cases) {
+        QString why;
+        EXPECT_EQ(kx::resolveSavePath(install.path() + "/", c.requested, &why), c.expected) << qPrintable(c.requested);
+        if (c.expected.isEmpty())
+            EXPECT_FALSE(why.isEmpty()) << qPrintable(c.requested);
+    }
+}
+
+// --- two copies on loopback -----------------------------------------------------------------
+
+class ServerClientLoopback : public ::testing::Test {
+protected:
+    void SetUp() override {
+        a = netAddresses();
+        server = std::make_unique<ServerPeer>(a);
+        client = std::make_unique<ClientPeer>(a);
+        QString e1, e2;
+        if (!server->net.activate(&e1) || !client->net.activate(&e2))
+            GTEST_SKIP() << "loopback port not available: " << qPrintable(e1 + e2);
+        // While the client waits for an answer, the server copy runs and the client's time goes on.
+        client->ui.hook = [this] {
+            server->net.receivePending();
+            client->clock.advance(20);
+        };
+        server->sim.poke(1, kx::mem::StationAddr, 0x12);
+    }
+
+    // Lets both copies take their datagrams until done() holds; false when it never did.
+    bool pump(const std::function<bool()>& done, int turns = 200) {
+        for (int i = 0; i < turns; ++i) {
+            QCoreApplication::processEvents();
+            server->net.receivePending();
+            client->net.receivePending();
+            if (done())
+                return true;
+            QThread::msleep(2);
+        }
+        return false;
+    }
+    void settle() {
+        pump([] { return false; }, 10);
+    }
+
+    void connectClient() {
+        client->link.CurrentPort = 5;
+        client->link.StationNumber = 12;
+        client->net.clientConnect();
+        ASSERT_TRUE(pump([this] {
+            return client->dialog.contains("Es.12 connected!") && !client->net.baseReadPending();
+        })) << qPrintable(server->lines.join('\n'));
+        // Timer2 is ticked by hand where a test needs it.
+        server->net.Timer2->stop();
+    }
+
+    int receivedCount(const QString& text) const {
+        return static_cast<int>(std::count_if(client->lines.begin(), client->lines.end(),
+                                              [&](const QString& l) { return l.endsWith(" / " + text); }));
+    }
+
+    NetAddresses a;
+    std::unique_ptr<ServerPeer> server;
+    std::unique_ptr<ClientPeer> client;
+};
+
+TEST_F(ServerClientLoopback, ConnectTakesLineAndStationAndReadsBaseParameters) {
+    server->sim.poke(1, kx::mem::CameraCountAddr, 48);
+    server->sim.poke(1, kx::mem::CameraCountAddr + 1, 9);
+    connectClient();
+    EXPECT_TRUE(server->lines.contains("11 / Connect0512"));
+    EXPECT_EQ(server->link.CurrentPort, 5);
+    EXPECT_EQ(server->link.StationNumber, 12);
+    EXPECT_TRUE(server->link.LinkOk);
+    EXPECT_EQ(server->net.ClientAddress, a.client);
+    EXPECT_TRUE(client->link.LinkOk);
+    EXPECT_TRUE(client->ui.statusTexts.contains(" Es.12 ok!"));
+    // The client's base parameters came through the server.
+    EXPECT_EQ(client->link.CameraCount, 48);
+    EXPECT_EQ(client->link.MonitorCount, 9);
+    EXPECT_EQ(client->link.StationNumber, 12);
+}
+
+TEST_F(ServerClientLoopback, ClientReadFillsMirrorAndEndsTheWait) {
+    connectClient();
+    const uint8_t bytes[] = {0x11, 0x22, 0x33, 0x44};
+    for (int i = 0; i < 4; ++i)
+        server->sim.poke(1, static_cast<uint16_t>(0xB85E + i), bytes[i]);
+    QString report;
+    QObject::connect(&client->net, &kx::NetLink::readReported, [&](const QString& t) { report = t; });
+    const int64_t before = client->clock.nowMs();
+    client->link.ReadMatrixBlock(0xB85E, "0003", 1);
+    EXPECT_FALSE(client->link.BlockFailed);
+    EXPECT_TRUE(client->link.LinkOk);
+    EXPECT_LT(client->clock.nowMs() - before, kx::NetAnswerWaitMs);
+    EXPECT_TRUE(report.startsWith("B85E***")) << qPrintable(report);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(client->net.mirror(0xB85E + i), bytes[i]);
+        EXPECT_EQ(client->link.ReceiveBuffer[i], bytes[i]);
+    }
+    EXPECT_TRUE(server->lines.contains("9 / ?B85E0003"));
+}
+
+TEST_F(ServerClientLoopback, LongBlocksTravelInPiecesThatFitADatagram) {
+    connectClient();
+    // 200 bytes written (more than one datagram carries) and 400 bytes read back.
+    const QByteArray hex = fill(200, 3);
+    client->link.WriteMatrixBlock(0xC000, hex, 1);
+    EXPECT_FALSE(client->link.BlockFailed);
+    ASSERT_TRUE(pump([&] { return server->sim.peek(1, 0xC000 + 199) == kx::HexToByte(hex.right(2)); }));
+    for (int i = 0; i < 200; ++i)
+        ASSERT_EQ(server->sim.peek(1, static_cast<uint16_t>(0xC000 + i)), kx::HexToByte(hex.mid(2 * i, 2))) << i;
+    for (int i = 200; i < 400; ++i)
+        server->sim.poke(1, static_cast<uint16_t>(0xC000 + i), static_cast<uint8_t>(i));
+    client->link.ReadMatrixBlock(0xC000, "018F", 1);
+    ASSERT_FALSE(client->link.BlockFailed);
+    for (int i = 0; i < 400; ++i)
+        ASSERT_EQ(client->link.ReceiveBuffer[i], server->sim.peek(1, static_cast<uint16_t>(0xC000 + i))) << i;
+}
+
+TEST_F(ServerClientLoopback, ThreeQuickWritesGiveOneWriteOkTwoTicksLater) {
+    connectClient();
+    client->link.WriteMatrixBlock(0xB85E, "0A", 1);
+    client->link.WriteMatrixBlock(0xB85F, "0B", 1);
+    client->link.WriteMatrixBlock(0xB860, "0C", 1);
+    EXPECT_FALSE(client->net.ClientIdle);
+    ASSERT_TRUE(pump([&] { return server->sim.peek(1, 0xB860) == 0x0C; }));
+    EXPECT_EQ(server->sim.peek(1, 0xB85E), 0x0A);
+    EXPECT_EQ(server->sim.peek(1, 0xB85F), 0x0B);
+    std::vector<int> seen;
+    for (int tick = 1; tick <= 5; ++tick) {
+        server->net.Timer2Timer();
+        settle();
+        seen.push_back(receivedCount("Write ok"));
+    }
+    // The counter runs 0, 1, 2 after the last write: the tick that finds 2 sends, once.
+    EXPECT_EQ(seen, (std::vector<int>{0, 0, 1, 1, 1}));
+    EXPECT_TRUE(client->net.ClientIdle);
+    EXPECT_TRUE(client->link.LinkOk);
+}
+
+TEST_F(ServerClientLoopback, AFailedWriteIsNotAcknowledgedAsWritten) {
+    connectClient();
+    server->link.ClosePort();  // the matrix can no longer be reached
+    client->link.WriteMatrixBlock(0xB85E, "0A", 1);
+    ASSERT_TRUE(pump([&] { return server->lines.contains("write B85E failed"); }));
+    for (int tick = 0; tick < 3; ++tick)
+        server->net.Timer2Timer();
+    ASSERT_TRUE(pump([&] { return client->net.ClientIdle; }));
+    EXPECT_EQ(receivedCount("Write ok"), 0);
+    EXPECT_EQ(receivedCount("Write failed!"), 1);
+    EXPECT_FALSE(client->link.LinkOk);
+}
+
+TEST_F(ServerClientLoopback, AFailedServerReadIsNotAnsweredWithOldBytes) {
+    connectClient();
+    server->link.ClosePort();
+    client->link.ReadMatrixBlock(0xB85E, "0003", 1);
+    EXPECT_TRUE(client->link.BlockFailed);
+    EXPECT_FALSE(client->link.LinkOk);
+    EXPECT_TRUE(server->lines.contains("read B85E failed: not answered"));
+    EXPECT_TRUE(client->ui.statusTexts.contains("Server down!"));
+}
+
+TEST_F(ServerClientLoopback, ASecondClientGetsServerInUse) {
+    connectClient();
+    Stranger second;
+    ASSERT_TRUE(second.bind(a));
+    second.send("Connect0512", a.server);
+    QList<QByteArray> answers;
+    ASSERT_TRUE(pump([&] {
+        answers += second.received();
+        return !answers.isEmpty();
+    }));
+    EXPECT_EQ(answers, QList<QByteArray>{"Server in Use!"});
+    EXPECT_EQ(server->net.ClientAddress, a.client);  // the first client keeps the server
+}
+
+TEST_F(ServerClientLoopback, AStrangersRequestsChangeNothing) {
+    connectClient();
+    Stranger stranger;
+    ASSERT_TRUE(stranger.bind(a));
+    const uint8_t before = server->sim.peek(1, 0xB85E);
+    stranger.send("!B85EFF", a.server);
+    stranger.send("SAVE:stolen.dat", a.server);
+    stranger.send("?B85E0003", a.server);
+    stranger.send("Disconnect12", a.server);
+    QList<QByteArray> answers;
+    ASSERT_TRUE(pump([&] {
+        answers += stranger.received();
+        return answers.size() >= 4;
+    }));
+    const QByteArray inUse = "Server in Use!Client: " + a.client.toLatin1();
+    EXPECT_EQ(answers, (QList<QByteArray>{inUse, inUse, inUse, inUse}));
+    EXPECT_EQ(server->sim.peek(1, 0xB85E), before);
+    EXPECT_FALSE(QFile::exists(server->dir.path() + "/stolen.dat"));
+    EXPECT_TRUE(server->link.LinkOk);
+    EXPECT_EQ(server->net.ClientAddress, a.client);
+    EXPECT_EQ(receivedCount("Disconnect ok!"), 0);
+}
+
+TEST_F(ServerClientLoopback, WithoutAClientEveryRequestIsRefused) {
+    Stranger stranger;
+    ASSERT_TRUE(stranger.bind(a));
+    const uint8_t before = server->sim.peek(1, 0xB85E);
+    stranger.send("!B85EFF", a.server);
+    stranger.send("Disconnect1", a.server);
+    QList<QByteArray> answers;
+    ASSERT_TRUE(pump([&] {
+        answers += stranger.received();
+        return answers.size() >= 2;
+    }));
+    EXPECT_EQ(answers, (QList<QByteArray>{"Server in local Use!", "Server in local Use!"}));
+    EXPECT_EQ(server->sim.peek(1, 0xB85E), before);
+}
+
+TEST_F(ServerClientLoopback, DatagramsLongerThan319BytesAreIgnoredNotCut) {
+    connectClient();
+    // "!" + address + 157 pairs is 319 bytes: written; one pair more is 321 bytes: ignored.
+    const QByteArray fits = "!C000" + fill(157, 1);
+    const QByteArray tooLong = "!C200" + fill(158, 2);
+    ASSERT_EQ(fits.size(), 319);
+    client->net.Netz_tx(tooLong, a.server);
+    client->net.Netz_tx(fits, a.server);
+    ASSERT_TRUE(pump([&] { return server->sim.peek(1, 0xC000 + 156) == kx::HexToByte(fits.right(2)); }));
+    EXPECT_TRUE(server->lines.contains(QStringLiteral("ignored: a datagram of more than 319 bytes from %1").arg(a.client)));
+    for (int i = 0; i < 158; ++i)
+        ASSERT_EQ(server->sim.peek(1, static_cast<uint16_t>(0xC200 + i)), 0) << i;
+}
+
+TEST_F(ServerClientLoopback, SavePathsOutsideTheInstallationAreRefused) {
+    connectClient();
+    bool ran = false;
+    server->net.setSaveRunner([&](const QString&, const std::function<void(int)>&) { return ran = true; });
+    QTemporaryDir outside;
+    for (const QString& path : {QStringLiteral("../x.dat"), QStringLiteral("/tmp/x.dat"), outside.path() + "/x.dat",
+                                QStringLiteral("SETS\\..\\..\\x.dat"), QStringLiteral("x.exe")}) {
+        ASSERT_TRUE(client->net.clientSave(path));
+        ASSERT_TRUE(pump([&] { return client->net.saveState() != kx::NetLink::SaveState::Running; })) << qPrintable(path);
+        EXPECT_EQ(client->net.saveState(), kx::NetLink::SaveState::Failed) << qPrintable(path);
+        EXPECT_TRUE(client->link.LinkOk) << qPrintable(path);
+        EXPECT_TRUE(std::any_of(server->lines.begin(), server->lines.end(),
+                                [](const QString& l) { return l.startsWith("SAVE refused"); }));
+    }
+    EXPECT_FALSE(ran);
+    EXPECT_FALSE(QFile::exists(QFileInfo(server->dir.path() + "/../x.dat").absoluteFilePath()));
+    EXPECT_FALSE(QFile::exists(outside.path() + "/x.dat"));
+    EXPECT_EQ(receivedCount("SAVE FAILED"), 5);
+}
+
+TEST_F(ServerClientLoopback, SaveDownloadsIntoTheInstallationWithProgress) {
+    connectClient();
+    for (int i = 0; i < 0x6800; i += 97)
+        server->sim.poke(1, static_cast<uint16_t>(0x9800 + i), static_cast<uint8_t>(i / 97));
+    server->net.setSaveRunner([&](const QString& path, const std::function<void(int)>& progress) {
+        server->link.TransferBusy = true;
+        const kx::TransferOutcome r =
+            kx::downloadDataFile(server->link, path, kx::DownloadKind::Standard, [&](int block) { progress(block); });
+        server->link.TransferBusy = false;
+        return r.ok;
+    });
+    ASSERT_TRUE(client->net.clientSave("SET1.dat"));
+    ASSERT_TRUE(pump([&] { return client->net.saveState() != kx::NetLink::SaveState::Running; }, 2000));
+    EXPECT_EQ(client->net.saveState(), kx::NetLink::SaveState::Ok);
+    EXPECT_EQ(receivedCount("Saving:1%"), 1);
+    EXPECT_EQ(receivedCount("Saving:104%"), 1);
+    EXPECT_TRUE(client->link.LinkOk);
+    EXPECT_EQ(client->ui.statusTexts.last(), " Es.12 ok!");
+    QFile f(server->dir.path() + "/SET1.dat");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray data = f.readAll();
+    ASSERT_EQ(data.size(), 0x6800);
+    for (int i = 0; i < 0x6800; ++i)
+        ASSERT_EQ(static_cast<uint8_t>(data[i]), server->sim.peek(1, static_cast<uint16_t>(0x9800 + i))) << i;
+}
+
+TEST_F(ServerClientLoopback, ClientReadTimeOutSaysServerDown) {
+    client->ui.hook = [this] { client->clock.advance(100); };  // the server never answers
+    client->link.LinkOk = true;
+    const int64_t before = client->clock.nowMs();
+    client->link.ReadMatrixBlock(0xB85E, "0003", 1);
+    EXPECT_TRUE(client->link.BlockFailed);
+    EXPECT_FALSE(client->link.LinkOk);
+    EXPECT_GE(client->clock.nowMs() - before, kx::NetAnswerWaitMs);
+    EXPECT_TRUE(client->ui.messages.contains("TCP/IP Timeout !"));
+    EXPECT_TRUE(client->ui.statusTexts.contains("Server down!"));
+    EXPECT_TRUE(client->net.ServerAddress.isEmpty());
+}
+
+TEST_F(ServerClientLoopback, DisconnectFromEitherSide) {
+    connectClient();
+    client->net.clientDisconnect();
+    ASSERT_TRUE(pump([&] { return client->dialog.contains("Es.12 disconnected!"); }));
+    EXPECT_FALSE(server->net.clientConnected());
+    EXPECT_FALSE(server->link.LinkOk);
+    EXPECT_FALSE(server->link.portIsOpen(5));
+    EXPECT_FALSE(client->link.LinkOk);
+
+    client->dialog.clear();
+    connectClient();
+    server->net.sendCloseDisconnect();  // the server program closes
+    ASSERT_TRUE(pump([&] { return client->dialog.contains("Es.12 disconnected!"); }));
+    EXPECT_FALSE(client->link.LinkOk);
+}
+
+TEST_F(ServerClientLoopback, AnAllowListKeepsOtherAddressesOut) {
+    server->net.setAllowedClients({QHostAddress(a.stranger)});
+    client->link.CurrentPort = 5;
+    client->link.StationNumber = 12;
+    client->net.clientConnect();
+    EXPECT_TRUE(pump([&] { return server->lines.contains(QStringLiteral("ignored: %1 is not an allowed client").arg(a.client)); }));
+    settle();
+    EXPECT_FALSE(server->net.clientConnected());
+    EXPECT_FALSE(server->link.LinkOk);
+    EXPECT_TRUE(client->dialog.isEmpty());
+}
+
+TEST_F(ServerClientLoopback, AMatrixThatDoesNotAnswerLeavesTheClientDisconnected) {
+    server->sim.poke(1, kx::mem::StationAddr, 0x07);  // the matrix is station 7, not 12
+    client->link.CurrentPort = 5;
+    client->link.StationNumber = 12;
+    client->net.clientConnect();
+    ASSERT_TRUE(pump([&] { return client->dialog.contains("Es.12 disconnected!"); }, 4000));
+    EXPECT_FALSE(server->net.clientConnected());
+    EXPECT_FALSE(server->link.LinkOk);
+    EXPECT_FALSE(client->link.LinkOk);
+}
