@@ -1,0 +1,2 @@
+// The terminal key dialogs against the in-process simulator and the offline images.
+#include "tests/app/app_fixture.h"
