@@ -80,30 +80,30 @@ private:
 int keyCodeOffset(int key) { return keyCodeByte(key); }
 
 bool storeKeyEdit(MatrixAccess& mem, KeyEdit& k) {
-    if (k.macroMode) {
+    // The working copy takes a byte only once its write went through, so that the opener's
+    // label shows what the matrix holds after a failed write.
+    auto put = [&](int address, int position, int value, int bank) {
+        mem.writeByte(address, static_cast<uint8_t>(value), bank);
+        if (mem.failed())
+            return;
         k.written = true;
-        if (k.working) {
-            (*k.working)[k.key - 1] = static_cast<char>(k.code);
-            (*k.working)[47 + k.key] = static_cast<char>(k.option);
-        }
-        mem.writeByte(k.macroAddress + k.key - 1, static_cast<uint8_t>(k.code), MacroBank);
-        mem.writeByte(k.macroAddress + 47 + k.key, static_cast<uint8_t>(k.option), MacroBank);
+        if (k.working)
+            (*k.working)[position] = static_cast<char>(value);
+    };
+    if (k.macroMode) {
+        put(k.macroAddress + k.key - 1, k.key - 1, k.code, MacroBank);
+        put(k.macroAddress + 47 + k.key, 47 + k.key, k.option, MacroBank);
         return true;
     }
     const int offset = keyCodeOffset(k.key);
     if (k.tableAddress + offset == ProtectedKeyCodeAddress)
         return false;
-    k.written = true;
-    if (k.working)
-        (*k.working)[k.key - 1] = static_cast<char>(k.code);
-    mem.writeByte(k.tableAddress + offset, static_cast<uint8_t>(k.code));
+    put(k.tableAddress + offset, k.key - 1, k.code, 1);
     if (k.key > 32) {
         k.option = 0;
         return true;
     }
-    if (k.working)
-        (*k.working)[47 + k.key] = static_cast<char>(k.option);
-    mem.writeByte(k.tableAddress + 47 + k.key, static_cast<uint8_t>(k.option));
+    put(k.tableAddress + 47 + k.key, 47 + k.key, k.option, 1);
     return true;
 }
 

@@ -82,7 +82,9 @@ TTermshow::TTermshow(ProgramState& state, MatrixLink& link, UserPrompts& prompts
     connect(Button1, &QPushButton::clicked, this, &TTermshow::Button1Click);
     BitBtn41 = makeButton(QStringLiteral("BitBtn41"), QStringLiteral("Print !"), this);
     connect(BitBtn41, &QPushButton::clicked, this, &TTermshow::BitBtn41Click);
-    CancelBtn->hide();  // the form's cancel button is hidden: leaving by the close box writes nothing
+    // The form's cancel button is hidden: leaving by the close box writes nothing.
+    CancelBtn->setObjectName(QStringLiteral("BitBtn42"));
+    CancelBtn->hide();
 
     auto* tools = new QHBoxLayout;
     tools->addWidget(Label2);
