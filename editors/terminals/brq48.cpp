@@ -127,15 +127,7 @@ void Tbrq48_show::relabelAll() {
 void Tbrq48_show::BitBtn3Click(int key) {
     if (key < BrqFirstKey || key >= BrqFirstKey + BrqFKeys)
         return;
-    KeyEdit edit;
-    edit.key = key;
-    edit.code = workingCode(t_.working, key);
-    edit.option = workingOption(t_.working, key);
-    edit.tableAddress = t_.address;
-    edit.working = &t_.working;
-    TTermopt dlg(state_, link_, prompts_, edit, this);
-    runDialog(dlg);
-    if (edit.written) {
+    if (editTableKey(state_, link_, prompts_, this, t_, key)) {
         texts_ = Beschriften(state_.Texts);
         relabel(key);
     }
@@ -156,12 +148,8 @@ void Tbrq48_show::Button1Click() {
         else
             mem_.write(t_.address, mem_.read(keyTableAddress(source), KeyTableSize));
     });
-    mem_.reset();
-    const KeyTableCopy now = loadKeyTable(mem_, terminal_, false);
-    if (!mem_.failed()) {
-        t_ = now;
+    if (reloadKeyTable(mem_, terminal_, t_))
         relabelAll();
-    }
 }
 
 void Tbrq48_show::BitBtn41Click() {

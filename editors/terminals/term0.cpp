@@ -59,15 +59,7 @@ void TTerm0_show::BitBtn1Click(int key) {
     if (key < 5 || key > 8)
         return;
     SpinEdit1->setValue(key);
-    KeyEdit edit;
-    edit.key = key;
-    edit.code = workingCode(t_.working, key);
-    edit.option = workingOption(t_.working, key);
-    edit.tableAddress = t_.address;
-    edit.working = &t_.working;
-    TTermopt dlg(state_, link_, prompts_, edit, this);
-    runDialog(dlg);
-    if (edit.written) {
+    if (editTableKey(state_, link_, prompts_, this, t_, key)) {
         texts_ = Beschriften(state_.Texts);
         relabel(key);
     }

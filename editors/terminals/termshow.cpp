@@ -37,6 +37,28 @@ void writeWholeKeyTable(MatrixAccess& mem, int terminal, const QByteArray& table
     mem.write(address + Terminal0InterfaceByte + 1, table.mid(Terminal0InterfaceByte + 1));
 }
 
+bool reloadKeyTable(MatrixAccess& mem, int terminal, KeyTableCopy& t) {
+    mem.reset();
+    const KeyTableCopy now = loadKeyTable(mem, terminal, false);
+    if (mem.failed())
+        return false;
+    t = now;
+    return true;
+}
+
+bool editTableKey(ProgramState& state, MatrixLink& link, UserPrompts& prompts, QWidget* parent, KeyTableCopy& t,
+                  int key) {
+    KeyEdit edit;
+    edit.key = key;
+    edit.code = workingCode(t.working, key);
+    edit.option = workingOption(t.working, key);
+    edit.tableAddress = t.address;
+    edit.working = &t.working;
+    TTermopt dlg(state, link, prompts, edit, parent);
+    prompts.runDialog(dlg);
+    return edit.written;
+}
+
 QByteArray keyTableSource(MatrixAccess& mem, int source) {
     if (source < 1)
         return standardKeyTable();
@@ -138,15 +160,7 @@ void TTermshow::relabelAll() {
 void TTermshow::BitBtn1Click(int key) {
     if (key < 1 || key > TerminalKeyCount)
         return;
-    KeyEdit edit;
-    edit.key = key;
-    edit.code = workingCode(t_.working, key);
-    edit.option = workingOption(t_.working, key);
-    edit.tableAddress = t_.address;
-    edit.working = &t_.working;
-    TTermopt dlg(state_, link_, prompts_, edit, this);
-    runDialog(dlg);
-    if (edit.written) {
+    if (editTableKey(state_, link_, prompts_, this, t_, key)) {
         texts_ = Beschriften(state_.Texts);
         relabel(key);
     }
@@ -166,12 +180,8 @@ void TTermshow::Button1Click() {
         writeWholeKeyTable(mem_, terminal_, bytes);
     });
     // Show what the table holds now, whatever the transfer managed.
-    mem_.reset();
-    const KeyTableCopy now = loadKeyTable(mem_, terminal_, false);
-    if (!mem_.failed()) {
-        t_ = now;
+    if (reloadKeyTable(mem_, terminal_, t_))
         relabelAll();
-    }
 }
 
 void TTermshow::BitBtn41Click() {

@@ -26,6 +26,12 @@ KeyTableCopy loadKeyTable(MatrixAccess& mem, int terminal, bool repair);
 // Writes all 80 bytes to terminal's table; terminal 0 in three blocks around bytes 13 and 61,
 // which belong to the base parameters and the interface dialog.
 void writeWholeKeyTable(MatrixAccess& mem, int terminal, const QByteArray& table);
+// Reads the table again in a round of its own (after a bulk write, whatever it managed); false
+// and t unchanged when the read failed.
+bool reloadKeyTable(MatrixAccess& mem, int terminal, KeyTableCopy& t);
+// Opens the key options dialog on a key of the table; true when it wrote.
+bool editTableKey(ProgramState& state, MatrixLink& link, UserPrompts& prompts, QWidget* parent, KeyTableCopy& t,
+                  int key);
 // "Standard !" (source 0) or "Copy #" n (n = 1..15): the bytes to write.
 QByteArray keyTableSource(MatrixAccess& mem, int source);
 
