@@ -9,13 +9,7 @@
 #include "editors/terminals/display.h"
 #include "editors/terminals/key_dialogs.h"
 #include "editors/terminals/kx_t_sel.h"
-#if __has_include("editors/terminals/macro_select.h")
 #include "editors/terminals/macro_select.h"
-#else
-namespace kx {
-void openMacroSelection(ProgramState& state, MatrixLink& link, UserPrompts& prompts, QWidget* parent);
-}
-#endif
 #include "link/udp_link.h"
 
 namespace kx {

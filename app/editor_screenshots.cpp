@@ -11,6 +11,13 @@
 #include "editors/system/ustation.h"
 #include "editors/terminals/display.h"
 #include "editors/terminals/kx_t_sel.h"
+#include "editors/terminals/brq48.h"
+#include "editors/terminals/key_codes.h"
+#include "editors/terminals/macro_select.h"
+#include "editors/terminals/macro_show.h"
+#include "editors/terminals/term0.h"
+#include "editors/terminals/termopt.h"
+#include "editors/terminals/termshow.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>
@@ -62,6 +69,21 @@ QByteArray demoImage() {
         poke(mem::TerminalOutputs + t, t + 1);
     for (int t : {1, 2, 5})
         poke(BuiltInDisplayAddr + t, 1);
+    // Terminal 1: the standard key table with a few keys of other families; terminal 2: a BRQ.
+    QByteArray keys = standardKeyTable();
+    const int samples[][3] = {{11, 93, 150}, {14, 93, 5}, {17, 98, 12}, {22, 105, 7}, {27, 86, 4}, {30, 94, 3}};
+    for (const auto& s : samples) {
+        keys[s[0] - 1] = static_cast<char>(s[1]);
+        keys[47 + s[0]] = static_cast<char>(s[2]);
+    }
+    for (int i = 0; i < KeyTableSize; ++i)
+        poke(keyTableAddress(1) + i, static_cast<uint8_t>(keys[i]));
+    const QByteArray brq = brqLayout();
+    const int fkeys[] = {11, 12, 13, 14, 56, 58, 57, 81, 82, 98};
+    for (int i = 0; i < 48; ++i)
+        poke(keyTableAddress(2) + i, i >= 17 && i <= 26 ? fkeys[i - 17] : static_cast<uint8_t>(brq[i]));
+    for (int i = 4; i < 8; ++i)
+        poke(Terminal0KeyTable + i, 0x60 + i);
     return m;
 }
 
@@ -210,6 +232,62 @@ bool renderEditorScreenshots(TKX_MAIN& window, const QString& outDir,
         }
         state.ServerAddress = serverAddress;
     }
+    auto shot = [&](QDialog& d, const char* name) {
+        d.show();
+        QCoreApplication::processEvents();
+        ok &= save(&d, outDir + QLatin1Char('/') + QLatin1String(name));
+        d.hide();
+    };
+    {
+        state.SelectedTerminal = 1;
+        const bool pinOption = state.TerminalPinOption;
+        state.TerminalPinOption = true;
+        TTermshow d(state, link, prompts, &window);
+        shot(d, "terminal_keys_dialog.png");
+        state.TerminalPinOption = pinOption;
+    }
+    {
+        const struct {
+            int key, code, option;
+            const char* file;
+        } keys[] = {{23, 12, 5, "key_options_monitor.png"},
+                    {11, 93, 160, "key_options_port.png"},
+                    {35, 76, 0, "key_options_key35.png"}};
+        for (const auto& k : keys) {
+            KeyEdit edit;
+            edit.key = k.key;
+            edit.code = k.code;
+            edit.option = k.option;
+            edit.tableAddress = keyTableAddress(1);
+            TTermopt d(state, link, prompts, edit, &window);
+            shot(d, k.file);
+        }
+    }
+    {
+        state.SelectedTerminal = 0;
+        TTerm0_show d(state, link, prompts, &window);
+        shot(d, "terminal0_keys_dialog.png");
+    }
+    {
+        state.SelectedTerminal = 2;
+        Tbrq48_show d(state, link, prompts, &window);
+        shot(d, "brq48_keys_dialog.png");
+    }
+    {
+        // The macros live in bank 3 of a second-generation matrix.
+        link.WriteMatrixBlock(0xBC12, "04", 1);
+        link.ReadBaseParameters();
+        link.WriteMatrixBlock(macroAddress(1), "0B0C3856625E", 3);
+        link.WriteMatrixBlock(macroAddress(1) + 48, "050600090103", 3);
+        link.WriteMatrixBlock(mem::MacroSelection, "0C1F", 3);
+        Tmacro_select d(state, link, prompts, &window);
+        shot(d, "macro_select_dialog.png");
+        state.SelectedMacro = 1;
+        TMacroShow m(state, link, prompts, &window);
+        shot(m, "macro_steps_dialog.png");
+        state.SelectedMacro = 0;
+    }
+    state.SelectedTerminal = 1;
 
     static_cast<LinkState&>(link) = saved;
     files.setInstallDir(link.installDir());

@@ -8,10 +8,12 @@
 // Exit status: 0 success, 1 link failure, 2 usage, file or local configuration error; diff
 // exits 3 when the sets differ. A failure prints one line on stderr.
 #include "common/install_dir.h"
+#include "common/language_text.h"
 #include "common/settings_file.h"
 #include "common/settings_values.h"
 #include "common/site_settings.h"
 #include "common/text_codec.h"
+#include "editors/terminals/key_codes.h"
 #include "link/block_read.h"
 #include "link/matrix_link.h"
 #include "link/net_link.h"
@@ -54,6 +56,9 @@ const char* const kUsage =
     "                                companions): one line BANK:XXXX-YYYY NAME per run of\n"
     "                                differing bytes, then: N bytes differ in M ranges;\n"
     "                                exit 0 equal, 3 different\n"
+    "  keys export T                 terminal T's (0..19) key table as CSV on stdout, columns\n"
+    "                                key,code,option,label,picture,hint; one row per key 1..40,\n"
+    "                                hints in the language of DIR/kxw.ini; writes nothing\n"
     "  set-record N TEXT             writes record N of DIR/kxw.ini (created with the main\n"
     "                                program's defaults when missing); no matrix needed\n"
     "  serve                         a server copy for client copies on UDP port [network] port\n"
@@ -349,6 +354,19 @@ std::optional<Command> checkCommand(const Options& o, bool offline, QString* err
         }
         return c;
     }
+    if (c.name == "keys") {
+        if (args.size() != 2 || args[0] != "export") {
+            *error = QStringLiteral("keys takes export and a terminal number 0..19");
+            return std::nullopt;
+        }
+        bool ok = false;
+        c.address = args[1].toInt(&ok);
+        if (!ok || c.address < 0 || c.address > 19) {
+            *error = QStringLiteral("keys export: T must be a terminal number 0..19");
+            return std::nullopt;
+        }
+        return c;
+    }
     if (!o.clientHost.isEmpty() && (c.name == "diff" || o.changed || o.bank > 1)) {
         *error = QStringLiteral("through a server copy only bank 1 and the commands probe, base, read, write, download and upload");
         return std::nullopt;
@@ -400,6 +418,35 @@ std::optional<Command> checkCommand(const Options& o, bool offline, QString* err
         return std::nullopt;
     }
     return c;
+}
+
+// One CSV field (RFC 4180): quoted when it holds a comma, a quote or a line break.
+QString csvField(const QString& s) {
+    if (!s.contains(QLatin1Char(',')) && !s.contains(QLatin1Char('"')) && !s.contains(QLatin1Char('\n')) &&
+        !s.contains(QLatin1Char('\r')))
+        return s;
+    QString q = s;
+    q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+// The export of a terminal's key table: a header row and one row per key, CRLF line ends.
+QByteArray keysCsv(const QByteArray& table, const kx::KeyTexts& texts) {
+    QString out = QStringLiteral("key,code,option,label,picture,hint\r\n");
+    const QByteArray working = kx::keyWorkingCopy(table);
+    for (int key = 1; key <= kx::TerminalKeyCount; ++key) {
+        const int code = kx::workingCode(working, key);
+        const int option = kx::workingOption(working, key);
+        const kx::KeyFace face = kx::keyFace(code, option, texts);
+        out += QStringLiteral("%1,%2,%3,%4,%5,%6\r\n")
+                   .arg(key)
+                   .arg(code)
+                   .arg(option)
+                   .arg(csvField(face.label))
+                   .arg(face.picture)
+                   .arg(csvField(face.hint));
+    }
+    return out.toUtf8();
 }
 
 // diff FILE and upload --changed FILE, once the base parameters have been read: the matrix's
@@ -796,6 +843,27 @@ int main(int argc, char** argv) {
         if (missingBank3)
             ui.note(QStringLiteral("Block 3 does not exist ! (bank 1 has been written)"));
         std::printf("%s %d blocks %s\n", qPrintable(cmd.name), r.blocksDone, qPrintable(cmd.file));
+        return ui.done();
+    }
+    if (cmd.name == "keys") {
+        // Hints in the language the settings file selects.
+        const kx::LanguageInfo* language = kx::findLanguage(settings.language);
+        if (!language)
+            language = &kx::defaultLanguage();
+        kx::LanguageText file;
+        QString why;
+        if (!file.load(dir + QLatin1String(language->textFile), &why))
+            return ui.fail(ExitUsage, QStringLiteral("cannot read the language text file %1").arg(why));
+        const int terminal = cmd.address;
+        const int address = terminal == 0 ? kx::Terminal0KeyTable : kx::keyTableAddress(terminal);
+        bool ok = false;
+        const QByteArray table = kx::readMatrixBytes(link, address, kx::KeyTableSize, 1, &ok);
+        if (o.offline && !ok)
+            return ui.fail(ExitUsage, QStringLiteral("reading the offline image failed"));
+        if (!ok)
+            return ui.fail(ExitLink, QStringLiteral("reading the key table of terminal %1 failed").arg(terminal));
+        const QByteArray csv = keysCsv(table, kx::Beschriften(file));
+        std::fwrite(csv.constData(), 1, static_cast<size_t>(csv.size()), stdout);
         return ui.done();
     }
     if (o.bank > 1) {

@@ -50,6 +50,23 @@ std::vector<LineUse> usedLanguageLines() {
         r.push_back({n, 0});
     for (int n : {NetLineNumber, NetStationNumber})
         r.push_back({n, 0});
+    // Operator terminal keys.
+    for (int n = KeyOptTitle; n <= KeyOptRadio36; ++n)
+        r.push_back({n, 0});
+    for (int n = KeyOptTextFirst; n <= KeyOptTextLast; ++n)
+        if (n != 322 && n != 323 && n != 380 && n != 382 && n != 385 && n != 388)  // no role
+            r.push_back({n, 0});
+    for (int n = KeyTextFirst; n <= KeyTextLast; ++n)
+        if (n != 461 && n != 540)  // no role
+            r.push_back({n, 60});
+    for (int n : {KeyOptRadio41, Term0Caption, KeyPosSeqFirst, MacroCaptionPrefix, BrqModelMessage})
+        r.push_back({n, 60});
+    for (int n = KeyPosSeqFirst + 1; n <= KeyMacroNone; ++n)
+        r.push_back({n, 85});
+    for (int n = KeyOptPellaroFirst; n <= KeyHintPinCode; ++n)
+        r.push_back({n, 0});
+    for (int n = KeyOptTransmitLabel; n <= KeyOptTransmitKeyLast; ++n)
+        r.push_back({n, 0});
     return r;
 }
 

@@ -126,6 +126,38 @@ inline constexpr int MonitorHintList = 1239;
 inline constexpr int MonitorHintLabel4 = 1240;
 inline constexpr int MonitorHintProtocol = 1241;
 
+// Operator terminal keys: key options dialog TTermopt, the key dialogs TTermshow, TTerm0_show,
+// Tbrq48_show and the macro dialogs.
+inline constexpr int KeyOptTitle = 280;           // TTermopt caption
+inline constexpr int KeyOptLabel1 = 281;
+inline constexpr int KeyOptRadio1 = 282;          // RadioButton1..RadioButton26: 282..307
+inline constexpr int KeyOptRadio40 = 308;         // PIN code key
+inline constexpr int KeyOptRadio36 = 309;         // every area
+inline constexpr int KeyOptTextFirst = 319;       // 319..444: descriptions and parameter names
+inline constexpr int KeyOptTextLast = 444;
+inline constexpr int KeyTextFirst = 450;          // 450..558: label and hint texts of the key codes
+inline constexpr int KeyTextLast = 546;           //   (450..546 at most 60 characters)
+inline constexpr int KeyCaptionPrefix = 539;      // TTermshow / Tbrq48_show caption, then the terminal
+inline constexpr int KeyPrintHeader = 541;        // printed header: then date and time
+inline constexpr int KeyPrintTerminal = 542;      //   then this, then the terminal
+inline constexpr int KeyPinNote = 543;            // Label2 of TTermshow
+inline constexpr int KeyOptRadio43 = 545;         // "Toggeln" (also a port hint suffix)
+inline constexpr int KeyOptRadio42 = 546;         // "Impuls" (also a port hint suffix)
+inline constexpr int KeyOptRadio41 = 547;         // "dauernd setzen"
+inline constexpr int Term0Caption = 548;          // TTerm0_show
+inline constexpr int KeyPosSeqFirst = 549;        // 549..551: position sequence kinds
+inline constexpr int KeyMacroHint = 552;
+inline constexpr int KeyMacroNone = 553;          // also RadioButton38
+inline constexpr int MacroCaptionPrefix = 555;    // TMacroShow caption, then the macro
+inline constexpr int BrqModelMessage = 558;       // Tbrq48_show cancel after a model change
+inline constexpr int KeyOptPellaroFirst = 1500;   // 1500..1522: recorder functions 1..23
+inline constexpr int KeyHintPinCode = 1523;       // hint of the PIN code key
+inline constexpr int KeyOptTransmitLabel = 1540;  // Label3 of codes 86 and 92
+inline constexpr int KeyOptTransmitDevice = 1541; // then the device
+inline constexpr int KeyOptTransmitNoDevice = 1542;
+inline constexpr int KeyOptTransmitKeyFirst = 1543;  // 1543..1557: transmission keys 1..15
+inline constexpr int KeyOptTransmitKeyLast = 1557;
+
 // Additions of ours, from 1600 on (above the highest fixed line number, 1557).
 // Main window command row: captions (at most 10 characters) and the hints that no fixed line
 // gives (HelpBtn takes HelpCaption; SAVE, LOAD, RESET_B, OPTIONS and HelpBtn take the hints

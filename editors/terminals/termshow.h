@@ -1,0 +1,75 @@
+// TTermshow: the 40 keys of a KXT terminal on its 80-byte key table, the terminal's PIN code,
+// the standard table or a copy of another terminal's table, and printing.
+#pragma once
+
+#include "editors/editor_support.h"
+#include "editors/terminals/key_codes.h"
+#include "editors/terminals/termopt.h"
+
+#include <QLabel>
+#include <QToolButton>
+#include <array>
+
+namespace kx {
+
+// A terminal's key table as the keyboard dialogs hold it.
+struct KeyTableCopy {
+    int address = 0;     // table address of the terminal
+    QByteArray table;    // the 80 bytes as read (after the repair)
+    QByteArray working;  // keys 33..40 at positions 32..39
+};
+
+// Table address of terminal t (0..19).
+int terminalTableAddress(int terminal);
+// Reads the table; with repair, writes bytes 32..44 when a fixed pan/tilt byte is wrong.
+KeyTableCopy loadKeyTable(MatrixAccess& mem, int terminal, bool repair);
+// Writes all 80 bytes to terminal's table; terminal 0 in three blocks around bytes 13 and 61,
+// which belong to the base parameters and the interface dialog.
+void writeWholeKeyTable(MatrixAccess& mem, int terminal, const QByteArray& table);
+// Reads the table again in a round of its own (after a bulk write, whatever it managed); false
+// and t unchanged when the read failed.
+bool reloadKeyTable(MatrixAccess& mem, int terminal, KeyTableCopy& t);
+// Opens the key options dialog on a key of the table; true when it wrote.
+bool editTableKey(ProgramState& state, MatrixLink& link, UserPrompts& prompts, QWidget* parent, KeyTableCopy& t,
+                  int key);
+// "Standard !" (source 0) or "Copy #" n (n = 1..15): the bytes to write.
+QByteArray keyTableSource(MatrixAccess& mem, int source);
+
+class TTermshow : public EditorDialog {
+    Q_OBJECT
+public:
+    TTermshow(ProgramState& state, MatrixLink& link, UserPrompts& prompts, QWidget* parent = nullptr);
+
+    void BitBtn1Click(int key);
+    void Button1Click();
+    void SpinEdit2Change();
+    void BitBtn41Click();
+
+    QToolButton* key(int k) const { return keys_[static_cast<size_t>(k)]; }
+    const QByteArray& working() const { return t_.working; }
+    const KeyTexts& keyTexts() const { return texts_; }
+
+    QLabel* Image1;
+    QLabel* Label1;
+    QLabel* Label2;
+    QSpinBox* SpinEdit1;
+    QSpinBox* SpinEdit2;
+    QPushButton* Button1;
+    QPushButton* BitBtn41;
+
+protected:
+    void load() override;
+    void store() override;
+
+private:
+    void relabel(int k);
+    void relabelAll();
+
+    std::array<QToolButton*, TerminalKeyCount + 1> keys_{};
+    KeyTableCopy t_;
+    KeyTexts texts_;
+    int terminal_ = 1;
+    int pin_ = 0;
+};
+
+}  // namespace kx

@@ -1,0 +1,663 @@
+// The terminal key dialogs against the simulated matrix and the offline images: controls set by
+// name, OK / Cancel pressed, bytes checked in matrix memory.
+#include "editors/terminals/brq48.h"
+#include "editors/terminals/key_dialogs.h"
+#include "editors/terminals/macro_select.h"
+#include "editors/terminals/macro_show.h"
+#include "editors/terminals/term0.h"
+#include "editors/terminals/termopt.h"
+#include "editors/terminals/termshow.h"
+#include "tests/app/app_fixture.h"
+#include "tests/editors/editor_test_support.h"
+#include "tests/support/pdf_pages.h"
+
+#include <QScrollBar>
+#include <map>
+
+using namespace kx;
+using namespace kxtest;
+
+namespace {
+
+class TerminalDialogs : public AppFixture {
+protected:
+    void online() {
+        AppFixture::online();
+        ready();
+    }
+    // Offline images of a second-generation matrix (type 4), so that bank 3 is there.
+    // The images must exist (files().create()) before.
+    void offlineType4() {
+        files().poke(1, 0xBC12, 4);
+        ASSERT_TRUE(create());
+        link->OfflineImageLoaded = true;
+        link->ReadBaseParameters();
+        ASSERT_EQ(link->MatrixType, 4);
+        ready();
+    }
+    void ready() {
+        tick();  // loads the captions
+        state.PinLockEngaged = false;
+        prompts.onDialog = [this](QDialog& d) {
+            auto it = actions.find(d.objectName());
+            if (it != actions.end())
+                it->second(d);
+        };
+    }
+    ImageFiles files() const { return ImageFiles(root); }
+    void pokeTable(int address, const QByteArray& bytes) {
+        for (int i = 0; i < bytes.size(); ++i)
+            sim.poke(1, static_cast<uint16_t>(address + i), static_cast<uint8_t>(bytes[i]));
+    }
+    QByteArray peekTable(int address, int n = KeyTableSize, int bank = 1) const {
+        QByteArray r;
+        for (int i = 0; i < n; ++i)
+            r.append(static_cast<char>(sim.peek(bank, static_cast<uint16_t>(address + i))));
+        return r;
+    }
+    void open(KeyDialogKind kind, int terminal) {
+        state.SelectedTerminal = terminal;
+        openKeyDialog(kind, state, *link, prompts, window.get());
+    }
+    std::vector<Transfer> writesSince(size_t from) const { return writesOf(transfersOn(dev->wire, from)); }
+
+    template <class T>
+    static T* get(QDialog& d, const QString& name) {
+        T* w = d.findChild<T*>(name);
+        EXPECT_NE(w, nullptr) << qPrintable(name);
+        return w;
+    }
+    static void click(QDialog& d, const QString& name) { get<QAbstractButton>(d, name)->click(); }
+    static QString keyText(QDialog& d, const QString& name) { return get<QToolButton>(d, name)->text(); }
+
+    std::map<QString, std::function<void(QDialog&)>> actions;
+};
+
+// --- the 40-key dialog ---------------------------------------------------------------------------
+
+TEST_F(TerminalDialogs, ShowRepairsTheFixedKeysOnlyWhenOneIsWrong) {
+    pokeTable(keyTableAddress(3), standardKeyTable());
+    QByteArray broken = standardKeyTable();
+    broken[40] = 0x00;  // one fixed pan/tilt byte
+    broken[37] = 0x5A;  // key 34's code, between the fixed bytes
+    pokeTable(keyTableAddress(4), broken);
+    online();
+    QStringList captions;
+    actions["Termshow"] = [&](QDialog& d) {
+        captions << keyText(d, "BitBtn1") << keyText(d, "BitBtn23") << keyText(d, "BitBtn34");
+        click(d, "OKBtn");
+    };
+    size_t from = dev->wire.size();
+    open(KeyDialogKind::Termshow, 3);
+    for (const Transfer& w : writesSince(from))
+        EXPECT_NE(w.address, keyTableAddress(3) + 32) << "a right table is not repaired";
+
+    from = dev->wire.size();
+    open(KeyDialogKind::Termshow, 4);
+    std::vector<Transfer> repair;
+    for (const Transfer& w : writesSince(from))
+        if (w.address == keyTableAddress(4) + 32)
+            repair.push_back(w);
+    ASSERT_EQ(repair.size(), 1u);
+    EXPECT_EQ(repair[0].count, 13);
+    QByteArray expected = standardKeyTable().mid(32, 13);
+    expected[5] = 0x5A;  // the key code at byte 37 goes out unchanged
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(repair[0].data.data()), 13), expected);
+    EXPECT_EQ(peekTable(keyTableAddress(4)).at(40), 0x3D);
+    EXPECT_EQ(captions.mid(0, 2), (QStringList{"0", "MON1"}));
+    EXPECT_EQ(captions[5], "90");  // key 34 of terminal 4: code 90 has no function
+}
+
+TEST_F(TerminalDialogs, KeyClickEditsTheKeyThroughTheOptionsDialogAndRelabelsIt) {
+    pokeTable(keyTableAddress(2), standardKeyTable());
+    online();
+    QString before, after;
+    actions["Termshow"] = [&](QDialog& d) {
+        before = keyText(d, "BitBtn23");
+        click(d, "BitBtn23");
+        after = keyText(d, "BitBtn23");
+        click(d, "OKBtn");
+    };
+    actions["Termopt"] = [&](QDialog& d) {
+        auto* spin2 = get<QScrollBar>(d, "Spin2");
+        EXPECT_EQ(spin2->value(), 1);
+        spin2->setValue(40);
+        EXPECT_EQ(static_cast<TTermopt&>(d).edit().code, 50);
+        spin2->setValue(41);
+        EXPECT_EQ(static_cast<TTermopt&>(d).edit().code, 100);
+        get<QScrollBar>(d, "Spin1")->setValue(7);
+        click(d, "OKBtn");
+    };
+    open(KeyDialogKind::Termshow, 2);
+    EXPECT_EQ(before, "MON1");
+    EXPECT_EQ(after, "7->41");
+    const QByteArray t = peekTable(keyTableAddress(2));
+    EXPECT_EQ(static_cast<uint8_t>(t[22]), 100);
+    EXPECT_EQ(static_cast<uint8_t>(t[47 + 23]), 7);
+}
+
+TEST_F(TerminalDialogs, CancelInTheOptionsDialogWritesNothing) {
+    pokeTable(keyTableAddress(2), standardKeyTable());
+    online();
+    actions["Termshow"] = [&](QDialog& d) {
+        click(d, "BitBtn5");
+        EXPECT_EQ(keyText(d, "BitBtn5"), "4");
+        click(d, "OKBtn");
+    };
+    actions["Termopt"] = [&](QDialog& d) {
+        click(d, "RadioButton10");
+        click(d, "CancelBtn");
+    };
+    open(KeyDialogKind::Termshow, 2);
+    EXPECT_EQ(peekTable(keyTableAddress(2)), standardKeyTable());
+}
+
+TEST_F(TerminalDialogs, KeysAbove32OfferOptionFreeKindsAndGetNoOptionByte) {
+    pokeTable(keyTableAddress(5), standardKeyTable());
+    sim.poke(1, static_cast<uint16_t>(keyTableAddress(5) + 79), 0xAA);  // option byte of key 32
+    online();
+    std::map<int, bool> enabled;
+    actions["Termshow"] = [&](QDialog& d) {
+        click(d, "BitBtn35");
+        click(d, "OKBtn");
+    };
+    actions["Termopt"] = [&](QDialog& d) {
+        for (int n : {1, 3, 10, 15, 17, 19, 21, 27, 36, 38, 39, 11, 12, 13, 14, 18, 20})
+            enabled[n] = get<QRadioButton>(d, QStringLiteral("RadioButton%1").arg(n))->isEnabled();
+        EXPECT_TRUE(get<QPushButton>(d, "Button5")->isEnabled());
+        click(d, "RadioButton18");  // relay family, code 73
+        click(d, "OKBtn");
+    };
+    size_t from = dev->wire.size();
+    open(KeyDialogKind::Termshow, 5);
+    for (int n : {1, 3, 10, 15, 17, 19, 21, 27, 36, 38, 39})
+        EXPECT_FALSE(enabled[n]) << "RadioButton" << n;
+    for (int n : {11, 12, 13, 14, 18, 20})
+        EXPECT_TRUE(enabled[n]) << "RadioButton" << n;
+    // Key 35's code is table byte 39; no option byte is written for it (OK of the key dialog
+    // writes the PIN code).
+    std::vector<int> written;
+    for (const Transfer& w : writesSince(from))
+        if (w.address != terminalPinAddress(5))
+            written.push_back(w.address);
+    EXPECT_EQ(written, (std::vector<int>{keyTableAddress(5) + 39}));
+    EXPECT_EQ(sim.peek(1, static_cast<uint16_t>(keyTableAddress(5) + 39)), 73);
+    EXPECT_EQ(sim.peek(1, static_cast<uint16_t>(keyTableAddress(5) + 79)), 0xAA);
+
+    // With the service unlock every kind is there.
+    state.ServiceMenuUnlocked = true;
+    actions["Termopt"] = [&](QDialog& d) {
+        for (int n : {1, 3, 10, 15, 38})
+            EXPECT_TRUE(get<QRadioButton>(d, QStringLiteral("RadioButton%1").arg(n))->isEnabled());
+        click(d, "CancelBtn");
+    };
+    open(KeyDialogKind::Termshow, 5);
+}
+
+TEST_F(TerminalDialogs, ImageDoubleClickSetsTheServiceUnlock) {
+    online();
+    KeyEdit edit;
+    edit.key = 36;
+    edit.code = 60;
+    edit.tableAddress = keyTableAddress(1);
+    TTermopt d(state, *link, prompts, edit, window.get());
+    d.show();
+    EXPECT_FALSE(state.ServiceMenuUnlocked);
+    d.Image5DblClick();
+    EXPECT_TRUE(state.ServiceMenuUnlocked);
+}
+
+// The options dialog's own logic, opened directly on a key.
+class TerminalKeyOptionsDialog : public TerminalDialogs {
+protected:
+    std::unique_ptr<TTermopt> openOptions(int key, int code, int option) {
+        edit = KeyEdit{};
+        edit.key = key;
+        edit.code = code;
+        edit.option = option;
+        edit.tableAddress = keyTableAddress(6);
+        auto d = std::make_unique<TTermopt>(state, *link, prompts, edit, window.get());
+        d->show();
+        return d;
+    }
+    KeyEdit edit;
+};
+
+TEST_F(TerminalKeyOptionsDialog, RelayModeButtonsMoveTheOption) {
+    online();
+    auto d = openOptions(4, 0, 0);
+    const struct {
+        const char* button;
+        int option;
+    } steps[] = {{"RadioButton23", 150}, {"RadioButton43", 160}, {"RadioButton42", 170}, {"RadioButton41", 150},
+                 {"RadioButton42", 170}, {"RadioButton43", 160}, {"RadioButton25", 129}, {"RadioButton43", 130},
+                 {"RadioButton41", 129}, {"RadioButton24", 140}, {"RadioButton21", 64}};
+    for (const auto& s : steps) {
+        click(*d, s.button);
+        EXPECT_EQ(edit.code, 93) << s.button;
+        EXPECT_EQ(edit.option, s.option) << s.button;
+    }
+    click(*d, "RadioButton25");
+    EXPECT_TRUE(get<QFrame>(*d, "Panel1")->isVisible());
+    EXPECT_FALSE(get<QRadioButton>(*d, "RadioButton42")->isVisible()) << "no pulse for the collective relay";
+    click(*d, "RadioButton23");
+    EXPECT_TRUE(get<QRadioButton>(*d, "RadioButton42")->isVisible());
+    // The port number moves inside the mode's range.
+    get<QScrollBar>(*d, "Spin1")->setValue(153);
+    EXPECT_EQ(edit.option, 153);
+    click(*d, "RadioButton43");
+    EXPECT_EQ(edit.option, 163);
+}
+
+TEST_F(TerminalKeyOptionsDialog, MacroNumberIsCutToTheMatrixTypesMaximum) {
+    sim.poke(1, 0xBC12, 0);
+    online();
+    openOptions(3, 94, 20);
+    EXPECT_EQ(edit.option, 8);
+    link->MatrixType = 4;
+    openOptions(3, 94, 20);
+    EXPECT_EQ(edit.option, 20);
+    openOptions(3, 94, 40);
+    EXPECT_EQ(edit.option, 32);
+}
+
+TEST_F(TerminalKeyOptionsDialog, KindsKeypadAndSpinButtonSetCodeAndOption) {
+    online();
+    auto d = openOptions(7, 11, 9);
+    const struct {
+        const char* control;
+        int code, option;
+    } steps[] = {{"RadioButton4", 51, 128}, {"RadioButton5", 51, 1},   {"RadioButton33", 52, 6},
+                 {"RadioButton36", 52, 0},  {"Button7", 7, 0},         {"Button10", 0, 0},
+                 {"Button11", 99, 0},       {"RadioButton39", 86, 1},  {"RadioButton17", 81, 0},
+                 {"RadioButton2", 10, 0},   {"Button12", 10, 255},     {"Button12", 10, 0}};
+    for (const auto& s : steps) {
+        click(*d, s.control);
+        EXPECT_EQ(edit.code, s.code) << s.control;
+        EXPECT_EQ(edit.option, s.option) << s.control;
+    }
+    click(*d, "RadioButton14");
+    EXPECT_EQ(edit.code, 68);
+    auto* spin = get<SpinButton>(*d, "SpinButton1");
+    for (int expected : {69, 70, 71, 76, 77, 77}) {
+        spin->upButton()->click();
+        EXPECT_EQ(edit.code, expected);
+    }
+    // The description follows the code.
+    EXPECT_FALSE(get<QLabel>(*d, "Label4")->text().isEmpty());
+}
+
+TEST_F(TerminalKeyOptionsDialog, Terminal0Key14WritesNothing) {
+    online();
+    edit = KeyEdit{};
+    edit.key = 14;
+    edit.code = 16;
+    edit.tableAddress = Terminal0KeyTable;
+    TTermopt d(state, *link, prompts, edit, window.get());
+    d.show();
+    click(d, "RadioButton11");
+    const size_t from = dev->wire.size();
+    click(d, "OKBtn");
+    EXPECT_TRUE(writesSince(from).empty());
+    EXPECT_FALSE(edit.written);
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+}
+
+TEST_F(TerminalDialogs, AFailedKeyWriteKeepsTheOptionsDialogOpen) {
+    pokeTable(keyTableAddress(2), standardKeyTable());
+    online();
+    bool stayedOpen = false;
+    QString caption;
+    actions["Termshow"] = [&](QDialog& d) {
+        click(d, "BitBtn9");
+        caption = keyText(d, "BitBtn9");
+        d.reject();
+    };
+    actions["Termopt"] = [&](QDialog& d) {
+        click(d, "RadioButton8");
+        get<QScrollBar>(d, "Spin1")->setValue(5);
+        sim.setSilent(true);
+        click(d, "OKBtn");
+        sim.setSilent(false);
+        stayedOpen = d.isVisible() && d.result() != QDialog::Accepted;
+    };
+    open(KeyDialogKind::Termshow, 2);
+    EXPECT_TRUE(stayedOpen);
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    // The code of key 9 failed, its option was not written.
+    EXPECT_TRUE(prompts.messages[0].contains("BD06")) << qPrintable(prompts.messages[0]);
+    EXPECT_TRUE(prompts.messages[0].contains("BD36")) << qPrintable(prompts.messages[0]);
+    EXPECT_EQ(caption, "8") << "the key keeps its label until a write went through";
+}
+
+TEST_F(TerminalDialogs, StandardAndCopyRewriteTheTable) {
+    QByteArray three(KeyTableSize, '\0');
+    for (int i = 0; i < KeyTableSize; ++i)
+        three[i] = static_cast<char>(200 - i);
+    pokeTable(keyTableAddress(3), three);
+    pokeTable(keyTableAddress(7), QByteArray(KeyTableSize, '\x11'));
+    online();
+    QString captionAfterCopy;
+    actions["Termshow"] = [&](QDialog& d) {
+        auto* source = get<QSpinBox>(d, "SpinEdit2");
+        source->setValue(3);
+        EXPECT_EQ(get<QPushButton>(d, "Button1")->text(), "Copy #3");
+        click(d, "Button1");
+        captionAfterCopy = keyText(d, "BitBtn1");
+        source->setValue(0);
+        EXPECT_EQ(get<QPushButton>(d, "Button1")->text(), "Standard !");
+        d.reject();
+    };
+    open(KeyDialogKind::Termshow, 7);
+    EXPECT_EQ(peekTable(keyTableAddress(7)), three);
+    EXPECT_EQ(captionAfterCopy, "200");
+
+    actions["Termshow"] = [&](QDialog& d) {
+        click(d, "Button1");
+        EXPECT_EQ(keyText(d, "BitBtn23"), "MON1");
+        d.reject();
+    };
+    open(KeyDialogKind::Termshow, 7);
+    EXPECT_EQ(peekTable(keyTableAddress(7)), standardKeyTable());
+}
+
+TEST_F(TerminalDialogs, Terminal0TableIsWrittenAroundTheBytesOfOtherEditors) {
+    pokeTable(Terminal0KeyTable, QByteArray(KeyTableSize, '\x22'));
+    online();
+    state.ServiceMenuUnlocked = true;  // terminal 0 as a 40-key terminal
+    size_t from = 0;
+    actions["Termshow"] = [&](QDialog& d) {
+        from = dev->wire.size();
+        click(d, "Button1");
+        d.reject();
+    };
+    open(KeyDialogKind::Termshow, 0);
+    std::vector<std::pair<int, int>> blocks;
+    for (const Transfer& w : writesSince(from))
+        blocks.emplace_back(w.address, w.count);
+    EXPECT_EQ(blocks, (std::vector<std::pair<int, int>>{{0xBC5E, 13}, {0xBC6C, 47}, {0xBC9C, 18}}));
+    QByteArray expected = standardKeyTable();
+    expected[13] = 0x22;
+    expected[61] = 0x22;
+    EXPECT_EQ(peekTable(Terminal0KeyTable), expected);
+}
+
+TEST_F(TerminalDialogs, PinCodeIsWrittenOnOkAsTwoBinaryBytes) {
+    online();
+    state.TerminalPinOption = true;
+    sim.poke(1, static_cast<uint16_t>(terminalPinAddress(6)), 5);
+    sim.poke(1, static_cast<uint16_t>(terminalPinAddress(6) + 1), 2);
+    int shown = -1;
+    actions["Termshow"] = [&](QDialog& d) {
+        auto* pin = get<QSpinBox>(d, "SpinEdit1");
+        shown = pin->value();
+        EXPECT_TRUE(pin->isVisible());
+        pin->setValue(1234);
+        click(d, "OKBtn");
+    };
+    open(KeyDialogKind::Termshow, 6);
+    EXPECT_EQ(shown, 205);
+    EXPECT_EQ(sim.peek(1, static_cast<uint16_t>(terminalPinAddress(6))), 34);
+    EXPECT_EQ(sim.peek(1, static_cast<uint16_t>(terminalPinAddress(6) + 1)), 12);
+
+    // Without the option the field is hidden and OK writes the stored code back unchanged.
+    state.TerminalPinOption = false;
+    actions["Termshow"] = [&](QDialog& d) {
+        EXPECT_FALSE(get<QSpinBox>(d, "SpinEdit1")->isVisible());
+        click(d, "OKBtn");
+    };
+    open(KeyDialogKind::Termshow, 6);
+    EXPECT_EQ(sim.peek(1, static_cast<uint16_t>(terminalPinAddress(6))), 34);
+}
+
+TEST_F(TerminalDialogs, PinLockWritesNothing) {
+    QByteArray broken = standardKeyTable();
+    broken[33] = 0;
+    pokeTable(keyTableAddress(8), broken);
+    online();
+    state.PinLockEngaged = true;
+    const size_t from = dev->wire.size();
+    actions["Termshow"] = [&](QDialog& d) {
+        EXPECT_FALSE(get<QPushButton>(d, "OKBtn")->isEnabled());
+        click(d, "Button1");
+        d.reject();
+    };
+    open(KeyDialogKind::Termshow, 8);
+    EXPECT_TRUE(writesSince(from).empty());
+    EXPECT_EQ(peekTable(keyTableAddress(8)), broken);
+}
+
+TEST_F(TerminalDialogs, PrintGivesOneNonBlankPage) {
+    pokeTable(keyTableAddress(1), standardKeyTable());
+    online();
+    const QString pdf = root + "keys.pdf";
+    state.Printer->printToFile(pdf);
+    bool buttonsBack = false;
+    actions["Termshow"] = [&](QDialog& d) {
+        click(d, "BitBtn41");
+        buttonsBack = get<QPushButton>(d, "BitBtn41")->isVisible() && get<QPushButton>(d, "OKBtn")->isVisible() &&
+                      !get<QLabel>(d, "Label1")->isVisible();
+        d.reject();
+    };
+    open(KeyDialogKind::Termshow, 1);
+    EXPECT_TRUE(buttonsBack);
+    EXPECT_TRUE(prompts.messages.empty());
+    EXPECT_EQ(pdfInfo(pdf).pages, 1);
+    EXPECT_GT(inkOf(pdfPageImage(pdf, 1)).pixels, 1000);
+}
+
+TEST_F(TerminalDialogs, OfflineTheKeysComeFromTheImage) {
+    files().create();
+    for (int i = 0; i < KeyTableSize; ++i)
+        files().poke(1, keyTableAddress(9) + i, static_cast<uint8_t>(standardKeyTable()[i]));
+    ASSERT_TRUE(create());
+    link->OfflineImageLoaded = true;
+    ready();
+    actions["Termshow"] = [&](QDialog& d) {
+        EXPECT_EQ(keyText(d, "BitBtn18"), "Start 1");
+        click(d, "BitBtn18");
+        click(d, "OKBtn");
+    };
+    actions["Termopt"] = [&](QDialog& d) {
+        get<QScrollBar>(d, "Spin1")->setValue(9);
+        click(d, "OKBtn");
+    };
+    open(KeyDialogKind::Termshow, 9);
+    EXPECT_EQ(files().peek(1, keyTableAddress(9) + 47 + 18), 9);
+}
+
+// --- terminal 0 and the BRQ keyboard --------------------------------------------------------------
+
+TEST_F(TerminalDialogs, Terminal0ShowsFourFunctionKeys) {
+    QByteArray t0(KeyTableSize, '\0');
+    t0[4] = 57;
+    t0[52] = 3;
+    t0[7] = 93;
+    t0[55] = 150;
+    pokeTable(Terminal0KeyTable, t0);
+    online();
+    QStringList captions;
+    actions["Term0_show"] = [&](QDialog& d) {
+        for (const char* n : {"BitBtn2", "BitBtn1", "BitBtn3", "BitBtn4"})
+            captions << keyText(d, n);
+        EXPECT_FALSE(get<QPushButton>(d, "CancelBtn")->isVisible());
+        click(d, "BitBtn4");  // F 4 = key 8
+        click(d, "OKBtn");
+    };
+    actions["Termopt"] = [&](QDialog& d) {
+        click(d, "RadioButton24");
+        click(d, "OKBtn");
+    };
+    const size_t from = dev->wire.size();
+    open(KeyDialogKind::Term0, 0);
+    EXPECT_EQ(captions, (QStringList{"Stop 3", "0", "0", "D.0+"}));
+    // The fixed bytes were wrong: bytes 32..44 repaired; key 8 written; nothing else.
+    std::vector<int> written;
+    for (const Transfer& w : writesSince(from))
+        written.push_back(w.address);
+    EXPECT_EQ(written, (std::vector<int>{Terminal0KeyTable + 32, Terminal0KeyTable + 7, Terminal0KeyTable + 55}));
+    EXPECT_EQ(sim.peek(1, static_cast<uint16_t>(Terminal0KeyTable + 55)), 140);
+}
+
+class TerminalBrq : public TerminalDialogs {
+protected:
+    QByteArray brqTable() const {
+        QByteArray t = brqLayout() + QByteArray(32, '\0');
+        const int fkeys[] = {11, 12, 13, 14, 56, 58, 57, 81, 82, 98};
+        for (int f = 0; f < 10; ++f)
+            t[17 + f] = static_cast<char>(fkeys[f]);
+        for (int i = 48; i < 80; ++i)
+            t[i] = static_cast<char>(i);
+        return t;
+    }
+};
+
+TEST_F(TerminalBrq, OkLeavesARightLayoutAloneAndRepairsAWrongOne) {
+    QByteArray t = brqTable();
+    t[16] = 0x01;
+    t[28] = 0x02;
+    pokeTable(keyTableAddress(4), t);
+    online();
+    QStringList captions;
+    actions["brq48_show"] = [&](QDialog& d) {
+        captions << keyText(d, "BitBtn3") << keyText(d, "BitBtn12");
+        EXPECT_TRUE(get<QToolButton>(d, "BitBtn3")->toolTip().startsWith("F1:"));
+        click(d, "BitBtn1");
+    };
+    size_t from = dev->wire.size();
+    open(KeyDialogKind::Brq48, 4);
+    EXPECT_TRUE(writesSince(from).empty());
+    EXPECT_EQ(captions, (QStringList{"65->1", "RES.74"}));
+
+    sim.poke(1, static_cast<uint16_t>(keyTableAddress(4) + 3), 0x30);
+    from = dev->wire.size();
+    open(KeyDialogKind::Brq48, 4);
+    const std::vector<Transfer> w = writesSince(from);
+    ASSERT_EQ(w.size(), 1u);
+    EXPECT_EQ(w[0].address, keyTableAddress(4));
+    EXPECT_EQ(w[0].count, 48);
+    const QByteArray now = peekTable(keyTableAddress(4));
+    EXPECT_EQ(now.left(48), brqRepaired(brqTable()));
+    EXPECT_EQ(now.mid(17, 10), brqTable().mid(17, 10)) << "F1..F10 kept";
+    EXPECT_EQ(now.mid(48), brqTable().mid(48)) << "options untouched";
+}
+
+TEST_F(TerminalBrq, StandardClearsTheFunctionKeysAndKeepsTheOptions) {
+    QByteArray t = brqTable();
+    t[16] = 0x01;
+    t[0] = 0x09;
+    pokeTable(keyTableAddress(5), t);
+    online();
+    actions["brq48_show"] = [&](QDialog& d) {
+        click(d, "Button1");
+        EXPECT_EQ(keyText(d, "BitBtn3"), "");
+        d.reject();
+    };
+    open(KeyDialogKind::Brq48, 5);
+    const QByteArray now = peekTable(keyTableAddress(5));
+    for (int i = 17; i <= 26; ++i)
+        EXPECT_EQ(static_cast<uint8_t>(now[i]), 0x63);
+    EXPECT_EQ(now[0], 0x00);
+    EXPECT_EQ(now[16], 0x01) << "byte 16 keeps its value";
+    EXPECT_EQ(now.mid(48), t.mid(48));
+}
+
+TEST_F(TerminalBrq, CancelAfterAModelChangeSaysSoOnce) {
+    pokeTable(keyTableAddress(6), brqTable());
+    online();
+    state.BrqModelChanged = true;
+    actions["brq48_show"] = [&](QDialog& d) { click(d, "BitBtn2"); };
+    open(KeyDialogKind::Brq48, 6);
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0], state.Texts.line(558));
+    EXPECT_FALSE(state.BrqModelChanged);
+    open(KeyDialogKind::Brq48, 6);
+    EXPECT_EQ(prompts.messages.size(), 1u);
+}
+
+TEST_F(TerminalBrq, CopyTakesAllEightyBytesOfTheSource) {
+    pokeTable(keyTableAddress(2), brqTable());
+    pokeTable(keyTableAddress(11), standardKeyTable());
+    online();
+    actions["brq48_show"] = [&](QDialog& d) {
+        get<QSpinBox>(d, "SpinEdit1")->setValue(11);
+        EXPECT_EQ(get<QPushButton>(d, "Button1")->text(), "Copy #11");
+        click(d, "Button1");
+        d.reject();
+    };
+    open(KeyDialogKind::Brq48, 2);
+    EXPECT_EQ(peekTable(keyTableAddress(2)), standardKeyTable());
+}
+
+// --- macros -----------------------------------------------------------------------------------
+
+TEST_F(TerminalDialogs, MacroSelectionStoresContactsAndTheStartFlag) {
+    files().create();
+    files().poke(3, mem::MacroSelection + 4, 77);
+    files().poke(3, mem::MacroSelectionFlag, 0x05);
+    offlineType4();
+    actions["macro_select"] = [&](QDialog& d) {
+        EXPECT_EQ(get<QSpinBox>(d, "SpinEdit5")->value(), 77);
+        EXPECT_TRUE(get<QCheckBox>(d, "CheckBox1")->isChecked());
+        get<QSpinBox>(d, "SpinEdit32")->setValue(255);
+        get<QSpinBox>(d, "SpinEdit1")->setValue(3);
+        click(d, "OKBtn");
+    };
+    openMacroSelection(state, *link, prompts, window.get());
+    EXPECT_EQ(files().peek(3, mem::MacroSelection), 3);
+    EXPECT_EQ(files().peek(3, mem::MacroSelection + 4), 77);
+    EXPECT_EQ(files().peek(3, mem::MacroSelection + 31), 255);
+    EXPECT_EQ(files().peek(3, mem::MacroSelectionFlag), 0x01) << "written as exactly 1";
+
+    actions["macro_select"] = [&](QDialog& d) {
+        get<QCheckBox>(d, "CheckBox1")->setChecked(false);
+        get<QSpinBox>(d, "SpinEdit1")->setValue(9);
+        click(d, "BitBtn42");
+    };
+    openMacroSelection(state, *link, prompts, window.get());
+    EXPECT_EQ(files().peek(3, mem::MacroSelectionFlag), 0x01) << "cancel writes nothing";
+    EXPECT_EQ(files().peek(3, mem::MacroSelection), 3);
+    EXPECT_EQ(state.SelectedMacro, 0);
+
+    actions["macro_select"] = [&](QDialog& d) {
+        get<QCheckBox>(d, "CheckBox1")->setChecked(false);
+        click(d, "OKBtn");
+    };
+    openMacroSelection(state, *link, prompts, window.get());
+    EXPECT_EQ(files().peek(3, mem::MacroSelectionFlag), 0x00);
+}
+
+TEST_F(TerminalDialogs, MacroStepsAreWrittenInBank3AndStayAfterCancel) {
+    files().create();
+    files().poke(3, macroAddress(32), 56);
+    files().poke(3, macroAddress(32) + 48, 12);
+    offlineType4();
+    EXPECT_EQ(macroAddress(32), 0xEB2D);
+    QString step1;
+    actions["macro_select"] = [&](QDialog& d) {
+        click(d, "BitBtn32");
+        click(d, "BitBtn42");
+    };
+    actions["MacroShow"] = [&](QDialog& d) {
+        EXPECT_EQ(state.SelectedMacro, 32);
+        step1 = keyText(d, "BitBtn1");
+        click(d, "BitBtn40");
+        EXPECT_EQ(keyText(d, "BitBtn40"), "RES.12");
+        click(d, "BitBtn49");
+    };
+    actions["Termopt"] = [&](QDialog& d) {
+        // Every kind is available for a step above 32.
+        EXPECT_TRUE(get<QRadioButton>(d, "RadioButton10")->isEnabled());
+        click(d, "RadioButton10");
+        get<QScrollBar>(d, "Spin1")->setValue(12);
+        click(d, "OKBtn");
+    };
+    openMacroSelection(state, *link, prompts, window.get());
+    EXPECT_EQ(step1, "12 ->");
+    EXPECT_EQ(files().peek(3, macroAddress(32) + 39), 98);
+    EXPECT_EQ(files().peek(3, macroAddress(32) + 47 + 40), 12) << "steps above 32 keep their option";
+    EXPECT_EQ(files().peek(1, macroAddress(32) + 39), 0) << "bank 1 untouched";
+    EXPECT_EQ(state.SelectedMacro, 0);
+}
+
+}  // namespace
