@@ -77,8 +77,8 @@ TSCU_Dlg::TSCU_Dlg(ProgramState& state, MatrixLink& link, UserPrompts& prompts, 
     setWindowTitle(text(lang::ScuTitle, "Kamerakopfsteuerung (SCU)"));
     t_.terminal = text(lang::ScuTerminal, "Terminal");
     t_.monitorMode = text(lang::ScuMonitorMode, " steuert Kameras auf Monitor ");
-    t_.preselectBefore = text(lang::ScuPreselectBefore, " wählt zu steuernde Kamera vor, Nr. ");
-    t_.preselectAfter = text(lang::ScuPreselectAfter, "");
+    t_.preselectBefore = text(lang::ScuPreselectBefore, " wählt Kamera ");
+    t_.preselectAfter = text(lang::ScuPreselectAfter, " zur Steuerung vor");
     t_.lastCamera = text(lang::ScuLastCamera, " steuert letzte angewählte Kamera");
     t_.noPriority = text(lang::ScuNoPriority, "Keine Priorität");
     t_.priority = text(lang::ScuPriority, "Priorität ");
