@@ -37,6 +37,7 @@ TZyk_dlg_f::TZyk_dlg_f(ProgramState& state, MatrixLink& link, UserPrompts& promp
                    QString::number(monitor));
     auto* tabs = new QTabWidget(this);
     tabs->setObjectName(QStringLiteral("TabbedNotebook1"));
+    tabs->setUsesScrollButtons(false);  // all six pages in view
     const QString pagePrefix = text(lang::SequenceMaskPage, "Kameras ");
     for (int page = 0; page < 6; ++page) {
         auto* w = new QWidget(tabs);
