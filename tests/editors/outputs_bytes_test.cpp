@@ -11,6 +11,9 @@
 #include "tests/editors/editor_test_support.h"
 #include "tests/link/link_fixture.h"
 
+#include <QFile>
+#include <QRegularExpression>
+
 using namespace kx;
 using namespace kx::outputs;
 using namespace kxtest;
@@ -305,6 +308,35 @@ TEST_F(CameraScuTransfers, CameraSettingsRereadTheCameraTableBeforeWriting) {
     EXPECT_EQ(sim.peek(1, ScuAddressBase + 16), 17);
     EXPECT_EQ(sim.peek(1, static_cast<uint16_t>(cameraTableAddress(17))), 0xE8)
         << "SCU and electronic cleared, position and speed kept, the other bits as they are now";
+}
+
+}  // namespace
+
+namespace {
+
+// Every help page the output, sequence and camera head dialogs name exists in every language,
+// with a title, and its links lead to pages that exist.
+TEST(OutputHelpPages, PagesOfTheDialogsExistAndTheirLinksResolve) {
+    const char* pages[] = {"parametrierung_bildaufschaltverhalten.html", "parametrierung_alarmaufschaltverhaltens.html",
+                           "parametrierung_sub-zentrale.html", "allgemeines.html", "monitorumlauf.html",
+                           "tabellenumlauf.html", "kamerakopfsteuerung_scu.html", "zuordnung_kamera.html"};
+    static const QRegularExpression href(QStringLiteral("href=\"([^\"#:]*)(#[^\"]*)?\""));
+    for (const char* lang : {"de", "eng"}) {
+        const QString dir = QStringLiteral(KX_DATA_DIR "/help/") + QLatin1String(lang) + QLatin1Char('/');
+        for (const char* page : pages) {
+            SCOPED_TRACE(std::string(lang) + "/" + page);
+            QFile f(dir + QLatin1String(page));
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            const QString html = QString::fromUtf8(f.readAll());
+            EXPECT_TRUE(html.contains(QStringLiteral("<meta charset=\"utf-8\">")));
+            EXPECT_TRUE(html.contains(QRegularExpression(QStringLiteral("<title>[^<]+</title>"))));
+            for (auto it = href.globalMatch(html); it.hasNext();) {
+                const QString target = it.next().captured(1);
+                if (!target.isEmpty())
+                    EXPECT_TRUE(QFile::exists(dir + target)) << qPrintable(target);
+            }
+        }
+    }
 }
 
 }  // namespace
