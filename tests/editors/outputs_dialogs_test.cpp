@@ -602,4 +602,72 @@ TEST_F(OutputsWindow, CameraScuAbove255HasNoPlaceOnTypeFive) {
     EXPECT_EQ(files().all(3), bank3);
 }
 
+
+// --- write protection and failed reads ------------------------------------------------------
+
+TEST_F(OutputsWindow, PinLockWritesNothingFromAnyOfTheseDialogs) {
+    sim.poke(1, mem::MonitorCountAddr, 16);
+    sim.poke(1, mem::CameraCountAddr, 20);
+    online();
+    state.PinLockEngaged = true;
+    const size_t from = dev->wire.size();
+    actions["Pre_sel_mon"] = [](QDialog& d) { click(d, "Button9"); };
+    actions["Monitore"] = [](QDialog& d) {
+        EXPECT_FALSE(get<QPushButton>(d, "OK")->isEnabled());
+        clickMonitor(d, 0);
+        EXPECT_FALSE(get<QPushButton>(d, "BitBtn2")->isVisible()) << "no loading while locked";
+        static_cast<EditorDialog&>(d).OKBtnClick();
+        click(d, "CancelBtn");
+    };
+    actions["Moni_dlg1"] = [](QDialog& d) {
+        get<QSpinBox>(d, "SpinEdit1")->setValue(9);
+        static_cast<EditorDialog&>(d).OKBtnClick();
+    };
+    actions["Zyk_sel_f"] = [](QDialog& d) {
+        click(d, "Button129");
+        click(d, "Button1");
+        click(d, "CheckBox1");
+        static_cast<EditorDialog&>(d).OKBtnClick();
+        click(d, "CancelBtn");
+    };
+    actions["UML_DEF_DLG"] = [](QDialog& d) {
+        static_cast<TUML_DEF_DLG&>(d).cameraEdit(1)->setText("5");
+        click(d, "CancelBtn");  // closing stores, but not while locked
+    };
+    actions["Zyk_dlg_f"] = [](QDialog& d) {
+        click(d, "Button2");
+        static_cast<EditorDialog&>(d).OKBtnClick();
+        click(d, "CancelBtn");
+    };
+    actions["SCU_Dlg"] = [](QDialog& d) {
+        click(d, "Button1");
+        static_cast<EditorDialog&>(d).OKBtnClick();
+        click(d, "CancelBtn");
+    };
+    for (const char* button : {"BitBtn7", "BitBtn10", "BitBtn6"})
+        window->EditorButtonClick(button);
+    EXPECT_EQ(prompts.dialogs, (std::vector<QString>{"Pre_sel_mon", "Monitore", "Moni_dlg1", "Zyk_sel_f", "UML_DEF_DLG",
+                                                      "Zyk_dlg_f", "SCU_Dlg"}));
+    EXPECT_TRUE(writesOf(transfersOn(dev->wire, from)).empty());
+}
+
+TEST_F(OutputsWindow, ATableThatCouldNotBeReadIsNotStoredOnClosing) {
+    sim.poke(1, mem::MonitorCountAddr, 8);
+    const int t1 = sequenceTableAddress(1);
+    sim.poke(1, static_cast<uint16_t>(t1), 12);
+    online();
+    const size_t from = dev->wire.size();
+    actions["Zyk_sel_f"] = [this](QDialog& d) {
+        // The matrix falls silent before the table is read.
+        sim.addFault({kxsim::FaultKind::Silent, kxsim::FaultEvent::CommandFrame, sim.commandFramesSeen() + 1});
+        click(d, "Button129");
+        click(d, "CancelBtn");
+    };
+    actions["UML_DEF_DLG"] = [](QDialog& d) { click(d, "CancelBtn"); };
+    window->EditorButtonClick("BitBtn10");
+    EXPECT_EQ(prompts.dialogs, (std::vector<QString>{"Zyk_sel_f", "UML_DEF_DLG"}));
+    EXPECT_TRUE(writesOf(transfersOn(dev->wire, from)).empty());
+    EXPECT_EQ(sim.peek(1, static_cast<uint16_t>(t1)), 12);
+}
+
 }  // namespace
