@@ -191,6 +191,10 @@ bool renderEditorScreenshots(TKX_MAIN& window, const QString& outDir,
         diagram.show();
         QCoreApplication::processEvents();
         ok &= save(&diagram, outDir + QStringLiteral("/output_diagram.png"));
+        // The diagram's print ("Print"), as a PDF file.
+        state.Printer->printToFile(outDir + QStringLiteral("/output_diagram_print.pdf"));
+        diagram.BitBtn1Click();
+        state.Printer->printToPrinter();
         TMoni_dlg1 output(state, link, prompts, 7, 6, &diagram);
         output.show();
         QCoreApplication::processEvents();

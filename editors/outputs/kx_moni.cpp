@@ -115,7 +115,10 @@ void TMonitore::load() {
     if (!bitmapsLoaded_)
         loadBitmaps();
 
-    link_.MonitorCount = mem_.readByte(mem::MonitorCountAddr);
+    const int monitors = mem_.readByte(mem::MonitorCountAddr);
+    // A failed read gives no count: the program-wide one stays as it was.
+    if (!mem_.failed())
+        link_.MonitorCount = monitors;
     // The page never reaches past output 127: the records after it are the base parameters.
     const int lastFirst = std::max(1, std::min(link_.MonitorCount, 127) - (OutputPageState::Size - 1));
     page.First = std::clamp(page.First, 1, lastFirst);
