@@ -142,6 +142,9 @@ TEST_F(OutputsWindow, OutputPickerWithTwentyMonitorsOpensTheDiagramOnMonitorsFiv
         spin(d, "SpinButton1", false);  // manual monitors: 0x44 → 0x33
         EXPECT_EQ(get<QLabel>(d, "Label2")->text(), line(lang::OutputMonitorRange) + "7 ... 9");
         spin(d, "SpinButton4", true, 2);  // automatic cameras: 0x12 → 0x22, then stays
+        EXPECT_TRUE(get<QCheckBox>(d, "CheckBox6")->isEnabled());
+        click(d, "RadioButton6");  // automatic "Gruppe": no signal filter
+        EXPECT_FALSE(get<QCheckBox>(d, "CheckBox6")->isEnabled());
         get<QSpinBox>(d, "SpinEdit2")->setValue(60);
         click(d, "OKBtn");
     };
@@ -152,6 +155,7 @@ TEST_F(OutputsWindow, OutputPickerWithTwentyMonitorsOpensTheDiagramOnMonitorsFiv
     EXPECT_EQ(after[SequenceByte], 0x04);
     EXPECT_EQ(after[ManualCountByte], 0x33);
     EXPECT_EQ(after[AutoCountByte], 0x22);
+    EXPECT_EQ(after[AutoModeByte], 0x02);
     EXPECT_EQ(after[LimitByte], 60);
     EXPECT_EQ(after[FirstCameraByte], 3);
     EXPECT_EQ(after[14], 0xA5) << "bytes the dialog does not own are carried through";
@@ -315,6 +319,17 @@ TEST_F(OutputsWindow, TerminalAssignmentButtonRunsTheHookWhenSet) {
     };
     window->EditorButtonClick("BitBtn7");
     EXPECT_EQ(calls, 1);
+}
+
+TEST_F(OutputsWindow, PickerOffersNoSubStationsOnType1) {
+    imageBytes[{1, mem::MatrixTypeAddr}] = 1;
+    imageBytes[{1, mem::MonitorCountAddr}] = 16;
+    offline();
+    bool shown = true;
+    actions["Pre_sel_mon"] = [&](QDialog& d) { shown = get<QPushButton>(d, "Button10")->isVisible(); };
+    window->EditorButtonClick("BitBtn7");
+    EXPECT_EQ(prompts.dialogs, std::vector<QString>{"Pre_sel_mon"});
+    EXPECT_FALSE(shown);
 }
 
 // --- sequences ------------------------------------------------------------------------------
