@@ -3,6 +3,10 @@
 #include "app/main_window.h"
 #include "app/modem_dlg.h"
 #include "app/tx_rx_dlg.h"
+#include "editors/cameras/scu.h"
+#include "editors/cameras/zyk_sel.h"
+#include "editors/outputs/kx_moni.h"
+#include "editors/outputs/moni_p_s.h"
 #include "editors/system/basis.h"
 #include "editors/system/uhr.h"
 #include "editors/system/ustation.h"
@@ -61,13 +65,39 @@ void registerEditors(TKX_MAIN& window) {
         },
         terminals);
     window.registerEditor("BitBtn8", [](TKX_MAIN& w) { openTerminalDisplay(w.state(), w.link(), w.prompts(), &w); });
-    // The sub-station dialog lives as long as the main window (find it with
-    // findChild<TU_STATION*>()). Until the monitor group picker opens it through its
-    // "SUB-Station" button, BitBtn7 ("Monitorgruppe / Sub-Stationen") opens it directly.
-    auto* subStations = new TU_STATION(window.state(), window.link(), window.prompts(), &window);
-    window.registerEditor("BitBtn7", [subStations](TKX_MAIN& w) { w.prompts().runDialog(*subStations); });
+    // The sub-station dialog and the output diagram live as long as the main window (find them
+    // with findChild<TU_STATION*>() and findChild<TMonitore*>()). BitBtn7 opens the monitor group
+    // picker, which reaches both.
+    new TU_STATION(window.state(), window.link(), window.prompts(), &window);
+    auto* outputs = new TMonitore(window.state(), window.link(), window.prompts(), &window);
+    outputs->openTerminalDisplay = [&window](QWidget* parent) {
+        openTerminalDisplay(window.state(), window.link(), window.prompts(), parent);
+    };
+    auto monitorGroups = [](int context) {
+        return [context](TKX_MAIN& w) {
+            w.state().OutputPage.Context = context;
+            TPre_sel_mon dlg(w.state(), w.link(), w.prompts(), w, &w);
+            w.prompts().runDialog(dlg);
+        };
+    };
+    window.registerEditor("BitBtn7", monitorGroups(8));
     // From 17 monitors on, the alarm outputs are chosen by monitor group first.
-    window.registerAlternative("BitBtn14", "BitBtn7", [](TKX_MAIN& w) { return w.link().MonitorCount >= 17; });
+    window.registerEditor("AlarmMonitorGroups", monitorGroups(14));
+    window.registerAlternative("BitBtn14", "AlarmMonitorGroups",
+                               [](TKX_MAIN& w) { return w.link().MonitorCount >= 17; });
+    EditorAttributes scu;
+    scu.waitCursorWhileOpening = true;
+    window.registerEditor(
+        "BitBtn6",
+        [](TKX_MAIN& w) {
+            TSCU_Dlg dlg(w.state(), w.link(), w.prompts(), &w);
+            w.prompts().runDialog(dlg);
+        },
+        scu);
+    window.registerEditor("BitBtn10", [](TKX_MAIN& w) {
+        TZyk_sel_f dlg(w.state(), w.link(), w.prompts(), &w);
+        w.prompts().runDialog(dlg);
+    });
 }
 
 }  // namespace kx

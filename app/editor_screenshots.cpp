@@ -4,6 +4,15 @@
 #include "app/main_window.h"
 #include "app/tcp_ip_dlg.h"
 #include "link/net_link.h"
+#include "editors/cameras/scu.h"
+#include "editors/cameras/scu_e_s.h"
+#include "editors/cameras/scu_in.h"
+#include "editors/cameras/uml_def.h"
+#include "editors/cameras/zyk_dlg.h"
+#include "editors/cameras/zyk_sel.h"
+#include "editors/outputs/kx_moni.h"
+#include "editors/outputs/moni_dlg.h"
+#include "editors/outputs/moni_p_s.h"
 #include "editors/system/basis.h"
 #include "editors/system/kanal.h"
 #include "editors/system/kausfall.h"
@@ -24,6 +33,8 @@
 #include <QListWidget>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
 
 namespace kx {
@@ -84,6 +95,52 @@ QByteArray demoImage() {
         poke(keyTableAddress(2) + i, i >= 17 && i <= 26 ? fkeys[i - 17] : static_cast<uint8_t>(brq[i]));
     for (int i = 4; i < 8; ++i)
         poke(Terminal0KeyTable + i, 0x60 + i);
+    // Video outputs: a manual row of four from output 3, a sequence over three outputs from
+    // output 7 that starts at power-on, an alarm output, a row that wraps into the second row,
+    // and terminals assigned to outputs 1, 3 and 12.
+    for (int k = 1; k <= 16; ++k) {
+        const int r = outputs::outputRecordAddress(k);
+        poke(r + outputs::FirstCameraByte, 1);
+        poke(r + outputs::LimitByte, 200);
+        poke(r + outputs::SequenceByte, 0x01);
+        poke(r + outputs::DwellByte, 5);
+        poke(r + outputs::AutoCountByte, 0x11);
+        poke(r + outputs::ManualCountByte, 0x11);
+    }
+    poke(outputs::outputRecordAddress(3) + outputs::ManualCountByte, 0x24);
+    poke(outputs::outputRecordAddress(3) + outputs::ManualModeByte, 0x01);
+    poke(outputs::outputRecordAddress(7) + outputs::SequenceByte, 0x02);
+    poke(outputs::outputRecordAddress(7) + outputs::AutoCountByte, 0x13);
+    poke(outputs::outputRecordAddress(7) + outputs::FirstCameraByte, 21);
+    poke(outputs::outputRecordAddress(7) + outputs::LimitByte, 48);
+    poke(outputs::outputRecordAddress(10) + outputs::AlarmByte, 0x80);
+    poke(outputs::outputRecordAddress(15) + outputs::ManualCountByte, 0x13);
+    poke(outputs::outputRecordAddress(16) + outputs::SequenceByte, 0x00);
+    const int terminals[][2] = {{0, 1}, {1, 3}, {2, 3}, {5, 12}};
+    for (int i = 0; i < 32; ++i)
+        poke(mem::TerminalOutputs + i, 0);
+    for (const auto& t : terminals)
+        poke(mem::TerminalOutputs + t[0], t[1]);
+    // Camera head control, sequences.
+    const int modes[] = {3, 171, 255, 1, 44, 255, 2, 130, 4, 255};
+    for (int t = 0; t < 10; ++t)
+        poke(ScuModesAddr + t, modes[t]);
+    for (int t = 0; t < 13; ++t)
+        poke(ScuPrioritiesAddr + t, t % 5);
+    poke(ScuHoldAddr, 30);
+    poke(ScuRestAddr, 125);
+    poke(mem::CameraTable + 2 * (5 - 1), ScuHasScu | ScuPosition);
+    poke(ScuAddressBase + 4, 130);
+    poke(cameraMaskAddress(2), 0x05);
+    poke(cameraMaskAddress(2) + 2, 0x80);
+    const int table[][2] = {{12, 0x20}, {13, 0x60}, {150, 0x03}, {7, 0xE1}};
+    for (int p = 0; p < 4; ++p) {
+        poke(sequenceTableAddress(1) + 2 * p, table[p][0]);
+        poke(sequenceTableAddress(1) + 2 * p + 1, table[p][1]);
+    }
+    // The keyboard models again: the priorities above share their bytes (bits 0..3).
+    poke(TerminalModelAddr + 2, 0x83);
+    poke(TerminalModelAddr + 6, 0x80);
     return m;
 }
 
@@ -288,6 +345,77 @@ bool renderEditorScreenshots(TKX_MAIN& window, const QString& outDir,
         state.SelectedMacro = 0;
     }
     state.SelectedTerminal = 1;
+        // Video outputs. The diagram's pictures come from the installation; the terminal
+        // picture is drawn by another tool, so a stand-in is used when it is not there yet.
+        const QString installDir = state.InstallDir;
+        const QString pictures = images.path() + QLatin1Char('/');
+        for (const char* f : outputs::BitmapFiles)
+            QFile::copy(installDir + QLatin1String(f), pictures + QLatin1String(f));
+        if (!QFile::exists(pictures + QStringLiteral("kxt32_kl.bmp"))) {
+            QImage terminal(40, 26, QImage::Format_RGB32);
+            terminal.fill(QColor(0xF0, 0xF0, 0xF0));
+            QPainter p(&terminal);
+            p.setBrush(QColor(0x3a, 0x3f, 0x47));
+            p.drawRoundedRect(QRect(1, 6, 37, 18), 3, 3);
+            p.end();
+            terminal.save(pictures + QStringLiteral("kxt32_kl.bmp"), "BMP");
+        }
+        state.InstallDir = pictures;
+        state.OutputPage.Context = 8;
+        state.OutputPage.First = 1;
+        TPre_sel_mon picker(state, link, prompts, window, &window);
+        picker.show();
+        QCoreApplication::processEvents();
+        ok &= save(&picker, outDir + QStringLiteral("/output_group_picker.png"));
+        picker.hide();
+        TMonitore diagram(state, link, prompts, &window);
+        diagram.show();
+        QCoreApplication::processEvents();
+        ok &= save(&diagram, outDir + QStringLiteral("/output_diagram.png"));
+        // The diagram's print ("Print"), as a PDF file.
+        state.Printer->printToFile(outDir + QStringLiteral("/output_diagram_print.pdf"));
+        diagram.BitBtn1Click();
+        state.Printer->printToPrinter();
+        TMoni_dlg1 output(state, link, prompts, 7, 6, &diagram);
+        output.show();
+        QCoreApplication::processEvents();
+        ok &= save(&output, outDir + QStringLiteral("/output_dialog.png"));
+        output.hide();
+        diagram.hide();
+        state.InstallDir = installDir;
+    }
+    {
+        TSCU_Dlg d(state, link, prompts, &window);
+        d.show();
+        QCoreApplication::processEvents();
+        ok &= save(&d, outDir + QStringLiteral("/scu_dialog.png"));
+        TSCU_IN_Sel sel(state, link, prompts, &d);
+        sel.show();
+        QCoreApplication::processEvents();
+        ok &= save(&sel, outDir + QStringLiteral("/scu_camera_grid.png"));
+        sel.hide();
+        TSCU_IN_F cam(state, link, prompts, 5, {}, &d);
+        cam.show();
+        QCoreApplication::processEvents();
+        ok &= save(&cam, outDir + QStringLiteral("/scu_camera_dialog.png"));
+    }
+    {
+        TZyk_sel_f d(state, link, prompts, &window);
+        d.show();
+        QCoreApplication::processEvents();
+        ok &= save(&d, outDir + QStringLiteral("/sequence_selection.png"));
+        TZyk_dlg_f mask(state, link, prompts, 2, &d);
+        mask.show();
+        QCoreApplication::processEvents();
+        ok &= save(&mask, outDir + QStringLiteral("/sequence_mask_dialog.png"));
+        mask.hide();
+        TUML_DEF_DLG table(state, link, prompts, 1, &d);
+        table.show();
+        QCoreApplication::processEvents();
+        ok &= save(&table, outDir + QStringLiteral("/sequence_table_dialog.png"));
+        // Closing the table dialog stores it: hide it without closing.
+        table.hide();
+    }
 
     static_cast<LinkState&>(link) = saved;
     files.setInstallDir(link.installDir());

@@ -32,6 +32,22 @@ std::vector<LineUse> usedLanguageLines() {
         r.push_back({n, 0});
     for (int n = CaptionExit; n <= CaptionNetwork; ++n)
         r.push_back({n, 10});
+    // Video outputs, camera head control, camera sequences.
+    for (int n : {OutputsTitle, OutputsTerminals, OutputsLoadHint, OutputsLoad, OutputsPrintBefore, OutputsPrintAfter,
+                  OutputDlgTitle, OutputLabel6, OutputDwell, OutputLabel1, OutputReleased, OutputAutoStart,
+                  OutputOnlySignal, OutputCameraText, OutputModeNumber, OutputModeShift, OutputModeGroup,
+                  OutputLabel8, OutputLabel4, OutputLabel5, OutputGroupHint, OutputSingleMonitor,
+                  OutputMonitorRange, OutputCamerasBefore, OutputCamerasAfter, OutputOneCamera, PickerTitle, PickerFrom,
+                  PickerShow, PickerSubStation, PickerAlarmTitle, ScuTitle, ScuLabel23, ScuLabel24, ScuTerminal,
+                  ScuMonitorMode, ScuPreselectBefore, ScuPreselectAfter, ScuLastCamera, ScuNoPriority,
+                  ScuPriority, ScuHoldNone, ScuHoldBefore, ScuHoldAfter, ScuRestNever, ScuRestBefore,
+                  ScuRestSeconds, ScuRestMinutes, ScuSelTitle, ScuElectronicOnly, ScuHasScu, ScuCameraBefore,
+                  ScuCameraAfter, ScuCameraTitle, ScuVariableSpeed, SequenceSelTitle, SequenceSelPage1,
+                  SequenceSelPage1 + 1, SequenceSelPage1 + 2, SequenceSelLock, SequenceTableTitle,
+                  SequenceTablePage1, SequenceTablePage1 + 1, SequenceTablePage1 + 2, SequenceTablePage1 + 3,
+                  SequenceTableCamera, SequenceTableDwell, SequenceMaskTitle, SequenceMaskPage,
+                  SequenceMaskAllFree, SequenceMaskAllLocked})
+        r.push_back({n, 0});
     for (int n = HintExit; n <= SettingsUnreadable; ++n)
         r.push_back({n, 0});
     for (int n = CompareTitle; n <= CompareBankMissing; ++n)

@@ -157,6 +157,78 @@ inline constexpr int KeyOptTransmitDevice = 1541; // then the device
 inline constexpr int KeyOptTransmitNoDevice = 1542;
 inline constexpr int KeyOptTransmitKeyFirst = 1543;  // 1543..1557: transmission keys 1..15
 inline constexpr int KeyOptTransmitKeyLast = 1557;
+// Video outputs: the output diagram (TMonitore), the output dialog (TMoni_dlg1), the monitor
+// group picker (TPre_sel_mon).
+inline constexpr int OutputsTitle = 220;          // TMonitore
+inline constexpr int OutputsTerminals = 221;      // Button1
+inline constexpr int OutputsLoadHint = 222;       // BitBtn2's hint
+inline constexpr int OutputsLoad = 223;           // BitBtn2
+inline constexpr int OutputsPrintBefore = 229;    // print header: before the date and time
+inline constexpr int OutputsPrintAfter = 230;     // print header: after the date and time
+inline constexpr int OutputDlgTitle = 240;        // followed by a blank and the output number
+inline constexpr int OutputLabel6 = 241;
+inline constexpr int OutputDwell = 242;           // Label7
+inline constexpr int OutputLabel1 = 244;          // Label1 and Label11
+inline constexpr int OutputReleased = 245;        // CheckBox1
+inline constexpr int OutputAutoStart = 246;       // CheckBox2
+inline constexpr int OutputOnlySignal = 247;      // CheckBox6
+inline constexpr int OutputCameraText = 248;      // CheckBox7
+inline constexpr int OutputModeNumber = 249;      // RadioButton1, RadioButton4
+inline constexpr int OutputModeShift = 250;       // RadioButton3, RadioButton5
+inline constexpr int OutputModeGroup = 251;       // RadioButton2, RadioButton6
+inline constexpr int OutputLabel8 = 252;
+inline constexpr int OutputLabel4 = 253;
+inline constexpr int OutputLabel5 = 254;
+inline constexpr int OutputGroupHint = 255;       // RadioButton2's hint, TMonitore's hint
+inline constexpr int OutputSingleMonitor = 259;   // followed by the output number
+inline constexpr int OutputMonitorRange = 260;    // followed by first ... last output
+inline constexpr int OutputCamerasBefore = 261;   // before the cameras per switching
+inline constexpr int OutputCamerasAfter = 262;
+inline constexpr int OutputOneCamera = 263;
+inline constexpr int PickerTitle = 1329;          // TPre_sel_mon, context 8
+inline constexpr int PickerFrom = 1330;           // Label1, followed by the first monitor
+inline constexpr int PickerShow = 1339;           // Button9
+inline constexpr int PickerSubStation = 1340;     // Button10
+inline constexpr int PickerAlarmTitle = 1341;     // TPre_sel_mon, context 14
+
+// Camera head control: TSCU_Dlg, TSCU_IN_Sel, TSCU_IN_F.
+inline constexpr int ScuTitle = 1150;
+inline constexpr int ScuLabel23 = 1151;
+inline constexpr int ScuLabel24 = 1152;
+inline constexpr int ScuTerminal = 1159;          // before the terminal number
+inline constexpr int ScuMonitorMode = 1161;       // followed by the monitor number and "."
+inline constexpr int ScuPreselectBefore = 1162;   // preselect mode: before the number
+inline constexpr int ScuPreselectAfter = 1163;
+inline constexpr int ScuLastCamera = 1164;
+inline constexpr int ScuNoPriority = 1165;
+inline constexpr int ScuPriority = 1166;          // followed by the priority and "."
+inline constexpr int ScuHoldNone = 1167;
+inline constexpr int ScuHoldBefore = 1168;
+inline constexpr int ScuHoldAfter = 1169;
+inline constexpr int ScuRestNever = 1170;
+inline constexpr int ScuRestBefore = 1171;
+inline constexpr int ScuRestSeconds = 1172;
+inline constexpr int ScuRestMinutes = 1173;
+inline constexpr int ScuSelTitle = 1200;          // TSCU_IN_Sel
+inline constexpr int ScuElectronicOnly = 1201;    // TSCU_IN_F CheckBox1
+inline constexpr int ScuHasScu = 1202;            // CheckBox2
+inline constexpr int ScuCameraBefore = 1209;      // Label1: before the camera number
+inline constexpr int ScuCameraAfter = 1210;
+inline constexpr int ScuCameraTitle = 1211;       // TSCU_IN_F
+inline constexpr int ScuVariableSpeed = 1212;     // CheckBox4
+
+// Camera sequences: TZyk_sel_f, TUML_DEF_DLG, TZyk_dlg_f.
+inline constexpr int SequenceSelTitle = 1320;
+inline constexpr int SequenceSelPage1 = 1321;     // 1321..1323: the three pages
+inline constexpr int SequenceSelLock = 1324;      // CheckBox1
+inline constexpr int SequenceTableTitle = 1440;   // followed by a blank and the table number
+inline constexpr int SequenceTablePage1 = 1441;   // 1441..1444: the four pages
+inline constexpr int SequenceTableCamera = 1445;
+inline constexpr int SequenceTableDwell = 1447;
+inline constexpr int SequenceMaskTitle = 1460;    // followed by a blank and the monitor number
+inline constexpr int SequenceMaskPage = 1461;     // followed by first..last camera of the page
+inline constexpr int SequenceMaskAllFree = 1464;  // Button1
+inline constexpr int SequenceMaskAllLocked = 1465;  // Button2
 
 // Additions of ours, from 1600 on (above the highest fixed line number, 1557).
 // Main window command row: captions (at most 10 characters) and the hints that no fixed line

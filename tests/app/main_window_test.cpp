@@ -147,7 +147,7 @@ TEST_F(MainWindow, EditorButtonsCheckTheStateBeforeOpening) {
     kx::registerEditors(*window);
     // Every opener records its opening; the attributes stay as registered.
     std::vector<QString> opened;
-    for (const char* name : {"BitBtn4", "BitBtn7", "BitBtn14", "ServiceMenu", "BitBtn5"}) {
+    for (const char* name : {"BitBtn4", "AlarmMonitorGroups", "BitBtn14", "ServiceMenu", "BitBtn5"}) {
         const QString n = QLatin1String(name);
         const kx::EditorAttributes* registered = window->editorAttributes(n);
         window->registerEditor(n, [&opened, n](TKX_MAIN&) { opened.push_back(n); },
@@ -175,7 +175,7 @@ TEST_F(MainWindow, EditorButtonsCheckTheStateBeforeOpening) {
     window->EditorButtonClick("BitBtn5");
     EXPECT_EQ(window->SecondCounter, 5) << "the service menu leaves the clock alone";
     window->EditorButtonClick("BitBtn5");
-    EXPECT_EQ(opened, (std::vector<QString>{"BitBtn4", "BitBtn7", "BitBtn14", "ServiceMenu", "BitBtn5"}));
+    EXPECT_EQ(opened, (std::vector<QString>{"BitBtn4", "AlarmMonitorGroups", "BitBtn14", "ServiceMenu", "BitBtn5"}));
     EXPECT_FALSE(state.ServiceMenuUnlocked);
 }
 

@@ -37,6 +37,8 @@ protected:
         registerEditors(*window);
         tick();  // loads the captions
         state.PinLockEngaged = false;
+        // BitBtn7 opens the monitor group picker; its "SUB-Station" button reaches the sub-stations.
+        actions["Pre_sel_mon"] = [](QDialog& d) { click(d, "Button10"); };
         prompts.onDialog = [this](QDialog& d) {
             auto it = actions.find(d.objectName());
             if (it != actions.end())
