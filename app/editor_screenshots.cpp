@@ -345,6 +345,7 @@ bool renderEditorScreenshots(TKX_MAIN& window, const QString& outDir,
         state.SelectedMacro = 0;
     }
     state.SelectedTerminal = 1;
+    {
         // Video outputs. The diagram's pictures come from the installation; the terminal
         // picture is drawn by another tool, so a stand-in is used when it is not there yet.
         const QString installDir = state.InstallDir;
