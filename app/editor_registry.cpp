@@ -2,7 +2,9 @@
 
 #include "app/main_window.h"
 #include "app/tx_rx_dlg.h"
+#include "editors/print/print_dlg.h"
 #include "editors/system/basis.h"
+#include "editors/system/schnitt.h"
 #include "editors/system/uhr.h"
 #include "editors/system/ustation.h"
 #include "link/udp_link.h"
@@ -37,6 +39,21 @@ void registerEditors(TKX_MAIN& window) {
             w.clockLineSink = nullptr;
         },
         clock);
+    window.registerEditor("BitBtn18", [](TKX_MAIN& w) {
+        TSchnitt_Dlg dlg(w.state(), w.link(), w.prompts(), &w);
+        w.prompts().runDialog(dlg);
+    });
+    // The printed lists: not in client mode; the matrix clock is not read again afterwards.
+    EditorAttributes lists;
+    lists.needs = EditorAttributes::Needs::ParametersNotClient;
+    lists.refreshClockAfterClose = false;
+    window.registerEditor(
+        "BitBtn17",
+        [](TKX_MAIN& w) {
+            TPrint_dlg dlg(w.state(), w.link(), w.prompts(), &w);
+            w.prompts().runDialog(dlg);
+        },
+        lists);
     // The sub-station dialog lives as long as the main window (find it with
     // findChild<TU_STATION*>()). Until the monitor group picker opens it through its
     // "SUB-Station" button, BitBtn7 ("Monitorgruppe / Sub-Stationen") opens it directly.

@@ -145,7 +145,6 @@ void InterfaceSettings::choosePortFormat(int port, int button) {
 
 void InterfaceSettings::chooseSubCentralPort(int port) {
     subCentralPort = SubCentralPortCodes[static_cast<size_t>(std::clamp(port, 0, 2))];
-    subCentralPortChosen = true;
 }
 
 void InterfaceSettings::chooseQuorbitPort(int port) {

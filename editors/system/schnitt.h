@@ -88,7 +88,6 @@ struct InterfaceSettings {
     uint8_t modem = 0;                     // +528
     uint8_t subCentralType = 0;            // +256
     std::array<uint8_t, 3> subCentralPort{};  // +259..+261
-    bool subCentralPortChosen = false;     // the user picked a port: OK writes +259..+261
     std::array<uint8_t, 6> formats{};      // +84..+89
     std::array<uint8_t, 3> bauds{};        // +92..+94
     std::array<uint8_t, KorvantChannels> korvant{};  // +300..+419
