@@ -81,7 +81,7 @@ void TPrint_dlg::BitBtn1Click() {
     {
         WaitCursor busy;
         VirtualPage page(*state_.Printer);
-        PrinterSheet sheet(page, text(lang::PrintHeader, "Parameterliste der Videomatrix vom"), now());
+        PrinterSheet sheet(page, text(lang::PrintHeader, "Parameterliste vom"), now());
         ParameterLists lists(sheet, mem_, [this](int line) { return state_.text(line); });
         bool ok = true;
         if (ok && CheckBox1->isChecked())

@@ -362,6 +362,7 @@ void TSchnitt_Dlg::buildMessagesPage(QWidget* page) {
         grid->addWidget(tSpins[p], 4 + p, 0);
         grid->addWidget(tLabels[p], 4 + p, 1);
     }
+    grid->setColumnStretch(1, 1);
     Label14 = labels[0];
     Label15 = labels[1];
     Label16 = labels[2];
@@ -635,6 +636,7 @@ void TSchnitt_Dlg::buildTelemetryPage(QWidget* page) {
         }
         grid->addWidget(g, 1 + port / 2, port % 2);
     }
+    grid->setRowStretch(3, 1);
 }
 
 void TSchnitt_Dlg::buildKorvantPage(QWidget* page) {
