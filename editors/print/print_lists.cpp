@@ -102,6 +102,29 @@ constexpr int PageFull = VirtualPage::PageFullHeight;
 QString number(int v) { return QString::number(v); }
 }  // namespace
 
+bool ParameterLists::rowsOnPages(int count, const std::function<void()>& headings,
+                                 const std::function<void(int entry, int height)>& row) {
+    // A page is full once a row has passed the page-full height; the next entry starts a new
+    // page with the frame and the headings.
+    bool pageFull = true;
+    int rowOnPage = 0;
+    for (int j = 1; j <= count; ++j) {
+        if (pageFull) {
+            if (!newPage())
+                return false;
+            headings();
+            rowOnPage = 0;
+            pageFull = false;
+        }
+        const int height = rowOnPage * 50 + 450;
+        row(j, height);
+        ++rowOnPage;
+        if (height > PageFull)
+            pageFull = true;
+    }
+    return true;
+}
+
 bool ParameterLists::printBaseParameters() {
     const QByteArray counts = mem_.read(mem::CameraCountAddr, 2);
     const uint8_t signalTest = mem_.readByte(ListSignalTestAddr);
@@ -198,17 +221,7 @@ bool ParameterLists::printDetectors() {
             sheet_.Drucke(xs[c], 350, text_(lang::PrintDetectorColumn1 + c));
         sheet_.Querlinie(400);
     };
-    bool pageFull = true;
-    int row = 0;
-    for (int j = 1; j <= n; ++j) {
-        if (pageFull) {
-            if (!newPage())
-                return false;
-            headings();
-            row = 0;
-            pageFull = false;
-        }
-        const int height = row * 50 + 450;
+    return rowsOnPages(n, headings, [&](int j, int height) {
         const auto* r = reinterpret_cast<const uint8_t*>(records.constData()) + DetectorRecordSize * (j - 1);
         const int contact = r[0] & 0x03;
         const int stateLine = contact == 1 ? lang::PrintLineMake : contact == 3 ? lang::PrintLineBreak : lang::PrintLineOff;
@@ -223,11 +236,7 @@ bool ParameterLists::printDetectors() {
         sheet_.Drucke(2160, height,
                       r[0] < 16 ? QStringLiteral("----")
                                 : QStringLiteral("nach ") + number((r[0] / 16) * baseTime) + text_(lang::PrintResetSuffix));
-        ++row;
-        if (height > PageFull)
-            pageFull = true;
-    }
-    return true;
+    });
 }
 
 bool ParameterLists::printScuAddresses() {
@@ -248,17 +257,7 @@ bool ParameterLists::printScuAddresses() {
             sheet_.Drucke(660 + 500 * c, 350, text_(lang::PrintScuColumn2 + c));
         sheet_.Querlinie(400);
     };
-    bool pageFull = true;
-    int row = 0;
-    for (int j = 1; j <= count; ++j) {
-        if (pageFull) {
-            if (!newPage())
-                return false;
-            headings();
-            row = 0;
-            pageFull = false;
-        }
-        const int height = row * 50 + 450;
+    return rowsOnPages(count, headings, [&](int j, int height) {
         const auto bits = static_cast<uint8_t>(table[2 * (j - 1)]);
         sheet_.Drucke(90, height, number(j));
         if (bits & 0x02) {
@@ -269,11 +268,7 @@ bool ParameterLists::printScuAddresses() {
         } else {
             sheet_.Drucke(660, height, QStringLiteral("---"));
         }
-        ++row;
-        if (height > PageFull)
-            pageFull = true;
-    }
-    return true;
+    });
 }
 
 bool ParameterLists::printCameraTexts(int from, int to, const CameraTextSource& source) {

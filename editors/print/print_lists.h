@@ -93,6 +93,8 @@ public:
 
 private:
     bool newPage();
+    // Rows 1..count at 450, 500, ... of pages that begin with the headings, 70 rows a page.
+    bool rowsOnPages(int count, const std::function<void()>& headings, const std::function<void(int entry, int height)>& row);
     bool readFailed() const { return mem_.failed(); }
 
     ListSheet& sheet_;

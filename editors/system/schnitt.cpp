@@ -244,7 +244,10 @@ void storeInterfaceSettings(MatrixAccess& mem, const InterfaceSettings& s) {
         mem.write(WqxStationAddr, byteArray({static_cast<uint8_t>(s.wqxStation & 0xFF), static_cast<uint8_t>((s.wqxStation >> 8) & 0xFF)}));
     // 9.
     mem.writeByte(PictureStorageAddr, s.pictureStorage & 0x03);
-    mem.writeByte(mem::StationAddr, DecimalToBcd(std::clamp(s.station, 0, 99)));
+    // A station byte that is no BCD number goes back as read unless the number was changed.
+    const auto storedStation = static_cast<uint8_t>(s.block[StationIndex]);
+    mem.writeByte(mem::StationAddr, s.station == BcdToDecimal(storedStation) ? storedStation
+                                                                            : DecimalToBcd(std::clamp(s.station, 0, 99)));
     mem.writeByte(SubCentralTypeAddr, s.subCentralType ? 1 : 0);
     mem.write(LampPanelAddr, bytesOf(s.lampPanels));
     // 10. Second-generation types have no modem flag there.
@@ -335,51 +338,21 @@ TSchnitt_Dlg::TSchnitt_Dlg(ProgramState& state, MatrixLink& link, UserPrompts& p
 
 void TSchnitt_Dlg::buildMessagesPage(QWidget* page) {
     auto* grid = new QGridLayout;
-    const char* names[3] = {"Label14", "Label15", "Label16"};
-    const char* spinNames[3] = {"SpinButton3", "SpinButton6", "SpinButton7"};
-    const char* timeoutLabels[3] = {"Label18", "Label19", "Label20"};
-    const char* timeoutSpins[3] = {"SpinButton11", "SpinButton12", "SpinButton13"};
-    QLabel* labels[3];
-    SpinButton* spins[3];
-    QLabel* tLabels[3];
-    SpinButton* tSpins[3];
-    for (int p = 0; p < 3; ++p) {
-        labels[p] = makeLabel(QLatin1String(names[p]), QStringLiteral("Adresse von KXT 48 direkt an COM%1").arg(p + 2), page);
-        labels[p]->setMinimumWidth(330);
-        spins[p] = new SpinButton(QLatin1String(spinNames[p]), page);
-        connect(spins[p], &SpinButton::upClick, this, [this, p] { DirectTerminalClick(p, true); });
-        connect(spins[p], &SpinButton::downClick, this, [this, p] { DirectTerminalClick(p, false); });
-        grid->addWidget(spins[p], p, 0);
-        grid->addWidget(labels[p], p, 1);
-    }
+    spinRows(page, grid, 0, {"Label14", "Label15", "Label16"}, {"SpinButton3", "SpinButton6", "SpinButton7"},
+             &TSchnitt_Dlg::DirectTerminalClick, {&Label14, &Label15, &Label16}, {&SpinButton3, &SpinButton6, &SpinButton7});
+    for (QLabel* l : {Label14, Label15, Label16})
+        l->setMinimumWidth(330);
     auto* timeoutHeading = makeLabel(QStringLiteral("Label7"), text(lang::SchnittLabel7, "NAK/ACK Zeitüberwachung :"), page);
     grid->addWidget(timeoutHeading, 3, 0, 1, 2);
-    for (int p = 0; p < 3; ++p) {
-        tLabels[p] = makeLabel(QLatin1String(timeoutLabels[p]), QString(), page);
-        tSpins[p] = new SpinButton(QLatin1String(timeoutSpins[p]), page);
-        connect(tSpins[p], &SpinButton::upClick, this, [this, p] { TimeoutClick(p, true); });
-        connect(tSpins[p], &SpinButton::downClick, this, [this, p] { TimeoutClick(p, false); });
-        grid->addWidget(tSpins[p], 4 + p, 0);
-        grid->addWidget(tLabels[p], 4 + p, 1);
-    }
+    spinRows(page, grid, 4, {"Label18", "Label19", "Label20"}, {"SpinButton11", "SpinButton12", "SpinButton13"},
+             &TSchnitt_Dlg::TimeoutClick, {&Label18, &Label19, &Label20}, {&SpinButton11, &SpinButton12, &SpinButton13});
     grid->setColumnStretch(1, 1);
-    Label14 = labels[0];
-    Label15 = labels[1];
-    Label16 = labels[2];
-    SpinButton3 = spins[0];
-    SpinButton6 = spins[1];
-    SpinButton7 = spins[2];
-    Label18 = tLabels[0];
-    Label19 = tLabels[1];
-    Label20 = tLabels[2];
-    SpinButton11 = tSpins[0];
-    SpinButton12 = tSpins[1];
-    SpinButton13 = tSpins[2];
 
     Panel6 = panel(QStringLiteral("Panel6"), page);
     auto* p6 = new QGridLayout(Panel6);
     p6->addWidget(new QLabel(QStringLiteral("Meldungen über serielle Schnittstelle  :"), Panel6), 0, 0);
-    p6->addWidget(new QLabel(QStringLiteral("Alarmbildspeicherung über Schnittstelle  :"), Panel6), 1, 0);
+    storageLabel_ = new QLabel(QStringLiteral("Alarmbildspeicherung über Schnittstelle  :"), Panel6);
+    p6->addWidget(storageLabel_, 1, 0);
     for (int p = 0; p < 3; ++p) {
         messageBoxes[static_cast<size_t>(p)] =
             makeCheckBox(QStringLiteral("CheckBox%1").arg(p + 1), QStringLiteral("COM %1").arg(p + 2), Panel6);
@@ -732,27 +705,27 @@ void TSchnitt_Dlg::buildKorvantPage(QWidget* page) {
 void TSchnitt_Dlg::buildLampPage(QWidget* page) {
     auto* grid = new QGridLayout(page);
     grid->addWidget(makeLabel(QStringLiteral("Label6"), text(lang::SchnittLabel6, "Adressen der Lampentableaus (1..13) :"), page), 0, 0, 1, 2);
-    const char* labelNames[3] = {"Label17", "Label25", "Label26"};
-    const char* spinNames[3] = {"SpinButton2", "SpinButton4", "SpinButton5"};
-    QLabel* labels[3];
-    SpinButton* spins[3];
-    for (int k = 0; k < 3; ++k) {
-        labels[k] = makeLabel(QLatin1String(labelNames[k]), QString(), page);
-        labels[k]->setMinimumWidth(260);
-        spins[k] = new SpinButton(QLatin1String(spinNames[k]), page);
-        connect(spins[k], &SpinButton::upClick, this, [this, k] { LampPanelClick(k, true); });
-        connect(spins[k], &SpinButton::downClick, this, [this, k] { LampPanelClick(k, false); });
-        grid->addWidget(spins[k], 1 + k, 0);
-        grid->addWidget(labels[k], 1 + k, 1);
-    }
+    spinRows(page, grid, 1, {"Label17", "Label25", "Label26"}, {"SpinButton2", "SpinButton4", "SpinButton5"},
+             &TSchnitt_Dlg::LampPanelClick, {&Label17, &Label25, &Label26}, {&SpinButton2, &SpinButton4, &SpinButton5});
+    for (QLabel* l : {Label17, Label25, Label26})
+        l->setMinimumWidth(260);
     grid->setRowStretch(4, 1);
     grid->setColumnStretch(1, 1);
-    Label17 = labels[0];
-    Label25 = labels[1];
-    Label26 = labels[2];
-    SpinButton2 = spins[0];
-    SpinButton4 = spins[1];
-    SpinButton5 = spins[2];
+}
+
+void TSchnitt_Dlg::spinRows(QWidget* page, QGridLayout* grid, int firstRow, const std::array<const char*, 3>& labelNames,
+                            const std::array<const char*, 3>& spinNames, void (TSchnitt_Dlg::*handler)(int, bool),
+                            const std::array<QLabel**, 3>& labels, const std::array<SpinButton**, 3>& spins) {
+    for (int k = 0; k < 3; ++k) {
+        auto* label = makeLabel(QLatin1String(labelNames[static_cast<size_t>(k)]), QString(), page);
+        auto* spin = new SpinButton(QLatin1String(spinNames[static_cast<size_t>(k)]), page);
+        connect(spin, &SpinButton::upClick, this, [this, handler, k] { (this->*handler)(k, true); });
+        connect(spin, &SpinButton::downClick, this, [this, handler, k] { (this->*handler)(k, false); });
+        grid->addWidget(spin, firstRow + k, 0);
+        grid->addWidget(label, firstRow + k, 1);
+        *labels[static_cast<size_t>(k)] = label;
+        *spins[static_cast<size_t>(k)] = spin;
+    }
 }
 
 void TSchnitt_Dlg::load() {
@@ -815,7 +788,10 @@ void TSchnitt_Dlg::layoutForType() {
     Label21->setVisible(!type4);
     Panel7->setVisible(!type4 && !type1);
     Panel8->setVisible(!type4 && !type1);
-    lampPage->setEnabled(!type4);
+    storageLabel_->setVisible(!type4);
+    // Type 4 has no lamp panels: the page stays, empty and without caption.
+    for (QWidget* w : lampPage->findChildren<QWidget*>())
+        w->setVisible(!type4);
     TabbedNotebook1->setTabEnabled(lampPageIndex_, !type4);
     for (int k : {1, 2}) {
         for (auto* b : portBauds[static_cast<size_t>(k)])

@@ -6,6 +6,7 @@
 
 #include "editors/editor_support.h"
 
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QTabWidget>
@@ -242,11 +243,16 @@ private:
     void buildTelemetryPage(QWidget* page);
     void buildKorvantPage(QWidget* page);
     void buildLampPage(QWidget* page);
+    // Three rows of an arrow pair with its label; the handler gets the row and the direction.
+    void spinRows(QWidget* page, QGridLayout* grid, int firstRow, const std::array<const char*, 3>& labelNames,
+                  const std::array<const char*, 3>& spinNames, void (TSchnitt_Dlg::*handler)(int, bool),
+                  const std::array<QLabel**, 3>& labels, const std::array<SpinButton**, 3>& spins);
     void showButtons();  // the radio buttons from the working copy
     void layoutForType();
     QRadioButton* radio(const QString& name, const QString& caption, QWidget* parent);
 
     InterfaceSettings s_;
+    QLabel* storageLabel_ = nullptr;
     int korvantPageIndex_ = 3;
     int lampPageIndex_ = 4;
     int telemetryPageIndex_ = 2;

@@ -187,9 +187,11 @@ TEST_F(InterfaceBytes, Type0StoresThePortsAndKeepsWhatItDoesNotOwn) {
     const std::vector<int> expected = {0xB882, 0xBC9B, 0xB8B2, 0xB8BA, 0xB96C, 0xB918, 0xB964, 0xB976, 0xB980,
                                        0xB8AD, 0xB95E, 0xB882, 0xBA6E, 0xBA99, 0xBAA2};
     EXPECT_EQ(writes, expected);
-    for (const Transfer& w : writesOf(t))
-        if (w.address == 0xBC9B)
+    for (const Transfer& w : writesOf(t)) {
+        if (w.address == 0xBC9B) {
             EXPECT_EQ(w.count, 1) << "only byte 61 of terminal 0's key table";
+        }
+    }
 }
 
 TEST_F(InterfaceBytes, SubCentralPortWqxAndTheKorvantFlags) {
@@ -197,6 +199,7 @@ TEST_F(InterfaceBytes, SubCentralPortWqxAndTheKorvantFlags) {
     sim.poke(1, 0xB978, 0x03);
     sim.poke(1, 0xA580, 0x34);
     sim.poke(1, 0xA581, 0x12);
+    sim.poke(1, 0xB8AD, 0x9C);  // a station byte that is no BCD number
     MatrixAccess access(*link);
     InterfaceSettings s = loadInterfaceSettings(access);
     EXPECT_EQ(s.wqxStation, 0) << "0xA580 is read only while COM3 carries WQX";
@@ -214,6 +217,7 @@ TEST_F(InterfaceBytes, SubCentralPortWqxAndTheKorvantFlags) {
     EXPECT_EQ(sim.peek(1, 0xA581), 0x43);
     EXPECT_EQ(sim.peek(1, 0xB977), 0x00);
     EXPECT_EQ(sim.peek(1, 0xB978), 0x01);
+    EXPECT_EQ(sim.peek(1, 0xB8AD), 0x9C) << "an untouched station byte goes back as read";
 
     // Shown again: the station number is read back while COM3 carries WQX.
     EXPECT_EQ(loadInterfaceSettings(access).wqxStation, 0x4321);

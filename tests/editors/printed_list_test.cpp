@@ -130,8 +130,9 @@ TEST_F(PrintedListRows, SeventyRowsFillAPageAndTheNextStartsAnother) {
         EXPECT_EQ(s.at(c.pages - 1, 500, 120), "RAHMEN");
         EXPECT_EQ(s.at(c.pages - 1, 550, 240), lineText(lang::PrintDetectorTitle));
         EXPECT_EQ(s.at(c.pages - 1, 90, 350), lineText(lang::PrintDetectorColumn1));
-        if (c.pages > 1)
+        if (c.pages > 1) {
             EXPECT_TRUE(s.at(1, 90, 450).startsWith(" 71"));
+        }
     }
 }
 
@@ -197,10 +198,11 @@ TEST_F(PrintedListRows, TopTerminalAddressTexts) {
         ParameterLists l(s, a, lineText);
         ASSERT_TRUE(l.printBaseParameters());
         EXPECT_EQ(s.at(0, 90, 650), c.text);
-        if (c.top == 0)
+        if (c.top == 0) {
             EXPECT_EQ(s.lines[0], (std::vector<int>{550, 750})) << "no terminal table";
-        else
+        } else {
             EXPECT_EQ(s.at(0, 90, 850), lineText(lang::PrintNoTerminal));
+        }
     }
 }
 
