@@ -7,7 +7,9 @@
 #include "editors/cameras/zyk_sel.h"
 #include "editors/outputs/kx_moni.h"
 #include "editors/outputs/moni_p_s.h"
+#include "editors/print/print_dlg.h"
 #include "editors/system/basis.h"
+#include "editors/system/schnitt.h"
 #include "editors/system/uhr.h"
 #include "editors/system/ustation.h"
 #include "editors/terminals/display.h"
@@ -81,6 +83,21 @@ void registerEditors(TKX_MAIN& window) {
         };
     };
     window.registerEditor("BitBtn7", monitorGroups(8));
+    window.registerEditor("BitBtn18", [](TKX_MAIN& w) {
+        TSchnitt_Dlg dlg(w.state(), w.link(), w.prompts(), &w);
+        w.prompts().runDialog(dlg);
+    });
+    // The printed lists: not in client mode; the matrix clock is not read again afterwards.
+    EditorAttributes lists;
+    lists.needs = EditorAttributes::Needs::ParametersNotClient;
+    lists.refreshClockAfterClose = false;
+    window.registerEditor(
+        "BitBtn17",
+        [](TKX_MAIN& w) {
+            TPrint_dlg dlg(w.state(), w.link(), w.prompts(), &w);
+            w.prompts().runDialog(dlg);
+        },
+        lists);
     // From 17 monitors on, the alarm outputs are chosen by monitor group first.
     window.registerEditor("AlarmMonitorGroups", monitorGroups(14));
     window.registerAlternative("BitBtn14", "AlarmMonitorGroups",

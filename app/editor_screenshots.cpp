@@ -13,9 +13,11 @@
 #include "editors/outputs/kx_moni.h"
 #include "editors/outputs/moni_dlg.h"
 #include "editors/outputs/moni_p_s.h"
+#include "editors/print/print_dlg.h"
 #include "editors/system/basis.h"
 #include "editors/system/kanal.h"
 #include "editors/system/kausfall.h"
+#include "editors/system/schnitt.h"
 #include "editors/system/uhr.h"
 #include "editors/system/ustation.h"
 #include "editors/terminals/display.h"
@@ -35,6 +37,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
+#include <QTabWidget>
 #include <QTemporaryDir>
 
 namespace kx {
@@ -416,6 +419,34 @@ bool renderEditorScreenshots(TKX_MAIN& window, const QString& outDir,
         ok &= save(&table, outDir + QStringLiteral("/sequence_table_dialog.png"));
         // Closing the table dialog stores it: hide it without closing.
         table.hide();
+    }
+    {
+        // The interface dialog page by page: type 0, then type 4 for the telemetry ports.
+        link.WriteMatrixBlock(0xB882, "030700", 1);      // lamp panels 1 and 2
+        link.WriteMatrixBlock(0xB8B2, "232F2227", 1);    // COM2 8,E,2, COM3 7,E,1
+        link.WriteMatrixBlock(0xB8BA, "6688", 1);        // COM2 9600, COM3 19200
+        link.WriteMatrixBlock(0xB918, "8500", 1);        // KXT 48 address 5 on COM2
+        link.WriteMatrixBlock(0xB964, "8101000F0000", 1);  // COM2 messages and printer, time-out 300 ms
+        for (int type : {0, 4}) {
+            link.WriteMatrixBlock(mem::MatrixTypeAddr, type == 4 ? "04" : "00", 1);
+            TSchnitt_Dlg d(state, link, prompts, &window);
+            d.show();
+            QCoreApplication::processEvents();
+            for (int page = 0; page < d.TabbedNotebook1->count(); ++page) {
+                if (!d.TabbedNotebook1->isTabVisible(page) || (type == 4) != (page == 2))
+                    continue;
+                d.TabbedNotebook1->setCurrentIndex(page);
+                QCoreApplication::processEvents();
+                ok &= save(&d, outDir + QStringLiteral("/interface_dialog_%1.png").arg(page + 1));
+            }
+        }
+        link.WriteMatrixBlock(mem::MatrixTypeAddr, "00", 1);
+    }
+    {
+        TPrint_dlg d(state, link, prompts, &window);
+        d.show();
+        QCoreApplication::processEvents();
+        ok &= save(&d, outDir + QStringLiteral("/print_dialog.png"));
     }
 
     static_cast<LinkState&>(link) = saved;

@@ -1,10 +1,13 @@
 #include "app/print_screenshots.h"
 
 #include "app/main_window.h"
+#include "editors/print/print_dlg.h"
 #include "ui/printing.h"
 
+#include <QFile>
 #include <QPainter>
 #include <QPrinter>
+#include <QTemporaryDir>
 #include <cstdio>
 
 namespace kx {
@@ -49,6 +52,77 @@ bool printListSample(PrinterChoice& printer, QString* error) {
     return page.finish(error);
 }
 
+// A matrix memory with base parameters, a terminal table and the texts of cameras 1..20; camera
+// 17's twelve lines run over the end of the first page of the text list.
+QByteArray listSampleImage() {
+    QByteArray m(mem::ImageSize, '\0');
+    auto poke = [&m](int address, int value) { m[address - mem::ImageBase] = static_cast<char>(value); };
+    poke(mem::CameraCountAddr, 48);
+    poke(mem::MonitorCountAddr, 16);
+    poke(ListTopTerminalAddr, 6);
+    for (const auto& [terminal, output] : {std::pair{1, 3}, std::pair{2, 4}, std::pair{5, 12}})
+        poke(mem::TerminalOutputs + terminal, output);
+    poke(ListDisplayModeAddr, 1);
+    int at = mem::CameraTextArea;
+    for (int camera = 1; camera <= 20; ++camera) {
+        poke(mem::CameraTextPointers + 2 * (camera - 1), at >> 8);
+        poke(mem::CameraTextPointers + 2 * (camera - 1) + 1, at & 0xFF);
+        const int lines = camera == 17 ? 12 : 2;
+        const int alarmLine = camera == 17 ? 10 : 0;
+        for (int b : {camera % 8, camera % 5, 0, alarmLine << 4 | (camera % 3 == 0 ? 0x02 : 0)})
+            poke(at++, b);
+        for (int line = 1; line <= lines; ++line) {
+            // A record holds at most 105 bytes: the long text has short lines.
+            const QByteArray text = line == 1    ? QString::fromLatin1(lines > 2 ? "Kamera %1" : "Kamera %1 Einfahrt Tor").arg(camera).toLatin1()
+                                    : lines > 2 ? QStringLiteral("Zeile %1").arg(line).toLatin1()
+                                                : QByteArray("Parkplatz Nord");
+            for (char c : text)
+                poke(at++, static_cast<uint8_t>(c));
+            if (line < lines)
+                poke(at++, 0x00);
+        }
+        poke(at++, 0xFF);
+    }
+    poke(mem::CameraTextPointers + 2 * 20, at >> 8);
+    poke(mem::CameraTextPointers + 2 * 20 + 1, at & 0xFF);
+    return m;
+}
+
+// The base parameter list and the camera texts of cameras 1..20 printed through the print
+// dialog on a sample memory.
+bool printParameterLists(TKX_MAIN& window, const QString& outDir) {
+    QTemporaryDir images;
+    if (!images.isValid())
+        return false;
+    const QString dir = images.path() + QLatin1Char('/');
+    for (int bank = 1; bank <= 4; ++bank) {
+        QFile f(dir + (bank == 1 ? QStringLiteral("tmp_file.dat") : QStringLiteral("tmp_file.da%1").arg(bank)));
+        const QByteArray bytes = bank == 1 ? listSampleImage() : QByteArray(mem::ImageSize, '\0');
+        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+            return false;
+    }
+    MatrixLink offline(window.link().clock(), [] { return std::unique_ptr<SerialDevice>(); }, window.link().ui(), dir);
+    offline.OfflineMode = true;
+    offline.OfflineImageLoaded = true;
+    TPrint_dlg dlg(window.state(), offline, window.prompts(), &window);
+    PrinterChoice& printer = *window.state().Printer;
+    bool ok = true;
+    auto print = [&](const QString& name, QCheckBox* box) {
+        for (QCheckBox* b : {dlg.CheckBox1, dlg.CheckBox2, dlg.CheckBox3, dlg.CheckBox4})
+            b->setChecked(b == box);
+        const QString path = outDir + QLatin1Char('/') + name;
+        QFile::remove(path);
+        printer.printToFile(path);
+        dlg.BitBtn1Click();
+        ok &= report(QFile::exists(path), path, QStringLiteral("nothing printed"));
+    };
+    print(QStringLiteral("printed_base_parameters.pdf"), dlg.CheckBox1);
+    dlg.SpinEdit1->setValue(1);
+    dlg.SpinEdit2->setValue(20);
+    print(QStringLiteral("printed_camera_texts.pdf"), dlg.CheckBox3);
+    return ok;
+}
+
 }  // namespace
 
 bool renderPrintSamples(TKX_MAIN& window, const QString& outDir) {
@@ -65,6 +139,7 @@ bool renderPrintSamples(TKX_MAIN& window, const QString& outDir) {
     const QString list = outDir + QStringLiteral("/printed_list.pdf");
     printer.printToFile(list);
     ok &= report(printListSample(printer, &error), list, error);
+    ok &= printParameterLists(window, outDir);
 
     printer.printToPrinter();
     return ok;

@@ -83,6 +83,19 @@ std::vector<LineUse> usedLanguageLines() {
         r.push_back({n, 0});
     for (int n = KeyOptTransmitLabel; n <= KeyOptTransmitKeyLast; ++n)
         r.push_back({n, 0});
+    // Interfaces and lamp panels.
+    r.push_back({SchnittLabel4, 0});
+    for (int n : {SchnittTitle, SchnittPageLamps, SchnittLabel6, SchnittLabel11, SchnittPagePorts, SchnittPageMessages,
+                  SchnittLabel2, SchnittCheckBox5, SchnittCheckBox6, SchnittLabel3})
+        r.push_back({n, 0});
+    for (int n = SchnittStationCentral; n <= SchnittLabel27; ++n)
+        if (n != 1117)  // line 1117 belongs to no control
+            r.push_back({n, 0});
+    // Printed lists.
+    for (int n = PrintTitle; n <= PrintLabel3; ++n)
+        r.push_back({n, 0});
+    for (int n = PrintHeader; n <= PrintAlarmOff; ++n)
+        r.push_back({n, 0});
     return r;
 }
 

@@ -15,7 +15,8 @@ const char* const kHelpDirs[] = {"de", "eng"};
 const char* const kPages[] = {"inhalt.html", "programmoptionen.html", "pin.html", "parameterdateien.html",
                               "basisparameter.html", "parametrierung_sub-zentrale.html",
                               "systemechtzeituhr_daueruhr.html", "fernsteuerung_meldungsempfang.html",
-                              "fernparametrierung_modem.html", "tcpip.html"};
+                              "fernparametrierung_modem.html", "tcpip.html",
+                              "schnittstellen_videomatrix.html", "ausdrucken_parametrierung.html"};
 
 QString helpDir(const char* lang) { return QStringLiteral(KX_DATA_DIR "/help/") + QLatin1String(lang) + '/'; }
 
