@@ -13,6 +13,8 @@ struct SiteSettings {
     QString pinUnlockValue = QStringLiteral("80706");
     // Local address of the UDP sockets (ports 9000 and 9001); empty: any IPv4 address.
     QString udpBindAddress;
+    // OEM code page of the camera texts where the system names none ([text] oem_codepage).
+    int oemCodePage = 850;
 
     static SiteSettings load(const QString& installDir);
 };
