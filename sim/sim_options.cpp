@@ -27,7 +27,7 @@ QString simUsage()
         "usage: kx_matrix_sim [--link PATH] [--udp ADDR] [--load FILE] [--baud N] [--format F]\n"
         "                     [--type N] [--station N] [--cameras N] [--monitors N]\n"
         "                     [--fault KIND@EVENT:N]... [--seed S --fault-rate P]\n"
-        "                     [--alarm-every MS] [--log] [--help]\n"
+        "                     [--alarm-every MS] [--managed-texts] [--log] [--help]\n"
         "\n"
         "Simulated matrix controller on a pseudo-terminal and/or on UDP. PATH becomes a\n"
         "symbolic link to the terminal; ADDR is the local IPv4 address of the network\n"
@@ -49,6 +49,9 @@ QString simUsage()
         "  --seed S           seed of the random faults\n"
         "  --fault-rate P     probability 0..1 of a random fault per frame\n"
         "  --alarm-every MS   send an alarm message (\"ALARM nnn AKTIV\" CR) every MS ms\n"
+        "  --managed-texts    the matrix moves its camera texts itself: 0x8A 0x9B at 0x52FE\n"
+        "                     (else 0x89 0x99), and a command at 0x8BFE takes the text\n"
+        "                     staged at 0x8B00\n"
         "  --log              hex traffic log on stderr\n"
         "\n"
         "Remote control (serial and UDP 9001): \"I\" camera \"O\" monitor CR, \"A\" n CR,\n"
@@ -112,6 +115,10 @@ bool parseSimOptions(const QStringList& args, SimOptions* opts, QString* error)
         }
         if (name == QLatin1String("--log")) {
             o.log = true;
+            continue;
+        }
+        if (name == QLatin1String("--managed-texts")) {
+            o.managedTexts = true;
             continue;
         }
         static const QStringList withValue = {"--link", "--load", "--baud", "--format", "--type",
@@ -241,6 +248,7 @@ bool applySimOptions(const SimOptions& o, MatrixSimEngine& engine, QString* erro
     }
     if (o.monitors)
         engine.poke(1, kx::mem::MonitorCountAddr, static_cast<uint8_t>(*o.monitors));
+    engine.setManagedTexts(o.managedTexts);
     for (const ScriptedFault& f : o.faults)
         engine.addFault(f);
     if (o.faultRate)

@@ -27,6 +27,7 @@ struct SimOptions {
     std::optional<uint32_t> seed;
     std::optional<double> faultRate;
     bool log = false;
+    bool managedTexts = false;  // --managed-texts: the matrix moves its camera texts itself
     bool help = false;
 };
 
