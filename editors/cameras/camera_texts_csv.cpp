@@ -143,12 +143,25 @@ int lastTextCamera(const LinkState& link) {
     return std::min(link.CameraCount, link.MatrixType == 5 ? 2 * TextCamerasPerBank : TextCamerasPerBank);
 }
 
-TextsRunResult exportCameraTexts(MatrixLink& link, int first, int last, const OemCodePage& oem, QByteArray* out) {
+namespace {
+
+void hearRepairs(CameraTextMemory& mem, int camera, const TextsNotice& notice) {
+    if (notice)
+        mem.onPointersRebuilt = [camera, notice](int rebuilt) {
+            notice(QStringLiteral("camera %1: %2 text pointers rebuilt").arg(camera).arg(rebuilt));
+        };
+}
+
+}  // namespace
+
+TextsRunResult exportCameraTexts(MatrixLink& link, int first, int last, const OemCodePage& oem, QByteArray* out,
+                                 const TextsNotice& notice) {
     TextsRunResult r;
     out->append(cameraTextsCsvHeader());
     for (int camera = first; camera <= last; ++camera) {
         const TextCamera tc = textCamera(camera);
         CameraTextMemory mem(link, tc.bank);
+        hearRepairs(mem, camera, notice);
         const LoadedCameraText t = loadCameraText(mem, tc.local, oem);
         if (mem.failed()) {
             r.status = TextsRun::LinkFailed;
@@ -160,7 +173,8 @@ TextsRunResult exportCameraTexts(MatrixLink& link, int first, int last, const Oe
     return r;
 }
 
-TextsRunResult importCameraTexts(MatrixLink& link, const QByteArray& csv, const OemCodePage& oem) {
+TextsRunResult importCameraTexts(MatrixLink& link, const QByteArray& csv, const OemCodePage& oem,
+                                 const TextsNotice& notice) {
     TextsRunResult r;
     auto refuse = [&r](const QString& why) {
         r.status = TextsRun::Refused;
@@ -185,6 +199,7 @@ TextsRunResult importCameraTexts(MatrixLink& link, const QByteArray& csv, const 
         }
         const TextCamera tc = textCamera(row.camera);
         CameraTextMemory mem(link, tc.bank);
+        hearRepairs(mem, row.camera, notice);
         if (!managed)
             managed = mem.readManagedTextUpdate();
         LoadedCameraText t = loadCameraText(mem, tc.local, oem);

@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 namespace kx {
@@ -44,9 +45,13 @@ struct TextsRunResult {
 int lastTextCamera(const LinkState& link);
 
 // Reads cameras first..last and appends the CSV (header and rows) to *out.
-TextsRunResult exportCameraTexts(MatrixLink& link, int first, int last, const OemCodePage& oem, QByteArray* out);
+// notice (when given) hears of text pointers that had to be rebuilt.
+using TextsNotice = std::function<void(const QString&)>;
+TextsRunResult exportCameraTexts(MatrixLink& link, int first, int last, const OemCodePage& oem, QByteArray* out,
+                                 const TextsNotice& notice = {});
 // Writes every row of the CSV in order through the same encoding and writing as the text
 // dialog's OK; stops at the first row that is refused or fails.
-TextsRunResult importCameraTexts(MatrixLink& link, const QByteArray& csv, const OemCodePage& oem);
+TextsRunResult importCameraTexts(MatrixLink& link, const QByteArray& csv, const OemCodePage& oem,
+                                 const TextsNotice& notice = {});
 
 }  // namespace kx
