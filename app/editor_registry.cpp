@@ -2,6 +2,7 @@
 
 #include "app/main_window.h"
 #include "app/tx_rx_dlg.h"
+#include "editors/cameras/text_sel.h"
 #include "editors/system/basis.h"
 #include "editors/system/uhr.h"
 #include "editors/system/ustation.h"
@@ -22,6 +23,10 @@ void registerEditors(TKX_MAIN& window) {
             w.prompts().runDialog(dlg);
         },
         monitor);
+    window.registerEditor("BitBtn9", [](TKX_MAIN& w) {
+        TText_sel_f dlg(w.state(), w.link(), w.prompts(), &w);
+        w.prompts().runDialog(dlg);
+    });
     window.registerEditor("BitBtn4", [](TKX_MAIN& w) {
         TBASIS_DLG dlg(w.state(), w.link(), w.prompts(), &w);
         w.prompts().runDialog(dlg);

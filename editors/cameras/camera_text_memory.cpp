@@ -306,9 +306,12 @@ TextWriteOutcome storeCameraText(CameraTextMemory& mem, int n, const CameraText&
     }
     MatrixLink& link = mem.link();
     if (link.OfflineMode) {
-        if (o.newLength != oldLength && n < TextCamerasPerBank && !mem.ShiftOfflineTexts(n + 1, o.newLength - oldLength)) {
-            o.result = TextWrite::Failed;
-            return o;
+        if (o.newLength != oldLength && n < TextCamerasPerBank) {
+            if (!mem.ShiftOfflineTexts(n + 1, o.newLength - oldLength)) {
+                o.result = TextWrite::Failed;
+                return o;
+            }
+            o.shifted = true;
         }
         mem.WriteCameraText(n, record, oldLength, false);
     } else if (managed) {
@@ -318,7 +321,9 @@ TextWriteOutcome storeCameraText(CameraTextMemory& mem, int n, const CameraText&
         return o;
     } else {
         mem.WriteCameraText(n, padInPlace(record, oldLength, text), oldLength, false);
+        o.newLength = oldLength;
     }
+    o.textWritten = !mem.failed();
     if (!mem.failed())
         mem.writeScuPosition(n, scuByte);
     if (mem.failed())

@@ -99,7 +99,9 @@ enum class TextWrite {
 struct TextWriteOutcome {
     TextWrite result = TextWrite::Written;
     int excess = 0;
-    int newLength = 0;
+    int newLength = 0;         // the length of the record as it now stands in memory
+    bool shifted = false;      // offline: the texts behind it have been moved
+    bool textWritten = false;  // the record itself has been written (the SCU byte may not)
 };
 
 // Writes an encoded record of local camera n whose record was oldLength bytes long, with
