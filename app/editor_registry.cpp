@@ -8,6 +8,7 @@
 #include "editors/outputs/kx_moni.h"
 #include "editors/outputs/moni_p_s.h"
 #include "editors/print/print_dlg.h"
+#include "editors/cameras/text_sel.h"
 #include "editors/system/basis.h"
 #include "editors/system/schnitt.h"
 #include "editors/system/uhr.h"
@@ -38,6 +39,10 @@ void registerEditors(TKX_MAIN& window) {
             w.prompts().runDialog(dlg);
         },
         monitor);
+    window.registerEditor("BitBtn9", [](TKX_MAIN& w) {
+        TText_sel_f dlg(w.state(), w.link(), w.prompts(), &w);
+        w.prompts().runDialog(dlg);
+    });
     window.registerEditor("BitBtn4", [](TKX_MAIN& w) {
         TBASIS_DLG dlg(w.state(), w.link(), w.prompts(), &w);
         w.prompts().runDialog(dlg);

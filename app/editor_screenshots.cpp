@@ -14,6 +14,8 @@
 #include "editors/outputs/moni_dlg.h"
 #include "editors/outputs/moni_p_s.h"
 #include "editors/print/print_dlg.h"
+#include "editors/cameras/text_dlg.h"
+#include "editors/cameras/text_sel.h"
 #include "editors/system/basis.h"
 #include "editors/system/kanal.h"
 #include "editors/system/kausfall.h"
@@ -144,6 +146,20 @@ QByteArray demoImage() {
     // The keyboard models again: the priorities above share their bytes (bits 0..3).
     poke(TerminalModelAddr + 2, 0x83);
     poke(TerminalModelAddr + 6, 0x80);
+    // Camera texts: a few named cameras, the others empty, packed from the start of the area.
+    const QByteArray texts[] = {
+        QByteArray("\x08\x0E\x00\x24" "EINGANG NORD\x00\x00" "Tor 1" "\xFF", 24),
+        QByteArray("\x0A\x10\x21\x04" "Parkhaus\x00" "Ebene -1" "\xFF", 22),
+    };
+    int at = TextAreaStart;
+    for (int camera = 1; camera <= 255; ++camera) {
+        poke(TextPointerTable + 2 * (camera - 1), at >> 8);
+        poke(TextPointerTable + 2 * (camera - 1) + 1, at & 0xFF);
+        const QByteArray t = camera <= 2 ? texts[camera - 1] : QByteArray(1, '\xFF');
+        for (char c : t)
+            poke(at++, static_cast<uint8_t>(c));
+        poke(ScuTextPositions + camera - 1, 24 * 9 + 3);
+    }
     return m;
 }
 
@@ -210,6 +226,18 @@ bool renderEditorScreenshots(TKX_MAIN& window, const QString& outDir,
         ok &= save(&k, outDir + QStringLiteral("/substation_channels_dialog.png"));
         k.hide();
         u->hide();
+    }
+    {
+        TText_sel_f d(state, link, prompts, &window);
+        d.show();
+        QCoreApplication::processEvents();
+        ok &= save(&d, outDir + QStringLiteral("/camera_text_grid.png"));
+    }
+    {
+        TText_dlg_f d(state, link, prompts, 1, &window);
+        d.show();
+        QCoreApplication::processEvents();
+        ok &= save(&d, outDir + QStringLiteral("/camera_text_dialog.png"));
     }
     {
         TUhr_Dlg d(state, link, prompts, &window);

@@ -12,8 +12,10 @@
 #include "common/settings_file.h"
 #include "common/settings_values.h"
 #include "common/site_settings.h"
+#include "common/oem_codepage.h"
 #include "common/text_codec.h"
 #include "editors/terminals/key_codes.h"
+#include "editors/cameras/camera_texts_csv.h"
 #include "link/block_read.h"
 #include "link/matrix_link.h"
 #include "link/net_link.h"
@@ -59,6 +61,13 @@ const char* const kUsage =
     "  keys export T                 terminal T's (0..19) key table as CSV on stdout, columns\n"
     "                                key,code,option,label,picture,hint; one row per key 1..40,\n"
     "                                hints in the language of DIR/kxw.ini; writes nothing\n"
+    "  texts export [FIRST [LAST]]   camera texts FIRST..LAST (default: 1 and the last camera)\n"
+    "                                as CSV on standard output:\n"
+    "                                camera,h,v,alarm_display,alarm_line,\n"
+    "                                scu_h,scu_v,line1,...,line12\n"
+    "  texts import FILE             writes each row of such a CSV file as the text dialog's\n"
+    "                                OK does; a row that does not fit stops the import (exit\n"
+    "                                2), the rows before it stay written\n"
     "  set-record N TEXT             writes record N of DIR/kxw.ini (created with the main\n"
     "                                program's defaults when missing); no matrix needed\n"
     "  serve                         a server copy for client copies on UDP port [network] port\n"
@@ -294,6 +303,9 @@ struct Command {
     int count = 0;
     QByteArray hex;
     QString file;
+    QString textsAction;  // texts: export or import
+    int first = 0;        // texts export: 0 = from camera 1
+    int last = 0;         // texts export: 0 = up to the last camera
 };
 
 std::optional<Command> checkCommand(const Options& o, bool offline, QString* error) {
@@ -369,6 +381,37 @@ std::optional<Command> checkCommand(const Options& o, bool offline, QString* err
     }
     if (!o.clientHost.isEmpty() && (c.name == "diff" || o.changed || o.bank > 1)) {
         *error = QStringLiteral("through a server copy only bank 1 and the commands probe, base, read, write, download and upload");
+        return std::nullopt;
+    }
+    if (c.name == "texts") {
+        const QString action = args.value(0);
+        if (action == "import" && args.size() == 2) {
+            c.textsAction = action;
+            c.file = args[1];
+            if (!QFileInfo(c.file).isFile()) {
+                *error = QStringLiteral("%1 does not exist").arg(c.file);
+                return std::nullopt;
+            }
+            return c;
+        }
+        if (action == "export" && args.size() <= 3) {
+            c.textsAction = action;
+            for (int i = 1; i < args.size(); ++i) {
+                bool ok = false;
+                const int v = args[i].toInt(&ok);
+                if (!ok || v < 1 || v > 2 * kx::TextCamerasPerBank) {
+                    *error = QStringLiteral("texts export: FIRST and LAST are camera numbers 1..510");
+                    return std::nullopt;
+                }
+                (i == 1 ? c.first : c.last) = v;
+            }
+            if (c.last > 0 && c.last < c.first) {
+                *error = QStringLiteral("texts export: LAST is below FIRST");
+                return std::nullopt;
+            }
+            return c;
+        }
+        *error = QStringLiteral("texts takes export [FIRST [LAST]] or import FILE");
         return std::nullopt;
     }
     if (c.name == "probe" || c.name == "base") {
@@ -631,6 +674,53 @@ struct ClientSession {
     }
 };
 
+// texts export / import, once the link is up.
+int runTexts(kx::MatrixLink& link, CliUi& ui, const Command& cmd, const QString& dir, bool offline) {
+    link.ReadBaseParameters();
+    if (offline && link.BlockFailed)
+        return ui.fail(ExitUsage, QStringLiteral("reading the base parameters from the offline images failed"));
+    if (!link.LinkOk)
+        return ui.fail(ExitLink, QStringLiteral("reading the base parameters failed"));
+    const kx::OemCodePage oem(kx::SiteSettings::load(dir).oemCodePage);
+    if (!oem.usable())
+        return ui.fail(ExitUsage, QStringLiteral("code page %1 cannot be converted on this system ([text] oem_codepage of %2)")
+                                      .arg(oem.name(), QLatin1String(kx::SiteSettingsFileName)));
+    auto notice = [&ui](const QString& text) { ui.note(text); };
+    const int lastCamera = kx::lastTextCamera(link);
+    kx::TextsRunResult r;
+    QByteArray csv;
+    if (cmd.textsAction == "export") {
+        const int first = cmd.first > 0 ? cmd.first : 1;
+        const int last = cmd.last > 0 ? cmd.last : lastCamera;
+        if (last > lastCamera || first > last)
+            return ui.fail(ExitUsage, QStringLiteral("texts export: this matrix has camera texts for cameras 1..%1").arg(lastCamera));
+        link.TransferBusy = true;
+        r = kx::exportCameraTexts(link, first, last, oem, &csv, notice);
+        link.TransferBusy = false;
+    } else {
+        QFile f(cmd.file);
+        if (!f.open(QIODevice::ReadOnly))
+            return ui.fail(ExitUsage, QStringLiteral("cannot read %1: %2").arg(cmd.file, f.errorString()));
+        link.TransferBusy = true;
+        r = kx::importCameraTexts(link, f.readAll(), oem, notice);
+        link.TransferBusy = false;
+    }
+    switch (r.status) {
+    case kx::TextsRun::Ok:
+        break;
+    case kx::TextsRun::Refused:
+        return ui.fail(ExitUsage, r.message + QStringLiteral(" (%1 rows written before)").arg(r.rowsWritten));
+    case kx::TextsRun::LinkFailed:
+        return ui.fail(offline ? ExitUsage : ExitLink,
+                       r.message + (cmd.textsAction == "import" ? QStringLiteral(" (%1 rows written before)").arg(r.rowsWritten) : QString()));
+    }
+    if (cmd.textsAction == "export")
+        std::fwrite(csv.constData(), 1, static_cast<size_t>(csv.size()), stdout);
+    else
+        std::printf("imported %d rows\n", r.rowsWritten);
+    return ui.done();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -780,6 +870,8 @@ int main(int argc, char** argv) {
         std::printf("ok\n");
         return ui.done();
     }
+    if (cmd.name == "texts")
+        return runTexts(link, ui, cmd, dir, o.offline);
     if (cmd.name == "base") {
         link.ReadBaseParameters();
         if (offlineFailed())

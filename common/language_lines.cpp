@@ -96,6 +96,9 @@ std::vector<LineUse> usedLanguageLines() {
         r.push_back({n, 0});
     for (int n = PrintHeader; n <= PrintAlarmOff; ++n)
         r.push_back({n, 0});
+    for (int n = TextTitle; n <= TextMultipleDone; ++n)
+        if (n != 599 && n != 602 && n != 603)  // lines that belong to no text control
+            r.push_back({n, 0});
     return r;
 }
 

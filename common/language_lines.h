@@ -380,6 +380,32 @@ inline constexpr int DisplayFailure = 205;         // Label24, Label25
 // Network dialog TTCP_IP (server and client copies).
 inline constexpr int NetLineNumber = 1480;     // "Line Number:"
 inline constexpr int NetStationNumber = 1481;  // "Number of station"
+// Camera texts: TText_dlg_f (580..607) and the camera grid TText_sel_f (589).
+inline constexpr int TextLabel1 = 581;           // "auf Ausgang:"
+inline constexpr int TextTitle = 580;            // followed by a blank and the camera number
+inline constexpr int TextGroupBox1 = 582;        // "Alarmdarstellung"
+inline constexpr int TextGroupBox3 = 583;        // "Offset Textfeld"
+inline constexpr int TextGroupBox5 = 584;        // "Mehrfach-Text"
+inline constexpr int TextLabel8 = 585;           // "bis Kamera"
+inline constexpr int TextLabel9 = 586;           // "@ Startwert:"
+inline constexpr int TextButton1 = 587;          // "Aufschalten..."
+inline constexpr int TextAlarmanzeige = 588;     // "Alarmanzeige aktiv"
+inline constexpr int TextSelTitle = 589;         // "Kameratexte:"
+inline constexpr int TextGroupBox4 = 590;        // "Offset SCU-Text"
+inline constexpr int TextTooLong1 = 591;         // followed by the excess in bytes and 592
+inline constexpr int TextTooLong2 = 592;
+inline constexpr int TextLongerInPlace = 593;
+inline constexpr int TextPointersRebuilt = 594;  // after the number of pointers rebuilt
+inline constexpr int TextFree1 = 595;            // followed by the free bytes and 596
+inline constexpr int TextFree2 = 596;
+inline constexpr int TextRadioButton2 = 597;     // "nur Offset neu"
+inline constexpr int TextRadioButton1 = 598;     // "alles neu"
+inline constexpr int TextLabel2Alarm = 600;      // Label2 with an alarm line
+inline constexpr int TextLabel2NoAlarm = 601;    // Label2 without one
+inline constexpr int TextButton2 = 604;          // "Start"
+inline constexpr int TextProgress = 605;         // followed by two blanks and the camera
+inline constexpr int TextMultipleFailed = 606;   // followed by two blanks and the camera
+inline constexpr int TextMultipleDone = 607;     // followed by two blanks, first " ... " last
 
 struct LineUse {
     int line;

@@ -25,6 +25,9 @@ SiteSettings SiteSettings::load(const QString& installDir) {
         s.allowedClients << a;
     s.videoApiUser = ini.value(QStringLiteral("videoapi/user")).toString().toUtf8();
     s.videoApiPassword = ini.value(QStringLiteral("videoapi/password")).toString().toUtf8();
+    const int cp = ini.value(QStringLiteral("text/oem_codepage"), s.oemCodePage).toInt(&ok);
+    if (ok && cp > 0)
+        s.oemCodePage = cp;
     return s;
 }
 

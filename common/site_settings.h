@@ -23,6 +23,8 @@ struct SiteSettings {
     // The video interface library's login; never shown or logged.
     QByteArray videoApiUser;
     QByteArray videoApiPassword;
+    // OEM code page of the camera texts where the system names none ([text] oem_codepage).
+    int oemCodePage = 850;
 
     static SiteSettings load(const QString& installDir);
     // Creates kx_site.ini with empty [videoapi] entries when it does not exist, readable and

@@ -67,8 +67,8 @@ MatrixSimEngine::MatrixSimEngine()
         b.assign(BankSize, 0);
 
     auto& m = bank(1);
-    m[kx::mem::IdentBytes] = 0x8A;
-    m[kx::mem::IdentBytes + 1] = 0x9B;
+    m[kx::mem::IdentBytes] = 0x89;
+    m[kx::mem::IdentBytes + 1] = 0x99;
     m[kx::mem::CameraCountAddr] = 32;
     m[kx::mem::MonitorCountAddr] = 8;
     for (int i = 0; i < 10; ++i)
@@ -737,9 +737,68 @@ MatrixSimEngine::Mapped MatrixSimEngine::map(const Transfer& t, int offset) cons
     return {3, static_cast<uint16_t>(a + 0x8000)};
 }
 
+void MatrixSimEngine::setManagedTexts(bool on)
+{
+    managedTexts_ = on;
+    bank(1)[kx::mem::IdentBytes] = on ? 0x8A : 0x89;
+    bank(1)[kx::mem::IdentBytes + 1] = on ? 0x9B : 0x99;
+}
+
+// The text memory of a bank: pointers at 0x9A00 (two bytes per camera 1..255, high byte
+// first) to records packed from 0xDF8D, each ending with 0xFF; no text byte at or above 0xFF00.
+void MatrixSimEngine::updateText(int b)
+{
+    constexpr int Pointers = 0x9A00;
+    constexpr int AreaStart = 0xDF8D;
+    constexpr int AreaEnd = 0xFF00;
+    constexpr int MaxRecord = 105;
+    auto& m = bank(b);
+    const int camera = m[kx::mem::TextUpdateCommand];
+    const uint8_t code = m[kx::mem::TextUpdateCommand + 1];
+    const int delta = (code & 0x80) ? -(code & 0x7F) : code;
+    auto pointer = [&m](int n) { return m[Pointers + 2 * (n - 1)] << 8 | m[Pointers + 2 * (n - 1) + 1]; };
+    auto refuse = [this] { ++textUpdatesRefused_; };
+    if (camera < 1 || camera > 255)
+        return refuse();
+    int staged = 0;
+    while (staged < MaxRecord && m[kx::mem::TextStaging + staged] != 0xFF)
+        ++staged;
+    if (staged == MaxRecord)
+        return refuse();
+    const int newLength = staged + 1;
+    const int oldLength = newLength - delta;
+    const int start = pointer(camera);
+    int end255 = pointer(255);
+    if (start < AreaStart || end255 < start || oldLength < 1)
+        return refuse();
+    while (end255 < AreaEnd && m[end255] != 0xFF)
+        ++end255;
+    if (end255 >= AreaEnd)
+        return refuse();
+    ++end255;  // behind camera 255's 0xFF
+    const int tail = start + oldLength;
+    if (tail > end255 || end255 + delta > AreaEnd)
+        return refuse();
+    for (int n = camera + 1; n <= 255; ++n)
+        if (pointer(n) < tail)
+            return refuse();
+    std::vector<uint8_t> behind(m.begin() + tail, m.begin() + end255);
+    std::copy(behind.begin(), behind.end(), m.begin() + tail + delta);
+    std::copy(m.begin() + kx::mem::TextStaging, m.begin() + kx::mem::TextStaging + newLength, m.begin() + start);
+    for (int n = camera + 1; n <= 255; ++n) {
+        const int p = pointer(n) + delta;
+        m[Pointers + 2 * (n - 1)] = static_cast<uint8_t>(p >> 8);
+        m[Pointers + 2 * (n - 1) + 1] = static_cast<uint8_t>(p & 0xFF);
+    }
+    ++textUpdates_;
+}
+
 void MatrixSimEngine::store(const Mapped& m, uint8_t value, int64_t nowMs)
 {
     bank(m.bank)[m.addr] = value;
+    // The command's second byte completes it.
+    if (managedTexts_ && m.addr == kx::mem::TextUpdateCommand + 1 && (m.bank == 1 || m.bank == 2))
+        updateText(m.bank);
     if (m.bank != 1)
         return;
     if (m.addr == ClockCommandAddr) {

@@ -87,6 +87,16 @@ public:
     int udpReadsAnswered() const { return udpReads_; }
     int udpWritesTaken() const { return udpWrites_; }
 
+    // The managed text update: the identification bytes at 0x52FE read 0x8A 0x9B (else
+    // 0x89 0x99), and the command [camera][delta] written to 0x8BFE of a text bank (1 or 2)
+    // takes the record staged at 0x8B00 as the camera's new text, moves the texts behind it
+    // by delta (bit 7: shorter) and moves their pointers. A command that does not fit the text
+    // memory is ignored (textUpdatesRefused counts it).
+    void setManagedTexts(bool on);
+    bool managedTexts() const { return managedTexts_; }
+    int textUpdatesDone() const { return textUpdates_; }
+    int textUpdatesRefused() const { return textUpdatesRefused_; }
+
     void addFault(const ScriptedFault& f);
     // Drop/Corrupt/Nak at random on each frame with the given probability, from a
     // seeded std::mt19937: the same seed and traffic give the same faults.
@@ -160,6 +170,7 @@ private:
     void prefixByte(uint8_t b, int64_t nowMs, std::vector<uint8_t>& out);
     void startFrame(uint8_t b, int64_t nowMs, int station);
     void writeClockBytes(const QDateTime& t);
+    void updateText(int bank);
     bool pickFault(FaultEvent event, FaultKind* kind);
     void refreshClock(int64_t nowMs);
     void takeClockOver(int64_t nowMs);
@@ -195,6 +206,9 @@ private:
     int udpWrites_ = 0;
     bool udpPaused_ = false;
     RemoteControl remote_;
+    bool managedTexts_ = false;
+    int textUpdates_ = 0;
+    int textUpdatesRefused_ = 0;
 
     std::vector<ScriptedFault> faults_;
     std::vector<bool> faultFired_;

@@ -27,7 +27,8 @@ QString simUsage()
         "usage: kx_matrix_sim [--link PATH] [--udp ADDR] [--load FILE] [--baud N] [--format F]\n"
         "                     [--type N] [--station N] [--cameras N] [--monitors N]\n"
         "                     [--fault KIND@EVENT:N]... [--seed S --fault-rate P]\n"
-        "                     [--alarm-every MS] [--modem [--password XXXXXX]] [--log] [--help]\n"
+        "                     [--alarm-every MS] [--modem [--password XXXXXX]] [--managed-texts]\n"
+        "                     [--log] [--help]\n"
         "\n"
         "Simulated matrix controller on a pseudo-terminal and/or on UDP. PATH becomes a\n"
         "symbolic link to the terminal; ADDR is the local IPv4 address of the network\n"
@@ -53,6 +54,9 @@ QString simUsage()
         "                     AT commands, dialling (CONNECT 9600), \"+++\", the login\n"
         "                     \"I0O1\", \"TARVOLEN\", password (each with CR), callback\n"
         "  --password P       the login password (6 characters); default: the bytes at 0xBA8F\n"
+        "  --managed-texts    the matrix moves its camera texts itself: 0x8A 0x9B at 0x52FE\n"
+        "                     (else 0x89 0x99), and a command at 0x8BFE takes the text\n"
+        "                     staged at 0x8B00\n"
         "  --log              hex traffic log on stderr\n"
         "\n"
         "Remote control (serial and UDP 9001): \"I\" camera \"O\" monitor CR, \"A\" n CR,\n"
@@ -120,6 +124,10 @@ bool parseSimOptions(const QStringList& args, SimOptions* opts, QString* error)
         }
         if (name == QLatin1String("--modem")) {
             o.modem = true;
+            continue;
+        }
+        if (name == QLatin1String("--managed-texts")) {
+            o.managedTexts = true;
             continue;
         }
         static const QStringList withValue = {"--link", "--load", "--baud", "--format", "--type",
@@ -262,6 +270,7 @@ bool applySimOptions(const SimOptions& o, MatrixSimEngine& engine, QString* erro
     }
     if (o.monitors)
         engine.poke(1, kx::mem::MonitorCountAddr, static_cast<uint8_t>(*o.monitors));
+    engine.setManagedTexts(o.managedTexts);
     for (const ScriptedFault& f : o.faults)
         engine.addFault(f);
     if (o.faultRate)

@@ -29,6 +29,7 @@ struct SimOptions {
     bool modem = false;                 // a modem in front of the serial side
     std::optional<QByteArray> password; // its login password (6 characters)
     bool log = false;
+    bool managedTexts = false;  // --managed-texts: the matrix moves its camera texts itself
     bool help = false;
 };
 

@@ -154,8 +154,8 @@ TEST_F(MainWindow, EditorButtonsCheckTheStateBeforeOpening) {
                                registered ? *registered : kx::EditorAttributes{});
     }
     EXPECT_TRUE(button("BitBtn4")->isEnabled());
-    EXPECT_FALSE(button("BitBtn9")->isEnabled()) << "an editor without a dialog is disabled";
-    EXPECT_FALSE(button("BitBtn9")->toolTip().isEmpty());
+    EXPECT_FALSE(button("BitBtn8")->isEnabled()) << "an editor without a dialog is disabled";
+    EXPECT_FALSE(button("BitBtn8")->toolTip().isEmpty());
 
     // Offline without parameters: line 53, nothing opens.
     window->EditorButtonClick("BitBtn4");

@@ -16,7 +16,8 @@ const char* const kPages[] = {"inhalt.html", "programmoptionen.html", "pin.html"
                               "basisparameter.html", "parametrierung_sub-zentrale.html",
                               "systemechtzeituhr_daueruhr.html", "fernsteuerung_meldungsempfang.html",
                               "fernparametrierung_modem.html", "tcpip.html",
-                              "schnittstellen_videomatrix.html", "ausdrucken_parametrierung.html"};
+                              "schnittstellen_videomatrix.html", "ausdrucken_parametrierung.html",
+                              "kameratexte.html"};
 
 QString helpDir(const char* lang) { return QStringLiteral(KX_DATA_DIR "/help/") + QLatin1String(lang) + '/'; }
 

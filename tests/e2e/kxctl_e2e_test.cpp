@@ -59,7 +59,7 @@ TEST_F(Kxctl, ComNumberFromTheSettingsFileReachesTheLinkInTheInstallDir) {
     ASSERT_EQ(ini.write(kx::rec::Connection, "3"), kx::SettingsFile::WriteResult::Written);
     CliRun r = kxctl({"--dir", dir.path(), "read", "52FE", "0001"});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_EQ(r.out, "8A 9B\n");
+    EXPECT_EQ(r.out, "89 99\n");
     // The settings file is read, never rewritten.
     EXPECT_EQ(QFileInfo(dirPath() + "kxw.ini").size(), 24 * 31);
 }

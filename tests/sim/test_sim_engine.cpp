@@ -175,6 +175,9 @@ TEST(SimRead, ChunkSizesFollowTheCount)
 TEST(SimRead, ReadOfTheIdentificationAndBaseParameters)
 {
     Line line;
+    // Without the managed text update the controller answers 0x89 0x99.
+    EXPECT_EQ(line.read(kx::mem::IdentBytes, 1), (Bytes{0x89, 0x99}));
+    line.sim.setManagedTexts(true);
     EXPECT_EQ(line.read(kx::mem::IdentBytes, 1), (Bytes{0x8A, 0x9B}));
     EXPECT_EQ(line.read(kx::mem::CameraCountAddr, 1), (Bytes{32, 8}));
     EXPECT_EQ(line.read(kx::mem::TerminalOutputs, 0x000A), (Bytes{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0}));
@@ -328,7 +331,7 @@ TEST(SimFraming, StationPrefix)
         EXPECT_EQ(reply, c.answers ? Bytes{ACK} : Bytes{});
         EXPECT_EQ(line.sim.commandFramesSeen(), c.answers ? 1 : 0);
         if (c.answers) {
-            EXPECT_EQ(line.send(ACK), withChecksum({0x8A, 0x9B}));
+            EXPECT_EQ(line.send(ACK), withChecksum({0x89, 0x99}));
         }
     }
 }
@@ -487,7 +490,7 @@ TEST(SimBanks, TransferAcrossTheIdentificationBytesMapsEachByte)
     line.sim.poke(1, kx::mem::MatrixTypeAddr, 4);
     line.sim.poke(3, 0xD2FD, 0x33);
     line.sim.poke(3, 0xD300, 0x44);
-    EXPECT_EQ(line.read(0x52FD, 3), (Bytes{0x33, 0x8A, 0x9B, 0x44}));
+    EXPECT_EQ(line.read(0x52FD, 3), (Bytes{0x33, 0x89, 0x99, 0x44}));
 }
 
 // ------------------------------------------------------------------ faults
@@ -510,7 +513,7 @@ TEST(SimFaults, CommandFrameFaultsFireOnTheirOccurrence)
         EXPECT_EQ(line.send(frame), Bytes{ACK});
         EXPECT_EQ(line.send(frame), c.secondAnswer);  // the frame also ends the wait for the ACK
         EXPECT_EQ(line.send(frame), Bytes{ACK});
-        EXPECT_EQ(line.send(ACK), withChecksum({0x8A, 0x9B}));
+        EXPECT_EQ(line.send(ACK), withChecksum({0x89, 0x99}));
         EXPECT_EQ(line.sim.commandFramesSeen(), 3);
     }
 }
@@ -521,7 +524,7 @@ TEST(SimFaults, DroppedCommandAckLeavesTheMatrixWaitingForTheProgram)
     line.sim.addFault({FaultKind::Drop, FaultEvent::CommandFrame, 1});
     EXPECT_TRUE(line.send(commandFrame('?', 0x52FE, 1)).empty());
     // It believes it acknowledged: an ACK now starts the stream.
-    EXPECT_EQ(line.send(ACK), withChecksum({0x8A, 0x9B}));
+    EXPECT_EQ(line.send(ACK), withChecksum({0x89, 0x99}));
 }
 
 TEST(SimFaults, ReadChunkFaults)
@@ -739,7 +742,7 @@ TEST(SimParameterFile, LoadsMainFileAndCompanions)
     EXPECT_EQ(sim.peek(1, 0xFEFF), 0x11);
     EXPECT_EQ(sim.peek(1, kx::mem::MatrixTypeAddr), 5);
     EXPECT_EQ(sim.peek(1, 0x97FF), 0x00) << "below the file's range";
-    EXPECT_EQ(sim.peek(1, kx::mem::IdentBytes), 0x8A) << "below the file's range";
+    EXPECT_EQ(sim.peek(1, kx::mem::IdentBytes), 0x89) << "below the file's range";
     EXPECT_EQ(sim.peek(3, 0x9800), 0x33);
     EXPECT_EQ(sim.peek(2, 0x9800), 0x00) << "no .da2";
 }

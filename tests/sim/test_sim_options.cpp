@@ -112,6 +112,24 @@ TEST(SimOptions, MemorySettings)
     }
 }
 
+TEST(SimOptions, ManagedTextsSetTheIdentificationBytes)
+{
+    for (bool managed : {false, true}) {
+        SCOPED_TRACE(managed);
+        kxsim::SimOptions o;
+        QString error;
+        QStringList args{"--link", "/tmp/x"};
+        if (managed)
+            args << "--managed-texts";
+        ASSERT_TRUE(kxsim::parseSimOptions(args, &o, &error));
+        kxsim::MatrixSimEngine sim;
+        ASSERT_TRUE(kxsim::applySimOptions(o, sim, &error)) << error.toStdString();
+        EXPECT_EQ(sim.managedTexts(), managed);
+        EXPECT_EQ(sim.peek(1, kx::mem::IdentBytes), managed ? 0x8A : 0x89);
+        EXPECT_EQ(sim.peek(1, kx::mem::IdentBytes + 1), managed ? 0x9B : 0x99);
+    }
+}
+
 // Set-ups the simulator cannot serve are refused with one line; the rest are taken.
 TEST(SimOptions, SetUpsThatCannotBeServed)
 {

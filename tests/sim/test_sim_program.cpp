@@ -220,7 +220,7 @@ TEST(SimProgram, AnswersAReadOnItsLinkAndCleansUpOnTerm)
     ASSERT_EQ(::symlink("/nonexistent/pts", path.c_str()), 0);
 
     SimProcess sim;
-    ASSERT_EQ(sim.start({"--link", path, "--cameras", "40", "--monitors", "9"}), "ready " + path);
+    ASSERT_EQ(sim.start({"--link", path, "--cameras", "40", "--monitors", "9", "--managed-texts"}), "ready " + path);
     {
         Port port(path);
         ASSERT_TRUE(port.isOpen());

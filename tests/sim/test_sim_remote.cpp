@@ -150,8 +150,8 @@ TEST(SimUdp, ParameterDatagrams)
         QByteArray sent;
         Datagrams answer;
     } cases[] = {
-        {"read of the identification", "?M52FE0001", {QByteArray("!M52FE\x8A\x9B")}},
-        {"read with a trailing CR", "?M52FE0000\r", {QByteArray("!M52FE\x8A")}},
+        {"read of the identification", "?M52FE0001", {QByteArray("!M52FE\x89\x99")}},
+        {"read with a trailing CR", "?M52FE0000\r", {QByteArray("!M52FE\x89")}},
         {"write", "!MB85E0102\r", {QByteArray(1, ACK)}},
         {"write without CR", "!MB85E0102", {QByteArray(1, NAK)}},
         {"write of an odd number of digits", "!MB85E010\r", {QByteArray(1, NAK)}},

@@ -253,7 +253,7 @@ TEST_F(AgainstSimulator, KxctlOverUdp) {
     } runs[] = {
         {{"probe"}, 0, "ok\n"},
         {{"base"}, 0, "cameras=40 monitors=8 station=3 type=4\n"},
-        {{"read", "52FE", "0001"}, 0, "8A 9B\n"},
+        {{"read", "52FE", "0001"}, 0, "89 99\n"},
         {{"write", "B85E", "0102", "--bank", "3"}, 0, ""},
         {{"read", "B85E", "0001", "--bank", "3"}, 0, "01 02\n"},
         {{"read", "B85E", "0001"}, 0, "00 00\n"},

@@ -1,0 +1,285 @@
+// The camera text dialogs opened through BitBtn9 of the main window, online against the
+// simulated matrix (with and without the managed text update) and offline on the images.
+#include "app/editor_registry.h"
+#include "common/language_lines.h"
+#include "editors/cameras/text_dlg.h"
+#include "editors/cameras/text_sel.h"
+#include "tests/app/app_fixture.h"
+#include "tests/editors/camera_text_fixture.h"
+#include "tests/editors/editor_test_support.h"
+
+#include <QLineEdit>
+#include <map>
+
+using namespace kx;
+using namespace kxtest;
+
+namespace {
+
+class CameraTextDialog : public AppFixture {
+protected:
+    void online(const std::map<int, QByteArray>& texts, bool managed = false) {
+        packTexts(texts, [this](int a, uint8_t v) { sim.poke(1, static_cast<uint16_t>(a), v); });
+        sim.setManagedTexts(managed);
+        AppFixture::online();
+        ready();
+    }
+    void offline(const QByteArray& bank1, const QByteArray& bank2 = {}, const QByteArray& bank3 = {}) {
+        files().create();
+        put(1, bank1);
+        if (!bank2.isEmpty())
+            put(2, bank2);
+        if (!bank3.isEmpty())
+            put(3, bank3);
+        ASSERT_TRUE(create());
+        ASSERT_TRUE(link->OfflineMode);
+        link->OfflineImageLoaded = true;
+        ready();
+    }
+    void put(int bank, const QByteArray& img) {
+        QFile f(files().path(bank));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(img);
+    }
+    void ready() {
+        registerEditors(*window);
+        tick();
+        state.PinLockEngaged = false;
+        prompts.onDialog = [this](QDialog& d) {
+            auto it = actions.find(d.objectName());
+            if (it != actions.end())
+                it->second(d);
+        };
+    }
+    // The grid opens the text dialog of camera n and closes afterwards.
+    void openCamera(int n, std::function<void(TText_dlg_f&)> action) {
+        actions["Text_sel_f"] = [n](QDialog& d) {
+            d.findChild<QPushButton*>(QStringLiteral("Button%1").arg(100 + n))->click();
+            d.findChild<QPushButton*>("OKBtn")->click();
+        };
+        actions["Text_dlg_f"] = [action](QDialog& d) { action(dynamic_cast<TText_dlg_f&>(d)); };
+        window->EditorButtonClick("BitBtn9");
+    }
+    ImageFiles files() const { return ImageFiles(root); }
+    QString line(int n) const { return state.Texts.line(n); }
+    QByteArray simBank1() const {
+        QByteArray b;
+        for (int a = mem::ImageBase; a < 0xFF00; ++a)
+            b.append(static_cast<char>(sim.peek(1, static_cast<uint16_t>(a))));
+        return b;
+    }
+
+    std::map<QString, std::function<void(QDialog&)>> actions;
+};
+
+const std::map<int, QByteArray> kTexts{{1, textRecord(8, 14, 0, 4, "CAM 1")},
+                                       {2, textRecord(8, 14, 0, 0x24, "EINGANG NORD")},
+                                       {3, textRecord(8, 14, 0, 4, "DREI")}};
+
+TEST_F(CameraTextDialog, OnlineInPlaceWritesAShorterTextAndRefusesALongerOne) {
+    online(kTexts);
+    const QByteArray before = simBank1();
+    const int at = TextPointerTable + 2;
+    const int start = sim.peek(1, at) << 8 | sim.peek(1, at + 1);
+    bool accepted = false;
+    openCamera(2, [&](TText_dlg_f& d) {
+        EXPECT_EQ(d.windowTitle(), line(lang::TextTitle) + " 2");
+        EXPECT_EQ(d.Edit[0]->text(), "EINGANG NORD");
+        EXPECT_EQ(d.AlarmTextZeile->value(), 2);
+        EXPECT_EQ(d.Label2->text(), line(lang::TextLabel2Alarm));
+        EXPECT_FALSE(d.managedTextUpdate());
+        EXPECT_FALSE(d.GroupBox5->isEnabled()) << "the multiple text is offline only";
+        EXPECT_TRUE(d.Button1->isEnabled());
+        // Longer: refused, the dialog stays open, nothing written.
+        d.Edit[0]->setText("EINGANG NORD WEST");
+        d.OKBtn->click();
+        EXPECT_TRUE(d.isVisible());
+        ASSERT_EQ(prompts.messages.size(), 1u);
+        EXPECT_EQ(prompts.messages.back(), line(lang::TextLongerInPlace));
+        EXPECT_EQ(simBank1(), before);
+        // Shorter: padded with blanks in place, the dialog closes.
+        d.Edit[0]->setText("NORD");
+        d.OKBtn->click();
+        accepted = !d.isVisible() && d.result() == QDialog::Accepted;
+    });
+    EXPECT_TRUE(accepted);
+    QByteArray expected = before;
+    expected.replace(start - mem::ImageBase, 17, textRecord(8, 14, 0, 0x24, "NORD        "));
+    expected[ScuTextPositions + 1 - mem::ImageBase] = 0;
+    EXPECT_EQ(simBank1(), expected);
+}
+
+TEST_F(CameraTextDialog, OnlineManagedUpdateGrowsTheTextAndTheMatrixMovesTheRest) {
+    online(kTexts, true);
+    openCamera(1, [&](TText_dlg_f& d) {
+        EXPECT_TRUE(d.managedTextUpdate());
+        d.Edit[0]->setText("Kamera Eins");
+        d.Edit[1]->setText("Ä");
+        d.OffsetSCU_H->setValue(17);
+        d.OffsetSCU_V->setValue(10);
+        EXPECT_EQ(d.OffsetSCU_H->value(), 5) << "at V 10 H is at most 5";
+        d.OKBtn->click();
+        EXPECT_FALSE(d.isVisible());
+    });
+    EXPECT_EQ(sim.textUpdatesDone(), 1);
+    const QByteArray img = simBank1() + QByteArray(0x100, '\0');
+    EXPECT_EQ(recordIn(img, 1), textRecord(8, 14, 0, 4, QByteArray("Kamera Eins") + '\0' + '\x8E'));
+    EXPECT_EQ(recordIn(img, 2), textRecord(8, 14, 0, 0x24, "EINGANG NORD"));
+    EXPECT_EQ(recordIn(img, 3), textRecord(8, 14, 0, 4, "DREI"));
+    EXPECT_EQ(sim.peek(1, ScuTextPositions), 245);
+}
+
+TEST_F(CameraTextDialog, AufschaltenWritesThenSwitchesTheCameraOverTheLine) {
+    sim.poke(1, mem::MatrixTypeAddr, 5);
+    online(kTexts);
+    ASSERT_EQ(link->MatrixType, 5);
+    link->CameraCount = 300;
+    const size_t from = dev->wire.size();
+    TText_dlg_f dlg(state, *link, prompts, 300, window.get());
+    prompts.onDialog = [](QDialog& d) {
+        auto& t = dynamic_cast<TText_dlg_f&>(d);
+        t.Monitor->setValue(2);
+        t.Button1->click();
+        t.CancelBtn->click();
+    };
+    prompts.runDialog(dlg);
+    const std::vector<Transfer> t = transfersOn(dev->wire, from);
+    EXPECT_NE(std::find(addressesOf(t, 'R').begin(), addressesOf(t, 'R').end(), TextPointerTable + 2 * 44),
+              addressesOf(t, 'R').end())
+        << "camera 300 is camera 45 of text bank 2";
+    QByteArray sent;
+    for (size_t i = from; i < dev->wire.size(); ++i)
+        if (dev->wire[i].fromProgram)
+            sent.append(static_cast<char>(dev->wire[i].byte));
+    EXPECT_TRUE(sent.contains("I300O2\r")) << sent.toHex(' ').toStdString();
+}
+
+TEST_F(CameraTextDialog, OfflineShiftsTheFollowingTextsInTheImage) {
+    const QByteArray before = imageWithTexts(kTexts);
+    offline(before);
+    openCamera(1, [&](TText_dlg_f& d) {
+        EXPECT_FALSE(d.Button1->isEnabled());
+        EXPECT_TRUE(d.GroupBox5->isEnabled());
+        d.Edit[2]->setText("  neu");
+        d.OKBtn->click();
+        EXPECT_FALSE(d.isVisible());
+    });
+    const QByteArray img = files().all(1);
+    EXPECT_EQ(recordIn(img, 1), textRecord(8, 14, 0, 4, QByteArray("CAM 1") + '\0' + '\0' + "  neu"));
+    for (int camera = 2; camera <= 255; ++camera) {
+        EXPECT_EQ(pointerIn(img, camera), pointerIn(before, camera) + 7) << camera;  // 0x00, the blank line, "  neu"
+        EXPECT_EQ(recordIn(img, camera), recordIn(before, camera)) << camera;
+    }
+}
+
+TEST_F(CameraTextDialog, MultipleTextNumbersTheCamerasAndStopsWhereATextDoesNotFit) {
+    for (bool fits : {true, false}) {
+        SCOPED_TRACE(fits);
+        // Without room, camera 3's empty text cannot grow to 11 bytes.
+        std::map<int, QByteArray> texts = kTexts;
+        if (!fits) {
+            texts[3] = kxtest::rec({0xFF});
+            for (int camera = 100; TextAreaEnd - packTexts(texts, [](int, uint8_t) {}) > 100; ++camera)
+                texts[camera] = textRecord(1, 1, 0, 4, QByteArray(95, 'Y'));
+            // Two bytes free behind camera 255.
+            texts[255] = textRecord(1, 1, 0, 4, QByteArray(TextAreaEnd - packTexts(texts, [](int, uint8_t) {}) - 6, 'Z'));
+        }
+        prompts.messages.clear();
+        actions.clear();
+        offline(imageWithTexts(texts));
+        openCamera(2, [&](TText_dlg_f& d) {
+            d.Edit[0]->setText("CAM @");
+            d.startwert->setValue(10);
+            d.lastCamera->setValue(4);
+            d.Button2->click();
+            EXPECT_EQ(d.windowTitle(), line(lang::TextTitle) + " 2") << "the caption is restored";
+            EXPECT_EQ(d.Edit[0]->text(), "CAM 10") << "the current camera reloaded, as written";
+            d.CancelBtn->click();
+        });
+        const QByteArray img = files().all(1);
+        EXPECT_EQ(recordIn(img, 2), textRecord(8, 14, 0, 0x24, "CAM 10"));
+        if (fits) {
+            EXPECT_EQ(recordIn(img, 3), textRecord(8, 14, 0, 0x24, "CAM 11"));
+            EXPECT_EQ(recordIn(img, 4), textRecord(8, 14, 0, 0x24, "CAM 12"));
+            ASSERT_EQ(prompts.messages.size(), 1u);
+            EXPECT_EQ(prompts.messages.back(), line(lang::TextMultipleDone) + "  2 ... 4");
+        } else {
+            EXPECT_EQ(recordIn(img, 3), kxtest::rec({0xFF}));
+            EXPECT_EQ(recordIn(img, 4), kxtest::rec({0xFF}));
+            ASSERT_EQ(prompts.messages.size(), 2u);
+            EXPECT_TRUE(prompts.messages[0].startsWith(line(lang::TextTooLong1))) << qPrintable(prompts.messages[0]);
+            EXPECT_EQ(prompts.messages[1], line(lang::TextMultipleFailed) + "  3");
+        }
+        window.reset();
+        link.reset();
+    }
+}
+
+TEST_F(CameraTextDialog, GridShowsTheCamerasOfTheMatrixType) {
+    // Type 5 with 300 cameras: the high byte of the count in bank 3, texts of 256.. in bank 2.
+    QByteArray bank1 = imageWithTexts(kTexts, 300 & 0xFF);
+    bank1[mem::MatrixTypeAddr - mem::ImageBase] = 5;
+    QByteArray bank3(mem::ImageSize, '\0');
+    bank3[mem::CameraCountAddr - mem::ImageBase] = 1;
+    offline(bank1, imageWithTexts({{45, textRecord(8, 14, 0, 4, "BANK ZWEI")}}), bank3);
+    std::vector<QString> tabs;
+    bool shown300 = false, shown301 = false;
+    actions["Text_sel_f"] = [&](QDialog& d) {
+        auto& g = dynamic_cast<TText_sel_f&>(d);
+        for (int i = 0; i < g.TabbedNotebook1->count(); ++i)
+            tabs.push_back(g.TabbedNotebook1->tabText(i));
+        shown300 = !g.buttons[299]->isHidden();
+        shown301 = !g.buttons[300]->isHidden();
+        g.buttons[299]->click();
+        g.OKBtn->click();
+    };
+    QString text300;
+    actions["Text_dlg_f"] = [&](QDialog& d) {
+        text300 = dynamic_cast<TText_dlg_f&>(d).Edit[0]->text();
+        dynamic_cast<TText_dlg_f&>(d).CancelBtn->click();
+    };
+    window->EditorButtonClick("BitBtn9");
+    EXPECT_EQ(tabs, (std::vector<QString>{"1..100", "101..200", "201..300", "301..400", "401..512"}));
+    EXPECT_TRUE(shown300);
+    EXPECT_FALSE(shown301);
+    EXPECT_EQ(text300, "BANK ZWEI");
+}
+
+TEST_F(CameraTextDialog, GridBelowType5StopsAtCamera255) {
+    online(kTexts);
+    sim.poke(1, mem::CameraCountAddr, 255);
+    std::vector<QString> tabs;
+    bool shown255 = false, shown256 = false;
+    actions["Text_sel_f"] = [&](QDialog& d) {
+        auto& g = dynamic_cast<TText_sel_f&>(d);
+        for (int i = 0; i < g.TabbedNotebook1->count(); ++i)
+            tabs.push_back(g.TabbedNotebook1->tabText(i));
+        shown255 = !g.buttons[254]->isHidden();
+        shown256 = !g.buttons[255]->isHidden();
+        g.OKBtn->click();
+    };
+    window->EditorButtonClick("BitBtn9");
+    EXPECT_EQ(tabs, (std::vector<QString>{"1..100", "101..200", "201..255", "", ""}));
+    EXPECT_TRUE(shown255);
+    EXPECT_FALSE(shown256);
+}
+
+TEST_F(CameraTextDialog, PinLockDisablesWritingAndCancelWritesNothing) {
+    online(kTexts, true);
+    const QByteArray before = simBank1();
+    for (bool locked : {true, false}) {
+        SCOPED_TRACE(locked);
+        state.PinLockEngaged = locked;
+        openCamera(3, [&](TText_dlg_f& d) {
+            EXPECT_EQ(d.OKBtn->isEnabled(), !locked);
+            EXPECT_EQ(d.Button1->isEnabled(), !locked);
+            d.Edit[0]->setText("GEAENDERT");
+            if (locked)
+                d.OKBtn->click();
+            d.CancelBtn->click();
+        });
+        EXPECT_EQ(simBank1(), before);
+    }
+}
+
+}  // namespace
