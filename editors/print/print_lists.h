@@ -3,6 +3,7 @@
 // on a sheet: the lists' virtual page of the printer, or a recorder in tests.
 #pragma once
 
+#include "editors/cameras/camera_text_codec.h"
 #include "editors/editor_support.h"
 #include "ui/printing.h"
 
@@ -18,7 +19,6 @@ inline constexpr uint16_t ListDisplayModeAddr = mem::SystemBlock + 63;    // 0xB
 inline constexpr uint16_t ListDetectorCountAddr = mem::SystemBlock + 0x28;  // 0xB886, low byte
 inline constexpr uint16_t ListResetBaseTimeAddr = mem::SystemBlock + 0x36;  // 0xB894
 inline constexpr int DetectorRecordSize = 8;
-inline constexpr int MaxTextRecord = 105;  // terminator included
 inline constexpr int MaxTextLines = 12;
 inline constexpr int TextLineWidth = 24;
 
