@@ -126,6 +126,111 @@ inline constexpr int MonitorHintList = 1239;
 inline constexpr int MonitorHintLabel4 = 1240;
 inline constexpr int MonitorHintProtocol = 1241;
 
+// Alarms (TALARM_DLG, TAl_Aus_Dlg, TReset_Dlg, TAl_Monitore, TMeld_sel_f, TMeld_Dlg).
+// Alarm switching of an output (TAl_Aus_Dlg).
+inline constexpr int AlAusCheckBox1 = 641;
+inline constexpr int AlAusRadioButton1 = 642;
+inline constexpr int AlAusRadioButton2 = 643;
+inline constexpr int AlAusCheckBox10 = 644;
+inline constexpr int AlAusHintUpper = 645;     // upper frame and both radio buttons
+inline constexpr int AlAusHintLower = 646;     // lower frame and Button3
+inline constexpr int AlAusHintCameras = 647;   // SpinButton2
+inline constexpr int AlAusChainOne = 659;      // then the output number
+inline constexpr int AlAusChainMany = 660;     // then first " ... " last
+inline constexpr int AlAusCamerasPrefix = 661;
+inline constexpr int AlAusCamerasSuffix = 662;
+inline constexpr int AlAusCamerasOne = 663;
+inline constexpr int AlAusControlPrefix = 664;
+inline constexpr int AlAusControlSuffix = 665;
+inline constexpr int AlAusControlNone = 666;
+inline constexpr int AlAusTerminalNone = 667;
+inline constexpr int AlAusTerminal = 668;
+inline constexpr int AlAusPulseOn = 669;
+inline constexpr int AlAusPulseOff = 670;
+inline constexpr int AlAusResetOne = 671;
+inline constexpr int AlAusResetPrefix = 672;
+inline constexpr int AlAusResetMiddle = 673;
+inline constexpr int AlAusPreAlarmOff = 674;
+inline constexpr int AlAusPreAlarmOn = 675;
+inline constexpr int AlAusOverwritable = 676;
+inline constexpr int AlAusNotOverwritable = 677;
+inline constexpr int AlAusTitle = 678;
+inline constexpr int AlAusAreaWindow = 679;
+inline constexpr int AlAusAreaPrefix = 680;
+inline constexpr int AlAusAreaOff = 681;
+// Alarm output diagram (TAl_Monitore); 710 and 711 at most 20 characters, 712 and 713 at most 85.
+inline constexpr int AlMoniTitle = 700;
+inline constexpr int AlMoniButton1Hint = 701;
+inline constexpr int AlMoniButton1 = 702;
+inline constexpr int AlMoniBitBtn2 = 704;
+inline constexpr int AlMoniBitBtn1 = 705;
+inline constexpr int AlMoniAreas = 710;
+inline constexpr int AlMoniNoArea = 711;
+inline constexpr int AlMoniPrintHead = 712;
+inline constexpr int AlMoniPrintTail = 713;
+// Alarm base parameters (TALARM_DLG); status texts 749..768 at most 85 characters.
+inline constexpr int AlarmTitle = 730;
+inline constexpr int AlarmLabel1 = 731;
+inline constexpr int AlarmWindowHeading = 732;
+inline constexpr int AlarmArea1 = 733;         // 733..736: areas 1..4
+inline constexpr int AlarmStart = 737;
+inline constexpr int AlarmStop = 738;
+inline constexpr int AlarmLabel22 = 739;
+inline constexpr int AlarmLabel32 = 740;
+inline constexpr int AlarmArea5 = 741;         // 741..744: areas 5..8
+inline constexpr int AlarmWeekdays = 745;
+inline constexpr int AlarmPagePrefix = 746;
+inline constexpr int AlarmReleaseOff = 749;
+inline constexpr int AlarmReleaseOn = 750;
+inline constexpr int AlarmNoLines = 751;
+inline constexpr int AlarmFirstPrefix = 752;
+inline constexpr int AlarmFirstHint = 753;
+inline constexpr int AlarmExternalHint = 754;
+inline constexpr int AlarmLinesSuffix = 756;
+inline constexpr int AlarmRelay0 = 757;        // 757..759: relay modes 0..2
+inline constexpr int AlarmMemoryNone = 760;
+inline constexpr int AlarmMemoryPrefix = 761;
+inline constexpr int AlarmMemoriesSuffix = 762;
+inline constexpr int AlarmPulsePrefix = 763;
+inline constexpr int AlarmExternalNone = 764;
+inline constexpr int AlarmExternalPrefix = 765;
+inline constexpr int AlarmFirstQiv0 = 766;     // 766..768: first alarm 0, 32, 64
+inline constexpr int WeekdayHintSunday = 1277; // 1278..1283: Monday..Saturday
+inline constexpr int WeekdayHintMonday = 1278;
+// Detector lines (TMeld_sel_f, TMeld_Dlg).
+inline constexpr int MeldLabel3 = 791;
+inline constexpr int MeldLabel8 = 792;
+inline constexpr int MeldRadioButton1 = 793;
+inline constexpr int MeldRadioButton2 = 794;
+inline constexpr int MeldTimerPrefix = 798;
+inline constexpr int MeldTimerSuffix = 799;
+inline constexpr int MeldTimerNone = 800;
+inline constexpr int MeldPositionZero = 801;
+inline constexpr int MeldPositionSet = 802;
+inline constexpr int MeldTitle = 803;
+inline constexpr int MeldAreaOn1 = 804;        // area k (1..8): on 804+3(k-1), off 805+3(k-1)
+inline constexpr int MeldAreaOff1 = 805;
+inline constexpr int MeldAreaPrefix1 = 806;    // area k (1..8): prefix 806+3(k-1)
+inline constexpr int MeldGridTitle = 828;
+inline constexpr int MeldCheckBox1 = 829;
+inline constexpr int MeldAreaPrefix9 = 830;    // 830..837: prefixes of areas 9..16
+// Alarm reset and stack processing (TReset_Dlg).
+inline constexpr int ResetTitle = 1000;
+inline constexpr int ResetLabel1 = 1001;
+inline constexpr int ResetLabel6 = 1002;
+inline constexpr int ResetLabel10 = 1003;
+inline constexpr int ResetHint1 = 1004;        // 1004..1006 joined by carriage returns
+inline constexpr int ResetFirst1 = 1015;       // 1015..1022: first state, areas 1..8
+inline constexpr int ResetThird1 = 1023;       // 1023..1030: third state, areas 1..8
+inline constexpr int ResetSecond1 = 1031;      // 1031..1038: second state, areas 1..8
+inline constexpr int ResetCycleNone = 1039;
+inline constexpr int ResetCycle = 1040;
+inline constexpr int ResetDwellPrefix = 1041;
+inline constexpr int ResetDwellSuffix = 1042;
+inline constexpr int ResetCodeNone = 1043;
+inline constexpr int ResetCodePrefix = 1044;
+inline constexpr int ResetCodeSuffix = 1045;
+
 // Additions of ours, from 1600 on (above the highest fixed line number, 1557).
 // Main window command row: captions (at most 10 characters) and the hints that no fixed line
 // gives (HelpBtn takes HelpCaption; SAVE, LOAD, RESET_B, OPTIONS and HelpBtn take the hints
