@@ -33,10 +33,8 @@ AlarmMapFields takeOverAlarmMapEntry(const QByteArray& entry, AlarmMapFields sho
 QString alarmNumberText(const AlarmMapFields& f) {
     if (f.kkk < 0 || f.kkk > 999 || f.eb < 0 || f.eb > 99 || f.ml < 0 || f.ml > 99)
         return {};
-    return QStringLiteral("0%1%200%3")
-        .arg(f.kkk, 3, 10, QLatin1Char('0'))
-        .arg(f.eb, 2, 10, QLatin1Char('0'))
-        .arg(f.ml, 2, 10, QLatin1Char('0'));
+    auto digits = [](int v, int n) { return QStringLiteral("%1").arg(v, n, 10, QLatin1Char('0')); };
+    return QLatin1Char('0') + digits(f.kkk, 3) + digits(f.eb, 2) + QStringLiteral("00") + digits(f.ml, 2);
 }
 
 // --- dialog ---------------------------------------------------------------------------------
