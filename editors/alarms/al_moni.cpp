@@ -181,7 +181,7 @@ void TAl_Monitore::paintDiagram(QPainter& p) {
         const int x = symbolX(pos), y = symbolY(pos);
         drawPicture(pictures_[Recorder], x, y - 70, 40, 24);
         drawPicture(pictures_[Arrow], x + 14, y - 44, 12, 36);
-        p.drawText(x + 22, y - 30, QStringLiteral(" VTR: ") + QString::number(recorder));
+        p.drawText(x + 24, y - 20, QStringLiteral(" VTR: ") + QString::number(recorder));
     }
     // 5. The alarm picture cycle.
     for (int pos = 1; pos <= shown; ++pos)

@@ -101,7 +101,8 @@ TAL_SEL_DLG::TAL_SEL_DLG(ProgramState& state, MatrixLink& link, UserPrompts& pro
     layout->addLayout(number);
     layout->addLayout(display);
     layout->addLayout(buttonRow());
-    setMinimumSize(317, 214);
+    layout->setSizeConstraint(QLayout::SetMinimumSize);
+    resize(317, 214);
 
     connect(SpinEdit1, &QSpinBox::valueChanged, this, &TAL_SEL_DLG::SpinEdit1Change);
     connect(SpinEdit6, &QSpinBox::valueChanged, this, &TAL_SEL_DLG::SpinEdit6Change);

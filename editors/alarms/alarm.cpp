@@ -314,7 +314,8 @@ TALARM_DLG::TALARM_DLG(ProgramState& state, MatrixLink& link, UserPrompts& promp
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(TabbedNotebook1);
     layout->addLayout(buttonRow());
-    setMinimumSize(551, 334);
+    layout->setSizeConstraint(QLayout::SetMinimumSize);
+    resize(551, 334);
 
     connect(Button1, &QPushButton::clicked, this, &TALARM_DLG::Button1Click);
     connect(SpinButton1, &SpinButton::downClick, this, &TALARM_DLG::SpinButton1DownClick);

@@ -43,8 +43,7 @@ TAl_Aus_Dlg::TAl_Aus_Dlg(ProgramState& state, MatrixLink& link, UserPrompts& pro
     for (int a = 1; a <= 16; ++a) {
         auto* b = makeCheckBox(QStringLiteral("CheckBox%1").arg(AreaBoxNames[a - 1]), QString(), upper);
         areaBoxes_[static_cast<size_t>(a - 1)] = b;
-        const int i = (a - 1) % 8;
-        (a <= 8 ? areas1 : areas9)->addWidget(b, i % 4, i / 4);
+        (a <= 8 ? areas1 : areas9)->addWidget(b, (a - 1) % 8, 0);
     }
     RadioButton1 = makeRadioButton(QStringLiteral("RadioButton1"), QStringLiteral("Alarme weiterschieben"), upper);
     RadioButton2 = makeRadioButton(QStringLiteral("RadioButton2"), QStringLiteral("Alarmaufschaltung als Reihe"), upper);
@@ -55,8 +54,11 @@ TAl_Aus_Dlg::TAl_Aus_Dlg(ProgramState& state, MatrixLink& link, UserPrompts& pro
     Label3 = makeLabel(QStringLiteral("Label3"), QStringLiteral("max. 4 Kameras pro Alarm   "), upper);
     auto* ug = new QGridLayout(upper);
     ug->addWidget(CheckBox1, 0, 0, 1, 3);
-    ug->addLayout(areas1, 1, 0, 1, 3);
-    ug->addLayout(areas9, 2, 0, 1, 3);
+    auto* areas = new QHBoxLayout;
+    areas->addLayout(areas1);
+    areas->addSpacing(12);
+    areas->addLayout(areas9);
+    ug->addLayout(areas, 1, 0, 1, 3);
     ug->addWidget(RadioButton1, 3, 0, 1, 3);
     ug->addWidget(RadioButton2, 4, 0, 1, 3);
     ug->addWidget(CheckBox10, 5, 0, 1, 3);
@@ -102,7 +104,8 @@ TAl_Aus_Dlg::TAl_Aus_Dlg(ProgramState& state, MatrixLink& link, UserPrompts& pro
     layout->addWidget(upper);
     layout->addWidget(lower);
     layout->addLayout(buttons);
-    setMinimumSize(556, 516);
+    layout->setSizeConstraint(QLayout::SetMinimumSize);
+    resize(556, 516);
 
     connect(CheckBox1, &QCheckBox::clicked, this, &TAl_Aus_Dlg::CheckBox1Click);
     connect(RadioButton1, &QRadioButton::clicked, this, &TAl_Aus_Dlg::RadioButton1Click);

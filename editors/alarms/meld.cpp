@@ -172,7 +172,8 @@ TMeld_Dlg::TMeld_Dlg(ProgramState& state, MatrixLink& link, UserPrompts& prompts
     layout->addLayout(top);
     layout->addWidget(TabbedNotebook1);
     layout->addLayout(buttonRow());
-    setMinimumSize(448, 511);
+    layout->setSizeConstraint(QLayout::SetMinimumSize);
+    resize(448, 511);
 
     connect(CheckBox1, &QCheckBox::clicked, this, &TMeld_Dlg::CheckBox1Click);
     connect(RadioButton1, &QRadioButton::clicked, this, &TMeld_Dlg::RadioButton1Click);

@@ -48,7 +48,8 @@ TMeld_sel_f::TMeld_sel_f(ProgramState& state, MatrixLink& link, UserPrompts& pro
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(TabbedNotebook1);
     layout->addLayout(row);
-    setMinimumSize(406, 333);
+    layout->setSizeConstraint(QLayout::SetMinimumSize);
+    resize(406, 333);
 }
 
 void TMeld_sel_f::FormShow() {

@@ -115,7 +115,6 @@ TReset_Dlg::TReset_Dlg(ProgramState& state, MatrixLink& link, UserPrompts& promp
         auto* b = makeButton(QStringLiteral("Button%1").arg(a), QString(), upper);
         b->setFixedSize(17, 17);
         auto* l = makeLabel(QStringLiteral("Label%1").arg(LabelNames[a - 1]), QString(), upper);
-        l->setMinimumWidth(250);
         buttons_[static_cast<size_t>(a - 1)] = b;
         labels_[static_cast<size_t>(a - 1)] = l;
         const int row = 1 + (a - 1) % 4, column = (a - 1) / 4 * 2;
@@ -169,7 +168,8 @@ TReset_Dlg::TReset_Dlg(ProgramState& state, MatrixLink& link, UserPrompts& promp
     layout->addWidget(upper);
     layout->addWidget(lower);
     layout->addLayout(buttonRow());
-    setMinimumSize(636, 381);
+    layout->setSizeConstraint(QLayout::SetMinimumSize);
+    resize(636, 381);
 
     connect(SpinButton1, &SpinButton::downClick, this, [this] {
         if (r_.cycleOutput > 0)
