@@ -14,7 +14,9 @@ namespace {
 const char* const kHelpDirs[] = {"de", "eng"};
 const char* const kPages[] = {"inhalt.html", "programmoptionen.html", "pin.html", "parameterdateien.html",
                               "basisparameter.html", "parametrierung_sub-zentrale.html",
-                              "systemechtzeituhr_daueruhr.html", "fernsteuerung_meldungsempfang.html"};
+                              "systemechtzeituhr_daueruhr.html", "fernsteuerung_meldungsempfang.html",
+                              "alarmbasisparameter.html", "parametrierung_alarmaufschaltverhaltens.html",
+                              "alarmresetverhalten_stackalarmverarbeitung.html", "meldegruppen_und_kameragruppen.html"};
 
 QString helpDir(const char* lang) { return QStringLiteral(KX_DATA_DIR "/help/") + QLatin1String(lang) + '/'; }
 
