@@ -392,8 +392,10 @@ void TALARM_DLG::aktual() {
             weekdayBox(area, d)->setEnabled(on);
     }
     updateWindowOff(p_);
-    // The window-off byte goes to the matrix at once, not on OK.
-    sendWindowOff(mem_, p_);
+    // The window-off byte goes to the matrix at once, not on OK; never while the PIN lock holds
+    // every write back.
+    if (!state_.PinLockEngaged)
+        sendWindowOff(mem_, p_);
 
     const bool qiv = link_.QivFamily;
     if (p_.detectorLines == 0) {
@@ -463,54 +465,23 @@ void TALARM_DLG::SpinButton2UpClick() {
             ++p_.detectorLines;
     });
 }
-void TALARM_DLG::SpinButton3DownClick() {
-    step([this] {
-        if (p_.sys[SysExternalAlarm] > 0)
-            --p_.sys[SysExternalAlarm];
+
+void TALARM_DLG::stepSys(int offset, int delta, int maximum) {
+    step([this, offset, delta, maximum] {
+        uint8_t& v = p_.sys[static_cast<size_t>(offset)];
+        if (delta < 0 ? v > 0 : v < maximum)
+            v = static_cast<uint8_t>(v + delta);
     });
 }
-void TALARM_DLG::SpinButton3UpClick() {
-    step([this] {
-        if (p_.sys[SysExternalAlarm] < 255)
-            ++p_.sys[SysExternalAlarm];
-    });
-}
-void TALARM_DLG::SpinButton19DownClick() {
-    step([this] {
-        if (p_.sys[SysFirstMemory] > 0)
-            --p_.sys[SysFirstMemory];
-    });
-}
-void TALARM_DLG::SpinButton19UpClick() {
-    step([this] {
-        if (p_.sys[SysFirstMemory] < link_.MonitorCount)
-            ++p_.sys[SysFirstMemory];
-    });
-}
-void TALARM_DLG::SpinButton20DownClick() {
-    step([this] {
-        if (p_.sys[SysMemoryCount] > 0)
-            --p_.sys[SysMemoryCount];
-    });
-}
-void TALARM_DLG::SpinButton20UpClick() {
-    step([this] {
-        if (p_.sys[SysMemoryCount] < 8)
-            ++p_.sys[SysMemoryCount];
-    });
-}
-void TALARM_DLG::SpinButton21DownClick() {
-    step([this] {
-        if (p_.sys[SysPulse] > 0)
-            --p_.sys[SysPulse];
-    });
-}
-void TALARM_DLG::SpinButton21UpClick() {
-    step([this] {
-        if (p_.sys[SysPulse] < 20)
-            ++p_.sys[SysPulse];
-    });
-}
+
+void TALARM_DLG::SpinButton3DownClick() { stepSys(SysExternalAlarm, -1, 255); }
+void TALARM_DLG::SpinButton3UpClick() { stepSys(SysExternalAlarm, 1, 255); }
+void TALARM_DLG::SpinButton19DownClick() { stepSys(SysFirstMemory, -1, link_.MonitorCount); }
+void TALARM_DLG::SpinButton19UpClick() { stepSys(SysFirstMemory, 1, link_.MonitorCount); }
+void TALARM_DLG::SpinButton20DownClick() { stepSys(SysMemoryCount, -1, 8); }
+void TALARM_DLG::SpinButton20UpClick() { stepSys(SysMemoryCount, 1, 8); }
+void TALARM_DLG::SpinButton21DownClick() { stepSys(SysPulse, -1, 20); }
+void TALARM_DLG::SpinButton21UpClick() { stepSys(SysPulse, 1, 20); }
 
 void TALARM_DLG::SpinEdit17Change(int value) { p_.sys[SysTimerBase] = static_cast<uint8_t>(value); }
 

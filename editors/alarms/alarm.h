@@ -127,6 +127,8 @@ protected:
 
 private:
     void step(const std::function<void()>& change);
+    // One step of a working-copy byte: down while above 0, up while below maximum.
+    void stepSys(int offset, int delta, int maximum);
     void fillAreaFields();
 
     AlarmBase p_;

@@ -180,6 +180,23 @@ TEST_F(AlarmWindow, AlarmBaseOfflineOnTypeFiveEditsAreasNineToSixteenInBankTwo) 
     EXPECT_TRUE(prompts.messages.empty());
 }
 
+TEST_F(AlarmWindow, AlarmBaseUnderThePinLockSendsNothing) {
+    sim.poke(1, 0xB819, 0x01);
+    sim.poke(1, 0xFFF1, 0xEE);
+    online(0);
+    state.PinLockEngaged = true;
+    actions["ALARM_DLG"] = [](QDialog& d) {
+        EXPECT_FALSE(get<QPushButton>(d, "OKBtn")->isEnabled());
+        click(d, "Button2");
+        click(d, "OKBtn");
+        click(d, "CancelBtn");
+    };
+    window->EditorButtonClick("BitBtn13");
+    ASSERT_EQ(prompts.dialogs, std::vector<QString>{"ALARM_DLG"});
+    EXPECT_EQ(sim.peek(1, 0xFFF1), 0xEE);
+    EXPECT_EQ(sim.peek(1, 0xB819), 0x01);
+}
+
 // --- reset and stack (BitBtn15) ---------------------------------------------------------------
 
 TEST_F(AlarmWindow, ResetDialogOkWritesStatesCycleDwellAndCode) {
@@ -308,6 +325,31 @@ TEST_F(AlarmWindow, DiagramClickOpensTheOutputAndInKxLadenWritesThePage) {
     window->EditorButtonClick("BitBtn14");
     EXPECT_EQ(prompts.dialogs, (std::vector<QString>{"Al_monitore", "Al_Aus_Dlg"}));
     EXPECT_TRUE(prompts.messages.empty());
+}
+
+TEST_F(AlarmWindow, DiagramLoadThatFailsSaysSoAndKeepsTheButton) {
+    pictures();
+    sim.poke(1, mem::MonitorCountAddr, 4);
+    online();
+    actions["Al_Aus_Dlg"] = [](QDialog& d) {
+        click(d, "CheckBox1");
+        click(d, "OKBtn");
+    };
+    actions["Al_monitore"] = [&](QDialog& d) {
+        auto& m = static_cast<TAl_Monitore&>(d);
+        m.FormMouseDown(centre(2).x(), centre(2).y());
+        auto* load = get<QPushButton>(d, "BitBtn2");
+        ASSERT_TRUE(load->isVisible());
+        sim.addFault({kxsim::FaultKind::Silent, kxsim::FaultEvent::DataFrame, sim.dataFramesSeen() + 1});
+        load->click();
+        EXPECT_TRUE(load->isVisible()) << "still modified";
+        EXPECT_TRUE(state.OutputPage.Changed);
+        EXPECT_TRUE(d.isVisible());
+        click(d, "CancelBtn");
+    };
+    window->EditorButtonClick("BitBtn14");
+    ASSERT_FALSE(prompts.messages.empty());
+    EXPECT_TRUE(prompts.messages[0].contains("B000")) << qPrintable(prompts.messages[0]);
 }
 
 TEST_F(AlarmWindow, DiagramOkOfflineWritesTheFourBlocksAndAreaOneForAnOutputWithoutArea) {
