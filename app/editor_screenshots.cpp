@@ -194,6 +194,18 @@ bool renderEditorScreenshots(TKX_MAIN& window, const QString& outDir,
         QCoreApplication::processEvents();
         ok &= save(diagram, outDir + QStringLiteral("/alarm_output_diagram.png"));
         {
+            // The diagram as printed, into a PDF file (the screenshot script renders it).
+            PrinterChoice& printer = *state.Printer;
+            const bool toFile = printer.printsToFile();
+            const QString file = printer.outputFile();
+            printer.printToFile(outDir + QStringLiteral("/alarm_output_diagram_print.pdf"));
+            diagram->BitBtn1Click();
+            if (toFile)
+                printer.printToFile(file);
+            else
+                printer.printToPrinter();
+        }
+        {
             TAl_Aus_Dlg d(state, link, prompts, state.OutputPage, 1, diagram);
             d.show();
             QCoreApplication::processEvents();

@@ -59,7 +59,7 @@ TAl_Monitore::TAl_Monitore(ProgramState& state, MatrixLink& link, UserPrompts& p
     BitBtn2->setVisible(false);
     Label1 = makeLabel(QStringLiteral("Label1"), QString(), this);
     Label1->setVisible(false);
-    Label1->move(12, 8);
+    Label1->move(12, 448);  // where the hidden buttons stand while printing
 
     auto* row = new QHBoxLayout;
     row->addWidget(Button1);
