@@ -327,6 +327,47 @@ TEST_F(AlarmWindow, DiagramClickOpensTheOutputAndInKxLadenWritesThePage) {
     EXPECT_TRUE(prompts.messages.empty());
 }
 
+TEST_F(AlarmWindow, SwitchingDialogChainOfOneAndTheDoubleClickThatAllowsFifteen) {
+    pictures();
+    sim.poke(1, mem::MonitorCountAddr, 16);
+    sim.poke(1, 0xB000 + 16 * 8, 0x80);       // output 9: enabled
+    sim.poke(1, 0xB000 + 16 * 8 + 12, 0x1B);  // chain 11, one camera
+    sim.poke(1, 0xB000 + 16 * 8 + 13, 0x85);  // terminal 5, continuous pulse
+    online();
+    actions["Al_Aus_Dlg"] = [this](QDialog& d) {
+        auto& dlg = static_cast<TAl_Aus_Dlg&>(d);
+        EXPECT_EQ(d.windowTitle(), line(lang::AlAusTitle) + " 9");
+        EXPECT_EQ(get<QLabel>(d, "Label9")->text(), line(lang::AlAusTerminal) + "5.");
+        spin(d, "SpinButton1", true, 5);
+        EXPECT_EQ(dlg.working().chain(), 12) << "12 until the double click";
+        dlg.FormDblClick();
+        spin(d, "SpinButton1", true, 5);
+        EXPECT_EQ(dlg.working().chain(), 15);
+        spin(d, "SpinButton1", false, 20);
+        EXPECT_EQ(dlg.working().chain(), 1);
+        EXPECT_FALSE(get<QRadioButton>(d, "RadioButton1")->isEnabled()) << "no chain to push along";
+        EXPECT_EQ(get<QLabel>(d, "Label2")->text(), line(lang::AlAusChainOne) + "9");
+        // Switching off: chain, cameras and control output still step, terminal and reset not.
+        click(d, "CheckBox1");
+        EXPECT_TRUE(get<SpinButton>(d, "SpinButton1")->isEnabled());
+        EXPECT_TRUE(get<SpinButton>(d, "SpinButton3")->isEnabled());
+        EXPECT_FALSE(get<SpinButton>(d, "SpinButton4")->isEnabled());
+        EXPECT_FALSE(get<SpinButton>(d, "SpinButton5")->isEnabled());
+        EXPECT_FALSE(get<QCheckBox>(d, "CheckBox11")->isEnabled()) << "areas 9..16 only on the second generation";
+        click(d, "CancelBtn");
+    };
+    actions["Al_monitore"] = [&](QDialog& d) {
+        static_cast<TAl_Monitore&>(d).FormMouseDown(centre(9).x(), centre(9).y());
+        EXPECT_FALSE(state.OutputPage.Changed) << "Cancel leaves the page as it was";
+        EXPECT_FALSE(get<QPushButton>(d, "BitBtn2")->isVisible());
+        EXPECT_EQ(state.OutputPage.Records[8][12], 0x1B);
+        click(d, "CancelBtn");
+    };
+    window->EditorButtonClick("BitBtn14");
+    EXPECT_EQ(prompts.dialogs, (std::vector<QString>{"Al_monitore", "Al_Aus_Dlg"}));
+    EXPECT_EQ(sim.peek(1, 0xB000 + 16 * 8 + 12), 0x1B);
+}
+
 TEST_F(AlarmWindow, DiagramLoadThatFailsSaysSoAndKeepsTheButton) {
     pictures();
     sim.poke(1, mem::MonitorCountAddr, 4);
