@@ -11,11 +11,11 @@ namespace kx {
 
 // --- byte logic -----------------------------------------------------------------------------
 
-DetectorLineAddress detectorLineAddress(int line, const LinkState& link) {
+DetectorLineAddress detectorLineAddress(int line) {
+    // Lines 256..510 (type 5) lie in bank 2 from the table's start, their extension in bank 4.
     if (line >= 256)
         return {mem::DetectorGroups + 8 * (line - 256), 2, 4};
     return {mem::DetectorGroups + 8 * (line - 1), 1, 3};
-    (void)link;
 }
 
 namespace {
@@ -31,7 +31,7 @@ DetectorLine loadDetectorLine(MatrixAccess& mem, int line) {
     const MatrixLink& link = mem.link();
     DetectorLine d;
     d.line = line;
-    const DetectorLineAddress at = detectorLineAddress(line, link);
+    const DetectorLineAddress at = detectorLineAddress(line);
     copyInto(d.main, mem.read(at.address, 8, at.bank));
     for (int i = 0; i < 4; ++i)
         d.cameras[i] = d.main[i + 1];
@@ -50,7 +50,7 @@ DetectorLine loadDetectorLine(MatrixAccess& mem, int line) {
 
 void storeDetectorLine(MatrixAccess& mem, const DetectorLine& d) {
     const MatrixLink& link = mem.link();
-    const DetectorLineAddress at = detectorLineAddress(d.line, link);
+    const DetectorLineAddress at = detectorLineAddress(d.line);
     std::array<uint8_t, 8> main = d.main;
     for (int i = 0; i < 4; ++i)
         main[i + 1] = static_cast<uint8_t>(d.cameras[i] & 0xFF);

@@ -19,7 +19,7 @@ struct DetectorLineAddress {
     int bank;           // main record
     int extensionBank;  // second generation
 };
-DetectorLineAddress detectorLineAddress(int line, const LinkState& link);
+DetectorLineAddress detectorLineAddress(int line);
 inline int groupPositionAddress(int line) { return mem::GroupAlarmPositions + 8 * (line - 1); }
 // The largest camera number a group entry can hold: cameras 1..4 have a high byte on type 5 only.
 inline int groupCameraMaximum(const LinkState& link) { return link.Type5Flag ? 999 : 255; }

@@ -184,8 +184,9 @@ TEST_F(AlarmOnline, DetectorLineCountOnEachType) {
         const size_t tables = c.type == 4 ? 2 : 1;
         ASSERT_GE(w.size(), tables);
         EXPECT_EQ(w[0].first, 0xB819);
-        if (c.type == 4)
+        if (c.type == 4) {
             EXPECT_EQ(w[1].first, 0x3819);
+        }
         w.erase(w.begin(), w.begin() + static_cast<long>(tables));
         Writes expected;
         sys[0] = static_cast<uint8_t>(c.edited & 0xFF);
@@ -199,8 +200,9 @@ TEST_F(AlarmOnline, DetectorLineCountOnEachType) {
         EXPECT_EQ(w, expected);
         EXPECT_EQ(sim.peek(1, 0xB886), c.edited & 0xFF);
         EXPECT_EQ(sim.peek(1, 0xB8AF), 0x42) << "carried through";
-        if (c.type == 4)
+        if (c.type == 4) {
             EXPECT_EQ(sim.peek(3, 0xB886), c.edited >> 8);
+        }
     }
 }
 
@@ -473,7 +475,7 @@ TEST_F(AlarmOnline, ResetBytesAreReadAndWrittenWithTheBlockCarriedThrough) {
 
 TEST_F(AlarmOffline, DetectorLineThreeHundredOnTypeFiveWithItsExtension) {
     type(5);
-    EXPECT_EQ(detectorLineAddress(300, *link).address, 0xA960);
+    EXPECT_EQ(detectorLineAddress(300).address, 0xA960);
     files->poke(2, 0xA960, 0x53);
     files->poke(2, 0xA961, 0x10);
     files->poke(4, 0xA961, 0x01);  // camera 1 = 272
