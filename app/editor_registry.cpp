@@ -9,6 +9,11 @@
 #include "editors/outputs/moni_p_s.h"
 #include "editors/print/print_dlg.h"
 #include "editors/cameras/text_sel.h"
+#include "editors/alarms/al_moni.h"
+#include "editors/alarms/al_sel.h"
+#include "editors/alarms/alarm.h"
+#include "editors/alarms/meld_sel.h"
+#include "editors/alarms/reset1.h"
 #include "editors/system/basis.h"
 #include "editors/system/schnitt.h"
 #include "editors/system/uhr.h"
@@ -103,6 +108,31 @@ void registerEditors(TKX_MAIN& window) {
             w.prompts().runDialog(dlg);
         },
         lists);
+    // The sub-station dialog lives as long as the main window (find it with
+    // findChild<TU_STATION*>()). Until the monitor group picker opens it through its
+    // "SUB-Station" button, BitBtn7 ("Monitorgruppe / Sub-Stationen") opens it directly.
+    auto* subStations = new TU_STATION(window.state(), window.link(), window.prompts(), &window);
+    window.registerEditor("BitBtn7", [subStations](TKX_MAIN& w) { w.prompts().runDialog(*subStations); });
+    // Alarms. The alarm output diagram and the alarm-system mapping live as long as the main
+    // window; the monitor group picker finds the diagram by its name "Al_monitore".
+    auto* alarmOutputs = new TAl_Monitore(window.state(), window.link(), window.prompts(), &window);
+    auto* alarmMapping = new TAL_SEL_DLG(window.state(), window.link(), window.prompts(), &window);
+    window.registerEditor("BitBtn13", [](TKX_MAIN& w) {
+        TALARM_DLG dlg(w.state(), w.link(), w.prompts(), &w);
+        w.prompts().runDialog(dlg);
+    });
+    window.registerEditor("BitBtn12", [alarmMapping](TKX_MAIN& w) {
+        TMeld_sel_f dlg(w.state(), w.link(), w.prompts(), alarmMapping, &w);
+        w.prompts().runDialog(dlg);
+    });
+    window.registerEditor("BitBtn14", [alarmOutputs](TKX_MAIN& w) {
+        w.state().OutputPage.Context = 14;
+        w.prompts().runDialog(*alarmOutputs);
+    });
+    window.registerEditor("BitBtn15", [](TKX_MAIN& w) {
+        TReset_Dlg dlg(w.state(), w.link(), w.prompts(), &w);
+        w.prompts().runDialog(dlg);
+    });
     // From 17 monitors on, the alarm outputs are chosen by monitor group first.
     window.registerEditor("AlarmMonitorGroups", monitorGroups(14));
     window.registerAlternative("BitBtn14", "AlarmMonitorGroups",

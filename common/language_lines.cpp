@@ -99,6 +99,30 @@ std::vector<LineUse> usedLanguageLines() {
     for (int n = TextTitle; n <= TextMultipleDone; ++n)
         if (n != 599 && n != 602 && n != 603)  // lines that belong to no text control
             r.push_back({n, 0});
+    // Alarms.
+    for (int n = AlAusCheckBox1; n <= AlAusHintCameras; ++n)
+        r.push_back({n, 0});
+    for (int n = AlAusChainOne; n <= AlAusAreaOff; ++n)
+        r.push_back({n, 0});
+    for (int n : {AlMoniTitle, AlMoniButton1Hint, AlMoniButton1, AlMoniBitBtn2, AlMoniBitBtn1})
+        r.push_back({n, 0});
+    for (int n : {AlMoniAreas, AlMoniNoArea})
+        r.push_back({n, 20});
+    for (int n : {AlMoniPrintHead, AlMoniPrintTail})
+        r.push_back({n, 85});
+    for (int n = AlarmTitle; n <= AlarmPagePrefix; ++n)
+        r.push_back({n, 0});
+    for (int n = AlarmReleaseOff; n <= AlarmFirstQiv0 + 2; ++n)
+        if (n != 755)  // line 755 belongs to no control
+            r.push_back({n, 85});
+    for (int n : {MeldLabel3, MeldLabel8, MeldRadioButton1, MeldRadioButton2})
+        r.push_back({n, 0});
+    for (int n = MeldTimerPrefix; n <= MeldAreaPrefix9 + 7; ++n)
+        r.push_back({n, 0});
+    for (int n = ResetTitle; n <= ResetHint1 + 2; ++n)
+        r.push_back({n, 0});
+    for (int n = ResetFirst1; n <= ResetCodeSuffix; ++n)
+        r.push_back({n, 0});
     return r;
 }
 

@@ -17,7 +17,9 @@ const char* const kPages[] = {"inhalt.html", "programmoptionen.html", "pin.html"
                               "systemechtzeituhr_daueruhr.html", "fernsteuerung_meldungsempfang.html",
                               "fernparametrierung_modem.html", "tcpip.html",
                               "schnittstellen_videomatrix.html", "ausdrucken_parametrierung.html",
-                              "kameratexte.html"};
+                              "kameratexte.html",
+                              "alarmbasisparameter.html", "parametrierung_alarmaufschaltverhaltens.html",
+                              "alarmresetverhalten_stackalarmverarbeitung.html", "meldegruppen_und_kameragruppen.html"};
 
 QString helpDir(const char* lang) { return QStringLiteral(KX_DATA_DIR "/help/") + QLatin1String(lang) + '/'; }
 
