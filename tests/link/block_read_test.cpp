@@ -159,7 +159,7 @@ TEST_F(ExactReadOffline, ImagesThatCannotBeReadFailTheRead) {
     ok = true;
     EXPECT_TRUE(readMatrixBytes(*link, 0x9800, 17, 1, &ok).isEmpty());
     EXPECT_FALSE(ok);
-    EXPECT_TRUE(ui.messages.join('\n').contains("is 4096 bytes, not 26624")) << ui.messages.join('\n').toStdString();
+    EXPECT_TRUE(ui.messages.contains("is 4096 bytes, not 26624")) << ui.messages.toStdString();
     // A missing image.
     QFile::remove(link->offlineImages().path(1));
     ok = true;
