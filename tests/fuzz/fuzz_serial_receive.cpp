@@ -109,7 +109,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         } else {
             const QByteArray bytes = in.bytes(1 + in.byte() % 40);
             link.WriteMatrixBlock(address, kx::bytesToHex(bytes), 1);
-            FUZZ_CHECK(link.BlockFailed == !link.LinkOk, "BlockFailed %d with LinkOk %d", link.BlockFailed, link.LinkOk);
+            // An empty write is refused before the line is touched.
+            FUZZ_CHECK(link.RequestRefused == bytes.isEmpty(), "RequestRefused %d for %lld bytes", link.RequestRefused,
+                       (long long)bytes.size());
+            if (!link.RequestRefused)
+                FUZZ_CHECK(link.BlockFailed == !link.LinkOk, "BlockFailed %d with LinkOk %d", link.BlockFailed, link.LinkOk);
         }
         link.LinkOk = true;
     }
