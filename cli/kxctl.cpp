@@ -328,6 +328,10 @@ std::optional<Command> checkCommand(const Options& o, bool offline, QString* err
             *error = QStringLiteral("set-record: N must be a record number 0..999");
             return std::nullopt;
         }
+        if (!kx::fitsWindows1252(args[1])) {
+            *error = QStringLiteral("set-record: the text holds characters the settings file's code page (Windows-1252) cannot store");
+            return std::nullopt;
+        }
         if (kx::toWindows1252(args[1]).size() > kx::SettingsMaxText) {
             *error = QStringLiteral("set-record: a record holds at most 30 characters");
             return std::nullopt;
@@ -350,8 +354,6 @@ std::optional<Command> checkCommand(const Options& o, bool offline, QString* err
                 *error = QStringLiteral("%1 does not exist").arg(c.file);
                 return std::nullopt;
             case kx::DataFileCheck::WrongSize:
-                *error = QStringLiteral("%1 holds %2 bytes; a parameter data file holds %3").arg(c.file).arg(size).arg(kx::DataFileSize);
-                return std::nullopt;
             case kx::DataFileCheck::Unreadable:
                 *error = why;
                 return std::nullopt;

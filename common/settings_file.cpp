@@ -56,6 +56,15 @@ int SettingsFile::recordCount() const {
 bool SettingsFile::createIfMissing(SettingsCreator creator) {
     if (exists())
         return true;
+    const QFileInfo fi(path_);
+    if (fi.isDir()) {
+        error_ = QStringLiteral("%1 is a directory, not a settings file").arg(path_);
+        return false;
+    }
+    if (fi.exists()) {
+        error_ = QStringLiteral("%1 is not a regular file").arg(path_);
+        return false;
+    }
     QFile f(path_);
     // NewOnly: never truncate a file that appeared in the meantime.
     if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {

@@ -26,25 +26,35 @@ QString fromWindows1252(const QByteArray& bytes) {
     return out;
 }
 
+namespace {
+
+// The code page's byte for u, or -1 when it has none.
+int encode1252(char16_t u) {
+    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF))
+        return u;
+    for (int i = 0; i < 32; ++i)
+        if (kHigh[i] == u || (kHigh[i] == 0 && u == 0x80 + i))
+            return 0x80 + i;
+    return -1;
+}
+
+}  // namespace
+
 QByteArray toWindows1252(const QString& s) {
     QByteArray out;
     out.reserve(s.size());
     for (QChar ch : s) {
-        const char16_t u = ch.unicode();
-        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
-            out.append(static_cast<char>(u));
-            continue;
-        }
-        char mapped = '?';
-        for (int i = 0; i < 32; ++i) {
-            if (kHigh[i] == u || (kHigh[i] == 0 && u == 0x80 + i)) {
-                mapped = static_cast<char>(0x80 + i);
-                break;
-            }
-        }
-        out.append(mapped);
+        const int b = encode1252(ch.unicode());
+        out.append(b < 0 ? '?' : static_cast<char>(b));
     }
     return out;
+}
+
+bool fitsWindows1252(const QString& s) {
+    for (QChar ch : s)
+        if (encode1252(ch.unicode()) < 0)
+            return false;
+    return true;
 }
 
 }  // namespace kx

@@ -10,5 +10,7 @@ namespace kx {
 QString fromWindows1252(const QByteArray& bytes);
 // Characters the code page cannot hold become '?'.
 QByteArray toWindows1252(const QString& s);
+// True when every character of s has a place in the code page.
+bool fitsWindows1252(const QString& s);
 
 }  // namespace kx

@@ -429,9 +429,15 @@ void MatrixLink::serialRead(int address, int c) {
                 }
                 if (complete) {
                     const uint8_t checksum = ReceiveByte(port);
+                    // The matrix sends nothing between a chunk's checksum and our ACK. A byte
+                    // already waiting there means an extra byte (line noise) slipped into the
+                    // chunk and shifted it: the byte taken as the checksum is a data byte, and
+                    // the sum can agree with it by chance. Such a chunk is refused like a bad sum.
+                    SerialDevice* dev = device(port);
+                    const bool disturbed = !ReceiveFailed && dev && dev->bytesWaiting() > 0;
                     if (ReceiveFailed) {
                         failureMarks();
-                    } else if (checksum != (sum & 0xFF)) {
+                    } else if (checksum != (sum & 0xFF) || disturbed) {
                         SendByte(NAK, port);
                         failureMarks();
                     } else {

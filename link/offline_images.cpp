@@ -1,5 +1,6 @@
 #include "link/offline_images.h"
 
+#include "link/image_file.h"
 #include "link/memory_map.h"
 
 #include <QFile>
@@ -24,28 +25,25 @@ bool inImage(int address, int n) {
 
 }  // namespace
 
-// Opens the bank's image and checks that n bytes at address lie inside it.
+// Opens the bank's image, a regular file of exactly the image size (a FIFO, a device or a
+// short or overlong file is refused before anything is read), and seeks to address.
 OfflineImages::Result OfflineImages::openRange(QFile& f, int bank, int address, int n, QIODevice::OpenMode mode,
                                                QString* error) const {
     if (!inImage(address, n))
         return Result::OutOfRange;
-    f.setFileName(path(bank));
-    if (!f.exists())
-        return Result::Missing;
-    if (!f.open(mode)) {
+    const ImageFileStatus s = openImageFile(f, path(bank), mode, mem::ImageSize);
+    if (!s.ok()) {
         if (error)
-            *error = QStringLiteral("%1: %2").arg(f.fileName(), f.errorString());
-        return Result::FileError;
+            *error = s.error;
+        switch (s.check) {
+        case ImageFileCheck::Missing: return Result::Missing;
+        case ImageFileCheck::Unreadable: return Result::FileError;
+        default: return Result::Damaged;
+        }
     }
-    const qint64 offset = address - mem::ImageBase;
-    if (f.size() < offset + n) {
+    if (!f.seek(address - mem::ImageBase)) {
         if (error)
-            *error = QStringLiteral("%1: image holds only %2 bytes, not %3").arg(f.fileName()).arg(f.size()).arg(mem::ImageSize);
-        return Result::Damaged;
-    }
-    if (!f.seek(offset)) {
-        if (error)
-            *error = QStringLiteral("%1: %2").arg(f.fileName(), f.errorString());
+            *error = QStringLiteral("%1: %2").arg(path(bank), f.errorString());
         return Result::FileError;
     }
     return Result::Ok;
@@ -58,7 +56,7 @@ OfflineImages::Result OfflineImages::read(int bank, int address, int n, uint8_t*
         return r;
     if (f.read(reinterpret_cast<char*>(out), n) != n) {
         if (error)
-            *error = QStringLiteral("%1: %2").arg(f.fileName(), f.errorString());
+            *error = QStringLiteral("%1: %2").arg(path(bank), f.errorString());
         return Result::FileError;
     }
     return Result::Ok;
@@ -72,7 +70,7 @@ OfflineImages::Result OfflineImages::write(int bank, int address, QByteArrayView
         return r;
     if (f.write(bytes.data(), n) != n || !f.flush()) {
         if (error)
-            *error = QStringLiteral("%1: %2").arg(f.fileName(), f.errorString());
+            *error = QStringLiteral("%1: %2").arg(path(bank), f.errorString());
         return Result::FileError;
     }
     return Result::Ok;

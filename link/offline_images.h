@@ -18,11 +18,11 @@ public:
     QString path(int bank) const;
 
     enum class Result { Ok, Missing, OutOfRange, Damaged, FileError };
-    // Reads n bytes at address of the bank into out. Nothing is read unless all n bytes lie
-    // inside the image file.
+    // Reads n bytes at address of the bank into out. Only a regular file of exactly the image
+    // size is read (Damaged otherwise, with the reason in error).
     Result read(int bank, int address, int n, uint8_t* out, QString* error) const;
-    // Writes the bytes at address. Nothing is written unless they all lie inside the image
-    // file as it is (a short, damaged image is never extended by a write).
+    // Writes the bytes at address, into an image of exactly the image size only (a short,
+    // damaged image is never extended by a write).
     Result write(int bank, int address, QByteArrayView bytes, QString* error);
 
     // Set by every offline write, cleared when a parameter data file is loaded or saved.

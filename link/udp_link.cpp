@@ -178,6 +178,13 @@ void UdpLink::listLine(quint16 port, const QByteArray& data, const QString& note
     emit datagramListed(line);
 }
 
+void UdpLink::takeDatagram(quint16 port, const QByteArray& data, const QHostAddress& from, quint16 fromPort) {
+    QHostAddress matrix;
+    if (resolved_.isNull())
+        resolveMatrix(&matrix);
+    handleDatagram(port, data, from, fromPort);
+}
+
 void UdpLink::handleDatagram(quint16 port, const QByteArray& data, const QHostAddress& from, quint16 fromPort) {
     if (data.isEmpty())
         return;

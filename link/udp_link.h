@@ -72,6 +72,11 @@ public:
 
     // Reads whatever datagrams wait on both sockets (the sockets' readyRead does the same).
     void receivePending();
+    // One datagram as a socket hands it over: the receive path without the sockets, for
+    // tests and fuzzing. The matrix address is resolved first when that has not happened yet.
+    void takeDatagram(quint16 port, const QByteArray& data, const QHostAddress& from, quint16 fromPort);
+    // Bytes queued for the monitor and not yet taken.
+    int monitorQueued() const { return static_cast<int>(monitorQueue_.size()); }
 
     // --- state -----------------------------------------------------------------------------
     bool UdpPending = false;

@@ -1,5 +1,7 @@
 #include "persist/data_files.h"
 
+#include "link/image_file.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -25,39 +27,48 @@ QString oldStyleCompanionPath(const QString& mainPath) {
 
 QString bareFileName(const QString& path) { return QFileInfo(path).fileName(); }
 
+QString companionClash(const QString& mainPath, const std::vector<int>& banks) {
+    for (int bank : banks)
+        if (bank >= 2 && bank <= 4 && companionPath(mainPath, bank) == mainPath)
+            return QStringLiteral("%1: the name ends in %2, so the file would also be its own bank %2 companion; "
+                                  "choose a name that does not end in a bank digit (such as .dat)")
+                .arg(mainPath)
+                .arg(bank);
+    return {};
+}
+
 DataFileCheck checkDataFile(const QString& path, qint64* size, QString* error) {
-    QFileInfo fi(path);
-    if (!fi.exists())
-        return DataFileCheck::Missing;
-    QFile f(path);
-    if (!fi.isFile() || !f.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = QStringLiteral("%1: %2").arg(path, f.errorString());
-        return DataFileCheck::Unreadable;
+    const ImageFileStatus s = checkImageFile(path, DataFileSize);
+    if (size && s.size >= 0)
+        *size = s.size;
+    if (error)
+        *error = s.error;
+    switch (s.check) {
+    case ImageFileCheck::Ok: return DataFileCheck::Ok;
+    case ImageFileCheck::Missing: return DataFileCheck::Missing;
+    case ImageFileCheck::WrongSize: return DataFileCheck::WrongSize;
+    case ImageFileCheck::Directory:
+    case ImageFileCheck::NotRegular:
+    case ImageFileCheck::Unreadable: break;
     }
-    if (size)
-        *size = f.size();
-    return f.size() == DataFileSize ? DataFileCheck::Ok : DataFileCheck::WrongSize;
+    return DataFileCheck::Unreadable;
 }
 
 namespace {
 
 bool readWhole(const QString& path, QByteArray* out, QString* error) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("%1: %2").arg(path, f.errorString());
-        return false;
-    }
-    *out = f.readAll();
-    if (out->size() != DataFileSize) {
-        *error = QStringLiteral("%1: %2 bytes instead of %3").arg(path).arg(out->size()).arg(DataFileSize);
-        return false;
-    }
-    return true;
+    return readImageFile(path, DataFileSize, out, error);
 }
 
 // A file written beside its target and put in place by commit().
 std::unique_ptr<QSaveFile> openSafely(const QString& path, QString* error) {
+    // Only a regular file is replaced; a directory, a FIFO or a device is refused before
+    // anything is written.
+    const ImageFileStatus target = checkImageFile(path, -1);
+    if (target.check != ImageFileCheck::Ok && target.check != ImageFileCheck::Missing) {
+        *error = target.error;
+        return nullptr;
+    }
     auto f = std::make_unique<QSaveFile>(path);
     f->setDirectWriteFallback(false);
     if (!f->open(QIODevice::WriteOnly)) {
@@ -175,8 +186,12 @@ TransferOutcome downloadDataFile(MatrixLink& link, const QString& path, Download
     const std::vector<ReadPass> passes = downloadPasses(kind);
     out.blocksPlanned = plannedBlocks(passes);
     std::vector<QString> targets{path};
-    if (kind == DownloadKind::Type4)
+    if (kind == DownloadKind::Type4) {
+        out.message = companionClash(path, {3});
+        if (!out.message.isEmpty())
+            return out;
         targets.push_back(companionPath(path, 3));
+    }
 
     // The files are opened first: a target that cannot be written stops before the reads.
     std::vector<std::unique_ptr<QSaveFile>> files;
@@ -227,6 +242,9 @@ std::vector<int> parameterSetBanks(const MatrixLink& link) {
 
 ParameterFiles readParameterFiles(const QString& path, const std::vector<int>& banks) {
     ParameterFiles r;
+    r.error = companionClash(path, banks);
+    if (!r.error.isEmpty())
+        return r;
     for (int bank : banks) {
         if (bank < 1 || bank > 4)
             continue;
@@ -394,15 +412,15 @@ bool FileSetReplacement::stage(const QString& path, const QByteArray& data) {
 bool FileSetReplacement::commit() {
     // What the targets hold now, so that a failed commit can put it back.
     for (auto& s : staged_) {
-        s->existed = QFileInfo::exists(s->path);
+        const ImageFileStatus target = checkImageFile(s->path, -1);
+        s->existed = target.check != ImageFileCheck::Missing;
         if (!s->existed)
             continue;
-        QFile f(s->path);
-        if (!f.open(QIODevice::ReadOnly)) {
-            error_ = QStringLiteral("%1: %2").arg(s->path, f.errorString());
+        if (!target.ok() || !readImageFile(s->path, target.size, &s->before, &error_)) {
+            if (!target.ok())
+                error_ = target.error;
             return false;
         }
-        s->before = f.readAll();
     }
     for (size_t i = 0; i < staged_.size(); ++i) {
         Staged& s = *staged_[i];
@@ -445,6 +463,10 @@ OfflineLoad loadOfflineImages(MatrixLink& link, const QString& path,
     bool type5 = type == 5;
     bool secondGeneration = type4 || type5;
     QString oldStyle;  // an old-style bank-2 companion to rename
+    // A main file named like a companion it would take (or look for) would stand for two banks.
+    r.error = companionClash(path, secondGeneration ? std::vector<int>{2, 3, 4} : std::vector<int>{2});
+    if (!r.error.isEmpty())
+        return r;
     if (!secondGeneration) {
         const QString second = companionPath(path, 2);
         bool mark = QFileInfo::exists(second);
@@ -453,6 +475,9 @@ OfflineLoad loadOfflineImages(MatrixLink& link, const QString& path,
             oldStyle = oldStyleCompanionPath(path);
         }
         if (mark) {
+            r.error = companionClash(path, {3, 4});
+            if (!r.error.isEmpty())
+                return r;
             type5 = secondGeneration = true;
             r.markedType5 = true;
             banks[1][mem::MatrixTypeAddr - mem::ImageBase] = 5;
@@ -526,6 +551,11 @@ OfflineLoad loadOfflineImages(MatrixLink& link, const QString& path,
 bool saveOfflineImages(MatrixLink& link, const QString& path, QString* error) {
     OfflineImages& images = link.offlineImages();
     std::vector<std::pair<QString, QString>> copies{{images.path(1), path}};
+    if (link.SecondGeneration) {
+        *error = companionClash(path, {2, 3, 4});
+        if (!error->isEmpty())
+            return false;
+    }
     if (link.SecondGeneration)
         for (int bank = 2; bank <= 4; ++bank)
             copies.push_back({images.path(bank), companionPath(path, bank)});

@@ -115,7 +115,12 @@ UploadPlan changedUploadPlan(const MatrixLink& link, const ParameterSet& set, co
 // without blocks writes nothing.
 TransferOutcome runUpload(MatrixLink& link, const UploadPlan& plan, const BlockProgress& progress = {});
 
-// Checks that path is a readable parameter data file of the right size; message otherwise.
+// A main file whose name equals the companion name of one of banks (NEW.da3 and bank 3):
+// the message that refuses it, empty when the names differ.
+QString companionClash(const QString& mainPath, const std::vector<int>& banks);
+
+// Checks that path is a regular file of the data file size, without reading it; the message
+// names the reason ("is a directory", "is not a regular file", "is N bytes, not 26624").
 enum class DataFileCheck { Ok, Missing, WrongSize, Unreadable };
 DataFileCheck checkDataFile(const QString& path, qint64* size = nullptr, QString* error = nullptr);
 

@@ -125,6 +125,16 @@ TEST_F(SettingsFileTest, UnreadableFileIsAnErrorNotADefault) {
     EXPECT_FALSE(f.createIfMissing(SettingsCreator::MainProgram));
 }
 
+// A directory under the settings file's name is not created over, and the message says what is
+// there (not "cannot create (File exists)").
+TEST_F(SettingsFileTest, SomethingThatIsNotAFileIsNamedInTheMessage) {
+    ASSERT_TRUE(QDir(dir.path()).mkdir("kxw.ini"));
+    SettingsFile dirFile(path());
+    EXPECT_FALSE(dirFile.createIfMissing(SettingsCreator::MainProgram));
+    EXPECT_TRUE(dirFile.lastError().contains("kxw.ini is a directory")) << dirFile.lastError().toStdString();
+    EXPECT_TRUE(QFileInfo(path()).isDir());
+}
+
 TEST_F(SettingsFileTest, WritingPastTheEndAppendsWithoutLosingAPartialRecord) {
     setBytes(record("deutsch") + QByteArray("\x03" "abc", 4));  // one record and a stray tail
     SettingsFile f(path());

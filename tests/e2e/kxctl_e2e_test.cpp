@@ -180,10 +180,11 @@ TEST_F(Kxctl, ShortOfflineImageIsAFileError) {
         EXPECT_TRUE(r.err.contains("tmp_file.dat")) << r.err.toStdString();
     }
     EXPECT_FALSE(QFile::exists(dirPath() + "out.dat"));
-    // What the short image holds is read, and it is left as it was.
+    // Only an image of the exact size is read, even where the short one holds the bytes;
+    // it is left as it was.
     const CliRun r = kxctl(offline + QStringList{"read", "9800", "0002"});
-    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_EQ(r.out, "01 02 03\n");
+    expectOneLineFailure(r, 2);
+    EXPECT_TRUE(r.err.contains("is 4096 bytes, not 26624")) << r.err.toStdString();
     QFile f(dirPath() + "tmp_file.dat");
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), image);

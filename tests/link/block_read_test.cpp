@@ -155,10 +155,11 @@ TEST_F(ExactReadOffline, ImagesThatCannotBeReadFailTheRead) {
     readMatrixBytes(*link, 0xA7F0, 17, 1, &ok);
     EXPECT_FALSE(ok);
     EXPECT_TRUE(ui.messages.contains("Fehler beim Lesen !"));
-    // What the short image does hold can be read.
-    ok = false;
-    EXPECT_EQ(readMatrixBytes(*link, 0x9800, 17, 1, &ok), image(17));
-    EXPECT_TRUE(ok);
+    // Only an image of the exact size is read: not even the bytes a short one does hold.
+    ok = true;
+    EXPECT_TRUE(readMatrixBytes(*link, 0x9800, 17, 1, &ok).isEmpty());
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(ui.messages.contains("is 4096 bytes, not 26624")) << ui.messages.toStdString();
     // A missing image.
     QFile::remove(link->offlineImages().path(1));
     ok = true;

@@ -103,9 +103,10 @@ TEST_F(Offline, ShortImageIsNeitherMisreadNorExtended) {
     EXPECT_FALSE(ui.messages.isEmpty());
     link->WriteMatrixBlock(0xB85E, "0102", 1);
     EXPECT_EQ(readImage(1), shortImage);
-    // What the short file does hold is still there to read.
+    // Only an image of the exact size is read, even where the short file does hold the bytes.
     link->ReadMatrixBlock(0x9800, "0001", 1);
-    EXPECT_EQ(link->ReceiveBuffer[0], static_cast<uint8_t>(shortImage[0]));
+    EXPECT_EQ(link->ReceiveBuffer[0], 0x44);
+    EXPECT_TRUE(link->BlockFailed);
 }
 
 TEST_F(Offline, BaseParametersComeFromTheImages) {

@@ -10,6 +10,7 @@
 #include "tests/support/virtual_clock.h"
 
 #include <deque>
+#include <random>
 #include <vector>
 
 namespace kxtest {
@@ -45,10 +46,7 @@ public:
             wire.push_back({true, data[i], clock_.nowMs()});
             std::vector<uint8_t> out;
             peer_.onByte(data[i], clock_.nowMs(), out);
-            for (uint8_t b : out) {
-                wire.push_back({false, b, clock_.nowMs()});
-                rx_.push_back(b);
-            }
+            deliver(out);
         }
         return open_;
     }
@@ -72,10 +70,7 @@ public:
             clock_.advance(static_cast<int>(until - now));
             std::vector<uint8_t> out;
             peer_.onIdle(clock_.nowMs(), out);
-            for (uint8_t b : out) {
-                wire.push_back({false, b, clock_.nowMs()});
-                rx_.push_back(b);
-            }
+            deliver(out);
             if (!rx_.empty() || clock_.nowMs() >= end)
                 return !rx_.empty();
         }
@@ -105,10 +100,35 @@ public:
         return r;
     }
 
+    // Line noise: before each byte the matrix sends, with the given probability, one random
+    // byte the matrix did not send arrives (seeded: the same seed and traffic give the same
+    // noise). noiseBytes() counts them.
+    void setNoise(uint32_t seed, double ratePerByte) {
+        noiseRng_.seed(seed);
+        noiseRate_ = ratePerByte;
+    }
+    int noiseBytes() const { return noiseBytes_; }
+
     std::vector<WireEvent> wire;
     kx::LineSettings settings;
 
 private:
+    void deliver(const std::vector<uint8_t>& out) {
+        for (uint8_t b : out) {
+            if (noiseRate_ > 0 && std::uniform_real_distribution<double>(0, 1)(noiseRng_) < noiseRate_) {
+                const auto extra = static_cast<uint8_t>(std::uniform_int_distribution<int>(0, 255)(noiseRng_));
+                wire.push_back({false, extra, clock_.nowMs()});
+                rx_.push_back(extra);
+                ++noiseBytes_;
+            }
+            wire.push_back({false, b, clock_.nowMs()});
+            rx_.push_back(b);
+        }
+    }
+
+    std::mt19937 noiseRng_;
+    double noiseRate_ = 0;
+    int noiseBytes_ = 0;
     kxsim::EnginePeer direct_;
     kxsim::SerialPeer& peer_;
     VirtualClock& clock_;
