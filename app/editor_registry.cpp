@@ -108,11 +108,6 @@ void registerEditors(TKX_MAIN& window) {
             w.prompts().runDialog(dlg);
         },
         lists);
-    // The sub-station dialog lives as long as the main window (find it with
-    // findChild<TU_STATION*>()). Until the monitor group picker opens it through its
-    // "SUB-Station" button, BitBtn7 ("Monitorgruppe / Sub-Stationen") opens it directly.
-    auto* subStations = new TU_STATION(window.state(), window.link(), window.prompts(), &window);
-    window.registerEditor("BitBtn7", [subStations](TKX_MAIN& w) { w.prompts().runDialog(*subStations); });
     // Alarms. The alarm output diagram and the alarm-system mapping live as long as the main
     // window; the monitor group picker finds the diagram by its name "Al_monitore".
     auto* alarmOutputs = new TAl_Monitore(window.state(), window.link(), window.prompts(), &window);

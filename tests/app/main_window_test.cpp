@@ -144,6 +144,9 @@ TEST_F(MainWindow, ResetSendsTheRawCommandWithTheStationPrefix) {
 
 TEST_F(MainWindow, EditorButtonsCheckTheStateBeforeOpening) {
     ASSERT_TRUE(create());
+    // Before the editors are registered, a button has no dialog: disabled, and it says so.
+    EXPECT_FALSE(button("BitBtn8")->isEnabled()) << "an editor without a dialog is disabled";
+    EXPECT_FALSE(button("BitBtn8")->toolTip().isEmpty());
     kx::registerEditors(*window);
     // Every opener records its opening; the attributes stay as registered.
     std::vector<QString> opened;
@@ -154,8 +157,7 @@ TEST_F(MainWindow, EditorButtonsCheckTheStateBeforeOpening) {
                                registered ? *registered : kx::EditorAttributes{});
     }
     EXPECT_TRUE(button("BitBtn4")->isEnabled());
-    EXPECT_FALSE(button("BitBtn8")->isEnabled()) << "an editor without a dialog is disabled";
-    EXPECT_FALSE(button("BitBtn8")->toolTip().isEmpty());
+    EXPECT_TRUE(button("BitBtn8")->isEnabled());
 
     // Offline without parameters: line 53, nothing opens.
     window->EditorButtonClick("BitBtn4");

@@ -248,14 +248,8 @@ TEST_F(OutputsWindow, BitBtn14FromSeventeenMonitorsOpensThePickerForTheAlarmDiag
     actions["Pre_sel_mon"] = [this](QDialog& d) {
         EXPECT_EQ(state.OutputPage.Context, 14);
         EXPECT_EQ(d.windowTitle(), line(lang::PickerAlarmTitle));
-        click(d, "Button9");  // no alarm diagram yet: nothing opens
+        click(d, "Button9");  // the alarm output diagram, created at start
     };
-    window->EditorButtonClick("BitBtn14");
-    EXPECT_EQ(prompts.dialogs, std::vector<QString>{"Pre_sel_mon"});
-
-    auto* alarms = new QDialog(window.get());
-    alarms->setObjectName("Al_monitore");
-    prompts.dialogs.clear();
     window->EditorButtonClick("BitBtn14");
     EXPECT_EQ(prompts.dialogs, (std::vector<QString>{"Pre_sel_mon", "Al_monitore"}));
 
