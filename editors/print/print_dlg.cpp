@@ -1,6 +1,7 @@
 #include "editors/print/print_dlg.h"
 
 #include "common/language_lines.h"
+#include "common/oem_codepage.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -60,6 +61,7 @@ TPrint_dlg::TPrint_dlg(ProgramState& state, MatrixLink& link, UserPrompts& promp
     layout->addLayout(buttons);
     setMinimumSize(328, 261);
 
+    decodeTextLine = [oem = OemCodePage(state.Site.oemCodePage)](const QByteArray& b) { return oem.toUnicode(b); };
     cameraTexts = [this](int camera) { return readCameraTextEntry(mem_, camera, decodeTextLine); };
 }
 

@@ -22,8 +22,9 @@ public:
     void BitBtn1Click();
     void HelpBtnClick();
 
-    // Converts a camera text line's bytes to text for the camera text list.
-    TextLineDecoder decodeTextLine = [](const QByteArray& b) { return QString::fromLatin1(b); };
+    // Converts a camera text line's bytes to text for the camera text list: the matrix's OEM
+    // code page, as the camera text dialog reads them.
+    TextLineDecoder decodeTextLine;
     // Gives a camera's entry in the text list; by default read from the matrix and split with
     // decodeTextLine.
     CameraTextSource cameraTexts;

@@ -471,6 +471,34 @@ TEST_F(PrintedListDialog, CameraTextsOfflineWithAContinuationInThePdf) {
     EXPECT_FALSE(text.contains("Kamera 1 Zeile")) << "the range begins at 2";
 }
 
+// The printed list reads the text bytes in the matrix's code page (850 here), as the camera
+// text dialog does: 0x81 is ü, 0x84 ä, 0xE1 ß; Latin-1 would print control codes and "á".
+TEST_F(PrintedListDialog, CameraTextsPrintInTheMatrixCodePage) {
+    const QByteArray record("\x01\x02\x00\x00" "Br\x81" "cke Stra\xE1" "e\0Einfahrt S\x84" "ge\xFF", 32);
+    auto pointer = [this](int camera, int address) {
+        sim.poke(1, mem::CameraTextPointers + 2 * (camera - 1), static_cast<uint8_t>(address >> 8));
+        sim.poke(1, mem::CameraTextPointers + 2 * (camera - 1) + 1, static_cast<uint8_t>(address));
+    };
+    for (int k = 0; k < record.size(); ++k)
+        sim.poke(1, 0xDF8D + k, static_cast<uint8_t>(record[k]));
+    pointer(1, 0xDF8D);
+    pointer(2, 0xDF8D + record.size());
+    online();
+    ready();
+    action = [](QDialog& d) {
+        check(d, {"CheckBox3"});
+        get<QSpinBox>(d, "SpinEdit1")->setValue(1);
+        get<QSpinBox>(d, "SpinEdit2")->setValue(2);
+        get<QPushButton>(d, "BitBtn1")->click();
+        get<QPushButton>(d, "OKBtn")->click();
+    };
+    window->EditorButtonClick("BitBtn17");
+    EXPECT_TRUE(prompts.messages.empty());
+    const QString text = pdfText(pdf);
+    EXPECT_TRUE(text.contains(QString::fromUtf8("Brücke Straße"))) << qPrintable(text);
+    EXPECT_TRUE(text.contains(QString::fromUtf8("Einfahrt Säge"))) << qPrintable(text);
+}
+
 TEST_F(PrintedListDialog, AFailedReadStopsThePrintWithAMessage) {
     online();
     ready();
