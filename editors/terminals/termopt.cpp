@@ -243,7 +243,9 @@ TTermopt::TTermopt(ProgramState& state, MatrixLink& link, UserPrompts& prompts, 
     auto* panelRow = new QHBoxLayout(Panel1);
     const std::pair<int, std::pair<int, const char*>> modes[] = {
         {41, {lang::KeyOptRadio41, "dauernd setzen"}}, {43, {lang::KeyOptRadio43, "Toggeln"}}, {42, {lang::KeyOptRadio42, "Impuls"}}};
-    for (const auto& [n, caption] : modes) {
+    for (const auto& mode : modes) {
+        const int n = mode.first;  // a plain copy: lambdas cannot capture structured bindings on every compiler
+        const auto& caption = mode.second;
         auto* rb = makeRadioButton(QStringLiteral("RadioButton%1").arg(n), text(caption.first, caption.second).trimmed(), Panel1);
         radios_[static_cast<size_t>(n)] = rb;
         panelRow->addWidget(rb);

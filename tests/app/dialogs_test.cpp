@@ -7,6 +7,8 @@
 #include "tests/support/processes.h"
 
 #include <QCoreApplication>
+#include <QImage>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QRadioButton>
 #include <QSettings>
@@ -132,6 +134,67 @@ TEST_F(OptionsDialog, ShowsTheCurrentState) {
     EXPECT_FALSE(d.typeGroup->isEnabled());
     EXPECT_EQ(d.Label2->text(), state.VersionText);
     EXPECT_TRUE(radio(d, 36)->isHidden()) << "no dm_def.txt installed";
+}
+
+// An installer's own set: dm_def.txt names itself on line 18, def_flg.bmp shows beside it.
+TEST_F(OptionsDialog, OffersTheDefaultSetWhenItsFileIsInstalled) {
+    {
+        QFile f(root + "dm_def.txt");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        QByteArray lines;
+        for (int n = 0; n < 18; ++n)
+            lines += "\n";
+        f.write(lines + "Nederlands\n");
+    }
+    ASSERT_TRUE(create());
+    {
+        TOpt_Dlg d(state, *link, prompts);
+        d.FormShow();
+        EXPECT_FALSE(radio(d, 36)->isHidden());
+        EXPECT_EQ(radio(d, 36)->text(), "Nederlands");
+        EXPECT_EQ(d.findChild<QLabel*>("DefFlag"), nullptr) << "no def_flg.bmp installed";
+    }
+    QImage flag(32, 20, QImage::Format_RGB32);
+    flag.fill(Qt::red);
+    ASSERT_TRUE(flag.save(root + "def_flg.bmp"));
+    TOpt_Dlg d(state, *link, prompts);
+    d.FormShow();
+    QLabel* pic = d.findChild<QLabel*>("DefFlag");
+    ASSERT_NE(pic, nullptr);
+    EXPECT_FALSE(pic->pixmap().isNull());
+    radio(d, 36)->click();
+    EXPECT_TRUE(prompts.messages.empty());
+    EXPECT_EQ(record(rec::Language), "default");
+    EXPECT_EQ(state.LanguageFilePath, root + "dm_def.txt");
+    EXPECT_TRUE(state.Help.arguments.join(' ').contains("/help/eng/"));
+}
+
+// Spanish is the one language besides German and English that the matrix's own texts know.
+TEST_F(OptionsDialog, SpanishWritesLanguageByteTwoAndFrenchNone) {
+    QFile::copy(QStringLiteral(KX_DATA_DIR "/dm_sp.txt"), root + "dm_sp.txt");
+    QFile::copy(QStringLiteral(KX_DATA_DIR "/dm_fr.txt"), root + "dm_fr.txt");
+    online();
+    {
+        TOpt_Dlg d(state, *link, prompts);
+        d.FormShow();
+        radio(d, 9)->click();  // español
+        EXPECT_EQ(sim.peek(1, 0xB8B0), 0x02);
+        EXPECT_EQ(record(rec::Language), "spanisch");
+        EXPECT_EQ(state.LanguageFilePath, root + "dm_sp.txt");
+    }
+    {
+        TOpt_Dlg d(state, *link, prompts);
+        d.FormShow();
+        EXPECT_TRUE(radio(d, 9)->isChecked());
+        sim.poke(1, 0xB8B0, 0x77);
+        d.OKBtnClick();
+        EXPECT_EQ(sim.peek(1, 0xB8B0), 0x02) << "OK writes the checked language";
+        radio(d, 35)->click();  // francais
+        EXPECT_EQ(sim.peek(1, 0xB8B0), 0x02) << "French writes no language byte";
+        EXPECT_EQ(record(rec::Language), "franzoes");
+        EXPECT_TRUE(state.Help.arguments.join(' ').contains("/help/fr/"));
+    }
+    EXPECT_TRUE(prompts.messages.empty());
 }
 
 TEST_F(OptionsDialog, FirmwareText) {

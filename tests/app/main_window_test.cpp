@@ -253,6 +253,39 @@ TEST_F(MainWindow, CommandRowSpeaksTheChosenLanguage) {
     }
 }
 
+// A start with Spanish or French in record 0 takes every caption of the editor column and the
+// command row from that file, none from the German one.
+TEST_F(MainWindow, StartsInSpanishAndFrench) {
+    const std::pair<const char*, const char*> languages[] = {{"spanisch", "dm_sp.txt"}, {"franzoes", "dm_fr.txt"}};
+    const std::pair<const char*, int> buttons[] = {
+        {"BitBtn4", lang::CaptionBase},        {"BitBtn5", lang::CaptionTerminals},    {"BitBtn6", lang::CaptionScu},
+        {"BitBtn7", lang::CaptionOutputs},     {"BitBtn8", lang::CaptionDisplay},      {"BitBtn9", lang::CaptionTexts},
+        {"BitBtn10", lang::CaptionSequences},  {"BitBtn11", lang::CaptionClock},       {"BitBtn12", lang::CaptionDetectors},
+        {"BitBtn13", lang::CaptionAlarmBase},  {"BitBtn14", lang::CaptionAlarmOutputs}, {"BitBtn15", lang::CaptionAlarmReset},
+        {"BitBtn18", lang::CaptionInterfaces}, {"BitBtn16", lang::CaptionRemote},      {"BitBtn17", lang::CaptionPrint},
+        {"EXIT_b", lang::CaptionExit},         {"SAVE", lang::CaptionSave},            {"LOAD", lang::CaptionLoad},
+        {"BitBtn2", lang::CaptionPrinter},     {"OPTIONS", lang::CaptionOptions},      {"HelpBtn", lang::HelpCaption},
+    };
+    LanguageText german;
+    ASSERT_TRUE(german.load(root + "dm_dt.txt"));
+    for (const auto& [keyword, file] : languages) {
+        SCOPED_TRACE(keyword);
+        ASSERT_TRUE(QFile::copy(QStringLiteral(KX_DATA_DIR "/") + file, root + file));
+        settings({{rec::Language, keyword}});
+        ASSERT_TRUE(create());
+        tick();
+        EXPECT_EQ(state.LanguageFilePath, root + file);
+        LanguageText chosen;
+        ASSERT_TRUE(chosen.load(root + file));
+        for (const auto& [name, line] : buttons) {
+            ASSERT_NE(button(name), nullptr) << name;
+            EXPECT_EQ(button(name)->text(), chosen.line(line)) << name;
+            EXPECT_NE(button(name)->text(), german.line(line)) << name << " stays German";
+        }
+        window.reset();
+    }
+}
+
 TEST_F(MainWindow, CommandRowKeepsItsDesignCaptionsWithoutALanguageFile) {
     QFile::remove(root + "dm_dt.txt");
     ASSERT_TRUE(create());
