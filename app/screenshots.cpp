@@ -14,6 +14,7 @@
 #include "app/transfer_dialogs.h"
 #include "app/editor_screenshots.h"
 #include "app/print_screenshots.h"
+#include "common/settings_file.h"
 #include "link/qt_serial_device.h"
 #include "link/udp_link.h"
 
@@ -47,13 +48,23 @@ bool save(QWidget* w, const QString& path) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: kx_screenshots INSTALL_DIR OUTPUT_DIR\n");
+    if (argc < 3 || argc > 4) {
+        std::fprintf(stderr, "usage: kx_screenshots INSTALL_DIR OUTPUT_DIR [LANGUAGE]\n"
+                             "  LANGUAGE: the settings keyword (deutsch, englisch, spanisch, franzoes, default)\n");
         return 2;
     }
     const QString installDir = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
     const QString out = QDir(QString::fromLocal8Bit(argv[2])).absolutePath();
     QDir().mkpath(out);
+    if (argc == 4) {
+        // The language is record 0 of the installation's settings, as the options dialog stores it.
+        kx::SettingsFile ini(installDir + QStringLiteral("/kxw.ini"));
+        if (!ini.createIfMissing(kx::SettingsCreator::MainProgram) ||
+            ini.write(kx::rec::Language, QByteArray(argv[3])) != kx::SettingsFile::WriteResult::Written) {
+            std::fprintf(stderr, "kx_screenshots: cannot write the language into %s/kxw.ini\n", qPrintable(installDir));
+            return 2;
+        }
+    }
 
     kx::ProgramState state;
     kx::SteadyClock clock;

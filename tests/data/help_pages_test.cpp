@@ -11,7 +11,7 @@
 
 namespace {
 
-const char* const kHelpDirs[] = {"de", "eng"};
+const char* const kHelpDirs[] = {"de", "eng", "fr"};
 const char* const kPages[] = {"inhalt.html", "programmoptionen.html", "pin.html", "parameterdateien.html",
                               "basisparameter.html", "parametrierung_sub-zentrale.html",
                               "systemechtzeituhr_daueruhr.html", "fernsteuerung_meldungsempfang.html",
@@ -103,6 +103,32 @@ TEST(HelpPages, GermanProfileHasGermanCaptions) {
     const kx::HelpProfile p = kx::HelpProfile::load(helpDir("de") + QStringLiteral("kx8.adp"));
     EXPECT_EQ(p.back, QStringLiteral("Zurück"));
     EXPECT_EQ(p.home, QStringLiteral("Inhalt"));
+}
+
+// French and English users get every page the German help has, under the same names, in
+// their own language (the html element says which).
+TEST(HelpPages, EveryLanguageCarriesEveryGermanPage) {
+    const QStringList german = QDir(helpDir("de")).entryList({"*.html", "*.adp"}, QDir::Files, QDir::Name);
+    ASSERT_FALSE(german.isEmpty());
+    const std::pair<const char*, const char*> others[] = {{"eng", "en"}, {"fr", "fr"}};
+    for (const auto& [dir, lang] : others) {
+        SCOPED_TRACE(dir);
+        EXPECT_EQ(QDir(helpDir(dir)).entryList({"*.html", "*.adp"}, QDir::Files, QDir::Name), german);
+        for (const QString& page : german) {
+            if (!page.endsWith(QLatin1String(".html")))
+                continue;
+            bool ok = false;
+            const QString html = readUtf8(helpDir(dir) + page, &ok);
+            ASSERT_TRUE(ok) << qPrintable(page);
+            EXPECT_TRUE(html.contains(QStringLiteral("<html lang=\"%1\">").arg(QLatin1String(lang)))) << qPrintable(page);
+        }
+    }
+}
+
+TEST(HelpPages, FrenchProfileHasFrenchCaptions) {
+    const kx::HelpProfile p = kx::HelpProfile::load(helpDir("fr") + QStringLiteral("kx8.adp"));
+    EXPECT_EQ(p.back, QString::fromUtf8("Précédent"));
+    EXPECT_EQ(p.home, QStringLiteral("Sommaire"));
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 
 namespace {
 
-const char* const kLanguageFiles[] = {"dm_dt.txt", "dm_eng.txt"};
+const char* const kLanguageFiles[] = {"dm_dt.txt", "dm_eng.txt", "dm_sp.txt", "dm_fr.txt"};
 
 QString dataPath(const char* name) { return QStringLiteral(KX_DATA_DIR "/") + QLatin1String(name); }
 
