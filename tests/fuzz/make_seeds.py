@@ -109,6 +109,38 @@ def serial_seeds():
     put("fuzz_serial_receive", "noise", bytes(range(255, 0, -3)))
 
 
+def camera_text_seeds():
+    # Codec: an even first byte, then a record.
+    put("fuzz_camera_text", "two_lines", b"\x00" + b"\x08\x0e\x00\x04Tor Nord\x00Einfahrt\xff")
+    put("fuzz_camera_text", "indent_full_line", b"\x00" + b"\x01\x02\x21\x14" + b"X" * 22 + b"Y\x00Z\xff")
+    put("fuzz_camera_text", "hangul_line", b"\x00" + b"\x00\x00\x00\x04\x02\x01\x05\x7fAB\x00Text\xff")
+    put("fuzz_camera_text", "umlauts_cp850", b"\x00" + b"\x03\x03\x00\x00Br\x81cke \x84\xe1\xff")
+    put("fuzz_camera_text", "empty_text", b"\x00\xff")
+    # Memory: an odd first byte; records (count, then camera word + length + bytes), damage,
+    # then operations (count, camera word + op [+ delta word]).
+    rec1 = b"\x08\x0e\x00\x04Kamera 1\xff"
+    rec2 = b"\x01\x01\x00\x00Hof\x00Tor\xff"
+    layout = b"\x02" + b"\x00\x01" + bytes([len(rec1)]) + rec1 + b"\x00\x03" + bytes([len(rec2)]) + rec2
+    put("fuzz_camera_text", "memory_reads", b"\x01" + layout + b"\x00" + b"\x03" + b"\x00\x01\x00" +
+        b"\x00\x03\x00" + b"\x00\xff\x01" + b"\x00\x02\x00")
+    put("fuzz_camera_text", "memory_damaged_pointer", b"\x01" + layout + b"\x01" + b"\x01\x00\x04\x00" +
+        b"\x02" + b"\x00\x02\x00" + b"\x00\x03\x00")
+    put("fuzz_camera_text", "memory_shift", b"\x01" + layout + b"\x00" + b"\x02" + b"\x00\x02\x02\x00\x78" +
+        b"\x00\x01\x02\x00\x10")
+
+
+def net_seeds():
+    # Steps: op byte (bit 0: from the stranger; (op >> 1) % 5: raw, read, write, prefixed, repeated).
+    put("fuzz_net_messages", "client_read_write", b"\x02\xb8\x5e\x00\x03" + b"\x04\xb8\x5e\x02\xaa\x55" +
+        b"\x02\xb8\x5e\x00\x01")
+    put("fuzz_net_messages", "stranger_requests", b"\x05\xb8\x5e\x01\xff" + b"\x03\x00\x10\x00\x04" +
+        b"\x07\x00\x06stolen" + b"\x07\x01\x0212")
+    put("fuzz_net_messages", "save_and_disconnect", b"\x06\x00\x0a../x.dat\x00" + b"\x06\x01\x0212" +
+        b"\x02\x00\x10\x00\x02")
+    put("fuzz_net_messages", "raw_and_long", b"\x00\x09?B85E0003" + b"\x08\xff" + b"!" * 255 + b"\x02" +
+        b"\x00\x05Hallo")
+
+
 if __name__ == "__main__":
     settings_seeds()
     language_seeds()
@@ -118,3 +150,5 @@ if __name__ == "__main__":
     udp_seeds()
     sim_seeds()
     serial_seeds()
+    camera_text_seeds()
+    net_seeds()

@@ -17,6 +17,8 @@ KX_FUZZ_TARGET(fuzz_hex_codec)
 KX_FUZZ_TARGET(fuzz_udp_datagram)
 KX_FUZZ_TARGET(fuzz_sim_frames)
 KX_FUZZ_TARGET(fuzz_serial_receive)
+KX_FUZZ_TARGET(fuzz_camera_text)
+KX_FUZZ_TARGET(fuzz_net_messages)
 
 namespace {
 
@@ -49,7 +51,9 @@ INSTANTIATE_TEST_SUITE_P(Targets, FuzzCorpus,
                                            Target{"fuzz_hex_codec", fuzz_hex_codec},
                                            Target{"fuzz_udp_datagram", fuzz_udp_datagram},
                                            Target{"fuzz_sim_frames", fuzz_sim_frames},
-                                           Target{"fuzz_serial_receive", fuzz_serial_receive}),
+                                           Target{"fuzz_serial_receive", fuzz_serial_receive},
+                                           Target{"fuzz_camera_text", fuzz_camera_text},
+                                           Target{"fuzz_net_messages", fuzz_net_messages}),
                          [](const ::testing::TestParamInfo<Target>& info) { return std::string(info.param.name); });
 
 }  // namespace
