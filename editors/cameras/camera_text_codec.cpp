@@ -69,6 +69,11 @@ CameraText decodeCameraText(const QByteArray& record, int length, const OemCodeP
         }
         if (t.hangulLine == 0 && isHangulLead(b)) {
             t.hangulLine = line;
+            // Characters already on the line stay part of it: they are written back after the
+            // pairs, as the Hangul line's own characters, instead of being lost.
+            for (char c : buf[static_cast<size_t>(line - 1)].mid(indent))
+                if (static_cast<uint8_t>(c) >= 24)
+                    t.hangulAscii.append(c);
             buf[static_cast<size_t>(line - 1)] = HangulCaption.toLatin1();
         }
         if (line == t.hangulLine) {

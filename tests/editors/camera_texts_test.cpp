@@ -116,6 +116,20 @@ TEST(CameraTextCodec, HangulCharacter300) {
     EXPECT_EQ(encodeCameraText(blankTrail, cp850).record.toHex(' '), rec({8, 14, 0, 4, 'A', 0, 0x02, 0x20, 0, 'Z', 0xFF}).toHex(' '));
 }
 
+// Characters that stand before the first pair on the Hangul line stay in the text: written
+// back after the pairs, never dropped when the dialog writes the text unchanged.
+TEST(CameraTextCodec, CharactersBeforeTheFirstPairStayOnTheHangulLine) {
+    const QByteArray r = rec({8, 14, 0, 4, 'K', 'A', 0x04, 0x2D, '1', 0, 'Z', 0xFF});
+    const CameraText t = decodeCameraText(r, static_cast<int>(r.size()), cp850);
+    EXPECT_EQ(t.hangulLine, 1);
+    EXPECT_EQ(t.hangulAscii, "KA1");
+    const QByteArray written = encodeCameraText(t, cp850).record;
+    EXPECT_EQ(written.toHex(' '), rec({8, 14, 0, 4, 0x04, 0x2D, 'K', 'A', '1', 0, 'Z', 0xFF}).toHex(' '));
+    const CameraText again = decodeCameraText(written, static_cast<int>(written.size()), cp850);
+    EXPECT_EQ(again.hangulAscii, "KA1");
+    EXPECT_EQ(encodeCameraText(again, cp850).record, written);
+}
+
 TEST(CameraTextCodec, RecordsSurviveDecodeAndEncode) {
     const QByteArray records[] = {
         rec({8, 14, 0, 4, 'C', 'A', 'M', ' ', '1', 0xFF}),

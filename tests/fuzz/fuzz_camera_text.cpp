@@ -16,10 +16,18 @@ using namespace kxfuzz;
 
 namespace {
 
+QByteArray withoutTrailingBlanks(QByteArray s) {
+    while (s.endsWith(' '))
+        s.chop(1);
+    return s;
+}
+
+// Trailing blanks of a line are not kept, on the Hangul line as on every other.
 bool sameText(const kx::CameraText& a, const kx::CameraText& b) {
     return a.h == b.h && a.v == b.v && a.alarmDisplay == b.alarmDisplay && a.alarmLine == b.alarmLine &&
            a.attrA == b.attrA && a.attrB == b.attrB && a.attrC == b.attrC && a.lines == b.lines &&
-           a.hangulLine == b.hangulLine && a.hangulPairs == b.hangulPairs && a.hangulAscii == b.hangulAscii;
+           a.hangulLine == b.hangulLine && a.hangulPairs == b.hangulPairs &&
+           withoutTrailingBlanks(a.hangulAscii) == withoutTrailingBlanks(b.hangulAscii);
 }
 
 void codec(const QByteArray& record, const kx::OemCodePage& oem) {
