@@ -97,6 +97,13 @@ CameraText decodeCameraText(const QByteArray& record, int length, const OemCodeP
         if (advanced && ++column >= TextColumns)
             nextLine();
     }
+    if (t.hangulLine != 0 && t.hangulPairs.empty()) {
+        // A lead byte without its trail byte: no Hangul character came of it, so the line is an
+        // ordinary line of its characters (and is written back as one).
+        buf[static_cast<size_t>(t.hangulLine - 1)] = QByteArray(indent, ' ') + t.hangulAscii;
+        t.hangulLine = 0;
+        t.hangulAscii.clear();
+    }
     for (int k = 0; k < TextLines; ++k) {
         const QByteArray s = cutTrailingBlanks(buf[static_cast<size_t>(k)]);
         if (k + 1 == t.hangulLine)

@@ -128,6 +128,15 @@ TEST(CameraTextCodec, CharactersBeforeTheFirstPairStayOnTheHangulLine) {
     const CameraText again = decodeCameraText(written, static_cast<int>(written.size()), cp850);
     EXPECT_EQ(again.hangulAscii, "KA1");
     EXPECT_EQ(encodeCameraText(again, cp850).record, written);
+
+    // A lead byte whose trail byte never came makes no Hangul character: the line is an
+    // ordinary line of its characters, shown and written back as such.
+    const QByteArray lone = rec({0, 31, 0, 4, 0, 'T', 'e', 0x10, 0, 'x', 0, 0xFF});
+    const CameraText plain = decodeCameraText(lone, static_cast<int>(lone.size()), cp850);
+    EXPECT_EQ(plain.hangulLine, 0);
+    EXPECT_EQ(plain.lines[1], "Te");
+    EXPECT_EQ(plain.lines[2], "x");
+    EXPECT_EQ(encodeCameraText(plain, cp850).record.toHex(' '), rec({0, 31, 1, 4, 'T', 'e', 0, 'x', 0xFF}).toHex(' '));
 }
 
 TEST(CameraTextCodec, RecordsSurviveDecodeAndEncode) {
