@@ -123,6 +123,11 @@ std::vector<LineUse> usedLanguageLines() {
         r.push_back({n, 0});
     for (int n = ResetFirst1; n <= ResetCodeSuffix; ++n)
         r.push_back({n, 0});
+    // Terminal and camera dialog captions without a line of their own before.
+    for (int n = KeyStandardButton; n <= SequenceTableSub; ++n)
+        r.push_back({n, 0});
+    for (int n = KeyTransmitHintFirst; n <= KeyTransmitHintLast; ++n)
+        r.push_back({n, 60});
     return r;
 }
 

@@ -560,4 +560,25 @@ inline constexpr int ModemTransferFailed = 1754;
 inline constexpr int ModemPcGroup = 1755;
 inline constexpr int ModemSystemGroup = 1756;
 
+// Terminal and camera dialog captions that had no line of their own, 1880..1913.
+inline constexpr int KeyStandardButton = 1880;    // Button1 of TTermshow and Tbrq48_show at copy 0
+inline constexpr int KeyCopyPrefix = 1881;        //   at copy n: this, then n
+inline constexpr int KeyPrintButton = 1882;       // BitBtn41 of TTermshow and Tbrq48_show
+inline constexpr int MacroSelectTitle = 1883;     // Tmacro_select caption
+inline constexpr int MacroSelectFirstHalf = 1884; // column headings: macros 1..16
+inline constexpr int MacroSelectSecondHalf = 1885; //   and 17..32
+inline constexpr int MacroSelectContact = 1886;   // heading of the contact columns
+inline constexpr int MacroSelectStart = 1887;     // CheckBox1
+inline constexpr int TermSelMacros = 1888;        // Button2 of TTerm_sel
+inline constexpr int DisplayTerminal14 = 1889;    // 1889..1890: "Terminal t -> Monitor", t = 14..15
+inline constexpr int KeyOptAreaGroup = 1891;      // title of the area radio buttons of TTermopt
+inline constexpr int ScuModeButton = 1892;        // Button1..Button10 of TSCU_Dlg
+inline constexpr int ScuPosition = 1893;          // CheckBox3 of TSCU_IN_F
+inline constexpr int ScuQuorbitNumber = 1894;     // row labels of the live panel of TSCU_IN_F
+inline constexpr int ScuQuorbitCamera = 1895;
+inline constexpr int ScuSecondLoop = 1896;        // Label2 of TSCU_IN_F for addresses 128..254: then the number
+inline constexpr int SequenceTableSub = 1897;     // sub-station column of TUML_DEF_DLG
+inline constexpr int KeyTransmitHintFirst = 1898; // 1898..1913: hint suffix of transmission keys 0..15
+inline constexpr int KeyTransmitHintLast = 1913;
+
 }  // namespace kx::lang

@@ -97,7 +97,7 @@ TSCU_Dlg::TSCU_Dlg(ProgramState& state, MatrixLink& link, UserPrompts& prompts, 
         auto* spin = new SpinButton(QStringLiteral("SpinButton%1").arg(t), modes);
         auto* label = makeLabel(QStringLiteral("Label%1").arg(t), QString(), modes);
         label->setMinimumWidth(400);
-        auto* button = makeButton(QStringLiteral("Button%1").arg(t), QStringLiteral("Modus"), modes);
+        auto* button = makeButton(QStringLiteral("Button%1").arg(t), text(lang::ScuModeButton, "Modus"), modes);
         button->setFixedWidth(60);
         modeLabels_[static_cast<size_t>(t - 1)] = label;
         mg->addWidget(button, t - 1, 0);

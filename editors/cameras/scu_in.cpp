@@ -42,8 +42,8 @@ uint8_t scuFlagsRefreshed(uint8_t flags) {
     return (flags & ScuHasScu) ? flags : static_cast<uint8_t>(flags & ~(ScuHasScu | ScuElectronic));
 }
 
-QString secondCircuitText(int address) {
-    return address >= 128 ? QStringLiteral("2.SCU-Kreis:Nr.") + QString::number(address - 127) : QString();
+QString secondCircuitText(int address, const QString& prefix) {
+    return address >= 128 ? prefix + QString::number(address - 127) : QString();
 }
 
 QString telemetryProtocolName(uint8_t code) {
@@ -65,7 +65,7 @@ TSCU_IN_F::TSCU_IN_F(ProgramState& state, MatrixLink& link, UserPrompts& prompts
     Label2->setMinimumWidth(130);
     CheckBox2 = makeCheckBox(QStringLiteral("CheckBox2"), text(lang::ScuHasScu, "Kamera mit SCU"), this);
     CheckBox1 = makeCheckBox(QStringLiteral("CheckBox1"), text(lang::ScuElectronicOnly, "Steuert nur elektronisch."), this);
-    CheckBox3 = makeCheckBox(QStringLiteral("CheckBox3"), QStringLiteral("Position"), this);
+    CheckBox3 = makeCheckBox(QStringLiteral("CheckBox3"), text(lang::ScuPosition, "Position"), this);
     CheckBox4 = makeCheckBox(QStringLiteral("CheckBox4"), text(lang::ScuVariableSpeed, "Variable Speed"), this);
 
     Panel2 = new QGroupBox(this);
@@ -97,11 +97,11 @@ TSCU_IN_F::TSCU_IN_F(ProgramState& state, MatrixLink& link, UserPrompts& prompts
     auto* qg = new QGridLayout(Panel1);
     qg->addWidget(new QLabel(QStringLiteral("Quorbit Input"), Panel1), 0, 0);
     qg->addWidget(SpinEdit2, 0, 1);
-    qg->addWidget(new QLabel(QStringLiteral("Nr."), Panel1), 1, 0);
+    qg->addWidget(new QLabel(text(lang::ScuQuorbitNumber, "Nr."), Panel1), 1, 0);
     qg->addWidget(SpinEdit3, 1, 1);
     qg->addWidget(new QLabel(QStringLiteral("KW"), Panel1), 2, 0);
     qg->addWidget(SpinEdit4, 2, 1);
-    qg->addWidget(new QLabel(QStringLiteral("Kam."), Panel1), 3, 0);
+    qg->addWidget(new QLabel(text(lang::ScuQuorbitCamera, "Kam."), Panel1), 3, 0);
     qg->addWidget(SpinEdit5, 3, 1);
 
     connect(CheckBox1, &QCheckBox::clicked, this, &TSCU_IN_F::CheckBox1Click);
@@ -164,7 +164,7 @@ void TSCU_IN_F::load() {
 void TSCU_IN_F::aktual() {
     Filling f(*this);
     Label2->setVisible(link_.MatrixType != 4);
-    Label2->setText(secondCircuitText(c_.address));
+    Label2->setText(secondCircuitText(c_.address, text(lang::ScuSecondLoop, "2.SCU-Kreis:Nr.")));
     c_.flags = scuFlagsRefreshed(c_.flags);
     const bool scu = (c_.flags & ScuHasScu) != 0;
     if (!scu)
@@ -207,7 +207,7 @@ void TSCU_IN_F::SpinEdit1Change(int v) {
     if (filling())
         return;
     c_.address = v;
-    Label2->setText(secondCircuitText(v));
+    Label2->setText(secondCircuitText(v, text(lang::ScuSecondLoop, "2.SCU-Kreis:Nr.")));
 }
 
 void TSCU_IN_F::SpinEdit2Change(int v) {

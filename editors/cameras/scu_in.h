@@ -37,8 +37,8 @@ ScuCamera loadScuCamera(MatrixAccess& mem, int camera, int matrixType);
 void storeScuCamera(MatrixAccess& mem, int camera, const ScuCamera& c, int matrixType);
 // Without an SCU the camera is neither SCU- nor electronically controlled (bits 1 and 2 clear).
 uint8_t scuFlagsRefreshed(uint8_t flags);
-// "2.SCU-Kreis:Nr." and address − 127 from 128 on, else empty.
-QString secondCircuitText(int address);
+// prefix ("2.SCU-Kreis:Nr." in the design language) and address − 127 from 128 on, else empty.
+QString secondCircuitText(int address, const QString& prefix = QStringLiteral("2.SCU-Kreis:Nr."));
 // Protocol names of the telemetry port codes 1..8; other codes give an empty text.
 QString telemetryProtocolName(uint8_t code);
 

@@ -95,7 +95,7 @@ TUML_DEF_DLG::TUML_DEF_DLG(ProgramState& state, MatrixLink& link, UserPrompts& p
             subEdits_[static_cast<size_t>(p - 1)] = sub;
             g->addWidget(new QLabel(text(lang::SequenceTableCamera, "Kamera Nr.:"), panel), 0, 0);
             g->addWidget(cam, 0, 1);
-            g->addWidget(new QLabel(QStringLiteral("Sub-Z.:"), panel), 0, 2);
+            g->addWidget(new QLabel(text(lang::SequenceTableSub, "Sub-Z.:"), panel), 0, 2);
             g->addWidget(sub, 0, 3);
             g->addWidget(new QLabel(text(lang::SequenceTableDwell, "Standzeit:"), panel), 1, 0);
             auto* factors = new QHBoxLayout;

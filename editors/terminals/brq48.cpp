@@ -76,9 +76,9 @@ Tbrq48_show::Tbrq48_show(ProgramState& state, MatrixLink& link, UserPrompts& pro
     }
     SpinEdit1 = makeSpinEdit(QStringLiteral("SpinEdit1"), 0, 15, this);
     connect(SpinEdit1, &QSpinBox::valueChanged, this, &Tbrq48_show::SpinEdit1Change);
-    Button1 = makeButton(QStringLiteral("Button1"), QStringLiteral("Standard ! "), this);
+    Button1 = makeButton(QStringLiteral("Button1"), text(lang::KeyStandardButton, "Standard ! "), this);
     connect(Button1, &QPushButton::clicked, this, &Tbrq48_show::Button1Click);
-    BitBtn41 = makeButton(QStringLiteral("BitBtn41"), QStringLiteral("Print !"), this);
+    BitBtn41 = makeButton(QStringLiteral("BitBtn41"), text(lang::KeyPrintButton, "Print !"), this);
     connect(BitBtn41, &QPushButton::clicked, this, &Tbrq48_show::BitBtn41Click);
     auto* tools = new QHBoxLayout;
     tools->addWidget(SpinEdit1);
@@ -135,7 +135,7 @@ void Tbrq48_show::BitBtn3Click(int key) {
 
 void Tbrq48_show::SpinEdit1Change() {
     const int v = SpinEdit1->value();
-    Button1->setText(v == 0 ? QStringLiteral("Standard !") : QStringLiteral("Copy #") + QString::number(v));
+    Button1->setText(v == 0 ? text(lang::KeyStandardButton, "Standard !") : text(lang::KeyCopyPrefix, "Copy #") + QString::number(v));
 }
 
 void Tbrq48_show::Button1Click() {

@@ -101,7 +101,7 @@ TDisplay_Dlg::TDisplay_Dlg(ProgramState& state, MatrixLink& link, UserPrompts& p
     setWindowTitle(text(lang::DisplayTitle, "Bediengeräte - Display"));
     auto terminalLabel = [this](int t) {
         const QString design = QStringLiteral("Terminal %1 -> Monitor").arg(t);
-        QString caption = t < 14 ? state_.text(lang::DisplayTerminal0 + t, design) : design;
+        QString caption = state_.text(t < 14 ? lang::DisplayTerminal0 + t : lang::DisplayTerminal14 + t - 14, design);
         const QString name = t < 14 ? QStringLiteral("Label%1").arg(kLabelNumbers[t]) : QStringLiteral("Label%1").arg(t + 7);
         return makeLabel(name, caption, nullptr);
     };

@@ -46,7 +46,7 @@ const char* const kPellaroHints[] = {"DS",   "S ",  "RS",  "RP+", "L01", "L02", 
                                      "DD+",  "DD-", "DK+", "DK-", "DZ+", "DZ-", "Quit"};
 const char* const kQuorbitSuffix[] = {"-Cl.", "-R", "-L", "-H",  "-T", "-M",   "-H",  "-E",
                                       "-I",   "-T", "-4*", "-Q", "-CR", "-K", "-Nr.", "-#ID"};
-// The key texts of code 92, appended to the hint.
+// The key texts of code 92, appended to the hint; the design texts of lines 1898..1913.
 const char* const kQuorbitKeys[] = {
     "  Taste \"Clear\" ( löschen )", "  Taste \"rechts\"",  "  Taste \"links\"",   "  Taste \"hoch\"",
     "  Taste \"tief\"",               "  Taste \"Mode\"",    "  Taste \"Help\"",    "  Taste \"END\"",
@@ -283,8 +283,10 @@ const CodeRow kCodeTable[] = {
      },
      -1,
      [](const Args& a) {
+         const int key = a.option & 0x0F;
+         const QString keyText = a.L(lang::KeyTransmitHintFirst + key);
          return (a.option < 16 ? QStringLiteral("QUORBIT") : QStringLiteral("QUORBIT-Nr. ") + num(a.option >> 4)) +
-                QString::fromUtf8(kQuorbitKeys[a.option & 0x0F]);
+                (keyText.isEmpty() ? QString::fromUtf8(kQuorbitKeys[key]) : keyText);
      },
      kNone},
     {93, 93, nullptr, relayLabel, -1, relayHint, kNone},
@@ -383,6 +385,7 @@ KeyTexts Beschriften(const LanguageText& file) {
     load(550, 554, 85);
     load(lang::BrqModelMessage, lang::BrqModelMessage, 60);
     load(lang::KeyHintPinCode, lang::KeyHintPinCode, 60);
+    load(lang::KeyTransmitHintFirst, lang::KeyTransmitHintLast, 60);
     return t;
 }
 

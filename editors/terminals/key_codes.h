@@ -53,8 +53,8 @@ int workingOption(const QByteArray& working, int key);
 int decodeTerminalPin(uint8_t low, uint8_t high);
 QByteArray encodeTerminalPin(int pin);
 
-// The language texts of the label and hint rules (lines 450..546, 549..554, 558 and the PIN
-// key's hint), cut to their lengths.
+// The language texts of the label and hint rules (lines 450..546, 549..554, 558, the PIN
+// key's hint and the transmission keys' texts), cut to their lengths.
 class KeyTexts {
 public:
     QString line(int n) const;

@@ -111,7 +111,7 @@ TTerm_sel::TTerm_sel(ProgramState& state, MatrixLink& link, UserPrompts& prompts
         connect(c, &QCheckBox::toggled, this, [this, t] { CheckBox1Click(t); });
         boxes_[static_cast<size_t>(t)] = c;
     }
-    Button2 = makeButton(QStringLiteral("Button2"), QStringLiteral("Macros"), this);
+    Button2 = makeButton(QStringLiteral("Button2"), text(lang::TermSelMacros, "Macros"), this);
     connect(Button2, &QPushButton::clicked, this, &TTerm_sel::Button2Click);
 
     // Two columns: terminals 0..6 and 7..13, each button with its model box beside it.

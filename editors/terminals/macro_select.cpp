@@ -1,5 +1,6 @@
 #include "editors/terminals/macro_select.h"
 
+#include "common/language_lines.h"
 #include "editors/terminals/macro_show.h"
 
 #include <QGridLayout>
@@ -29,14 +30,14 @@ void storeMacroSelection(MatrixAccess& mem, const MacroSelection& s) {
 Tmacro_select::Tmacro_select(ProgramState& state, MatrixLink& link, UserPrompts& prompts, QWidget* parent)
     : EditorDialog(state, link, prompts, QStringLiteral("macro_select"), QStringLiteral("programmierung_bediengeraete.html"),
                    parent) {
-    setWindowTitle(QStringLiteral("Macro Select"));
+    setWindowTitle(text(lang::MacroSelectTitle, "Macro Select"));
     CancelBtn->setObjectName(QStringLiteral("BitBtn42"));
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(8);
     for (int half = 0; half < 2; ++half) {
         const int col = half * 3;
-        grid->addWidget(new QLabel(half == 0 ? QStringLiteral("Macro 1..16") : QStringLiteral("Macro 17..32"), this), 0, col);
-        grid->addWidget(new QLabel(QStringLiteral("Kontakt:"), this), 0, col + 1);
+        grid->addWidget(new QLabel(half == 0 ? text(lang::MacroSelectFirstHalf, "Macro 1..16") : text(lang::MacroSelectSecondHalf, "Macro 17..32"), this), 0, col);
+        grid->addWidget(new QLabel(text(lang::MacroSelectContact, "Kontakt:"), this), 0, col + 1);
         for (int i = 0; i < 16; ++i) {
             const int m = half * 16 + i + 1;
             auto* b = makeButton(QStringLiteral("BitBtn%1").arg(m), QString::number(m), this);
@@ -54,7 +55,7 @@ Tmacro_select::Tmacro_select(ProgramState& state, MatrixLink& link, UserPrompts&
         }
         grid->setColumnMinimumWidth(2, 24);
     }
-    CheckBox1 = makeCheckBox(QStringLiteral("CheckBox1"), QStringLiteral("Startmacro !"), this);
+    CheckBox1 = makeCheckBox(QStringLiteral("CheckBox1"), text(lang::MacroSelectStart, "Startmacro !"), this);
     connect(CheckBox1, &QCheckBox::toggled, this, [this](bool on) {
         if (!filling())
             s_.startMacro = on;

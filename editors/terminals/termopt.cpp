@@ -206,7 +206,7 @@ TTermopt::TTermopt(ProgramState& state, MatrixLink& link, UserPrompts& prompts, 
     // The hidden radio button for the keypad codes.
     radios_[31] = makeRadioButton(QStringLiteral("RadioButton31"), QString(), kinds);
     radios_[31]->hide();
-    areas->setTitle(QStringLiteral("A-Z."));
+    areas->setTitle(text(lang::KeyOptAreaGroup, "A-Z."));
 
     // Keypad.
     auto* keypad = new QGroupBox(this);

@@ -100,9 +100,9 @@ TTermshow::TTermshow(ProgramState& state, MatrixLink& link, UserPrompts& prompts
     });
     SpinEdit2 = makeSpinEdit(QStringLiteral("SpinEdit2"), 0, 15, this);
     connect(SpinEdit2, &QSpinBox::valueChanged, this, &TTermshow::SpinEdit2Change);
-    Button1 = makeButton(QStringLiteral("Button1"), QStringLiteral("Standard !"), this);
+    Button1 = makeButton(QStringLiteral("Button1"), text(lang::KeyStandardButton, "Standard !"), this);
     connect(Button1, &QPushButton::clicked, this, &TTermshow::Button1Click);
-    BitBtn41 = makeButton(QStringLiteral("BitBtn41"), QStringLiteral("Print !"), this);
+    BitBtn41 = makeButton(QStringLiteral("BitBtn41"), text(lang::KeyPrintButton, "Print !"), this);
     connect(BitBtn41, &QPushButton::clicked, this, &TTermshow::BitBtn41Click);
     // The form's cancel button is hidden: leaving by the close box writes nothing.
     CancelBtn->setObjectName(QStringLiteral("BitBtn42"));
@@ -168,7 +168,7 @@ void TTermshow::BitBtn1Click(int key) {
 
 void TTermshow::SpinEdit2Change() {
     const int v = SpinEdit2->value();
-    Button1->setText(v < 1 ? QStringLiteral("Standard !") : QStringLiteral("Copy #") + QString::number(v));
+    Button1->setText(v < 1 ? text(lang::KeyStandardButton, "Standard !") : text(lang::KeyCopyPrefix, "Copy #") + QString::number(v));
 }
 
 void TTermshow::Button1Click() {

@@ -3,6 +3,7 @@
 // checked in matrix memory.
 #include "app/editor_registry.h"
 #include "common/language_lines.h"
+#include "common/language_text.h"
 #include "editors/cameras/scu.h"
 #include "editors/cameras/scu_e_s.h"
 #include "editors/cameras/scu_in.h"
@@ -17,6 +18,9 @@
 #include "tests/support/pdf_pages.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
@@ -677,6 +681,79 @@ TEST_F(OutputsWindow, ATableThatCouldNotBeReadIsNotStoredOnClosing) {
     EXPECT_EQ(prompts.dialogs, (std::vector<QString>{"Zyk_sel_f", "UML_DEF_DLG"}));
     EXPECT_TRUE(writesOf(transfersOn(dev->wire, from)).empty());
     EXPECT_EQ(sim.peek(1, static_cast<uint16_t>(t1)), 12);
+}
+
+// --- captions in the chosen language ------------------------------------------------------------
+
+// With the French file chosen, the SCU and sequence table captions that have lines of their own
+// show the French lines, and none is left as its German line.
+TEST_F(OutputsWindow, CameraDialogCaptionsFollowTheFrenchFile) {
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KX_DATA_DIR "/dm_fr.txt"), root + "dm_fr.txt"));
+    settings({{rec::Language, "franzoes"}});
+    sim.poke(1, mem::CameraCountAddr, 20);
+    sim.poke(1, ScuAddressBase + 3, 130);
+    sim.poke(1, static_cast<uint16_t>(cameraTableAddress(4)), 0x3F);
+    online();
+    ASSERT_EQ(state.LanguageFilePath, root + "dm_fr.txt");
+    LanguageText german;
+    ASSERT_TRUE(german.load(root + "dm_dt.txt"));
+    auto shownTexts = [](QDialog& d) {
+        QStringList r{d.windowTitle()};
+        for (auto* b : d.findChildren<QAbstractButton*>())
+            r << b->text();
+        for (auto* l : d.findChildren<QLabel*>())
+            r << l->text();
+        for (auto* g : d.findChildren<QGroupBox*>())
+            r << g->title();
+        return r;
+    };
+    // Object name and line; no object name: some label shows the line.
+    using Expected = std::vector<std::pair<QString, QString>>;
+    std::vector<QString> seen;
+    auto check = [&](QDialog& d, const Expected& expected) {
+        SCOPED_TRACE(qPrintable(d.objectName()));
+        seen.push_back(d.objectName());
+        const QStringList shown = shownTexts(d);
+        for (const auto& [name, text] : expected) {
+            if (name.isEmpty())
+                EXPECT_TRUE(shown.contains(text)) << qPrintable(text);
+            else
+                EXPECT_EQ(get<QWidget>(d, name)->property("text").toString(), text) << qPrintable(name);
+        }
+        for (int n = lang::KeyStandardButton; n <= lang::SequenceTableSub; ++n) {
+            if (german.line(n) != line(n)) {
+                EXPECT_FALSE(shown.contains(german.line(n))) << "line " << n << " stays German: " << qPrintable(german.line(n));
+            }
+        }
+    };
+    actions["SCU_Dlg"] = [&](QDialog& d) {
+        check(d, {{"Button1", line(lang::ScuModeButton)}, {"Button10", line(lang::ScuModeButton)}});
+        click(d, "Button11");
+        click(d, "CancelBtn");
+    };
+    actions["SCU_IN_Sel"] = [](QDialog& d) {
+        click(d, "Button104");
+        click(d, "OK");
+    };
+    actions["SCU_IN_F"] = [&](QDialog& d) {
+        check(d, {{"CheckBox3", line(lang::ScuPosition)},
+                  {"Label2", line(lang::ScuSecondLoop) + "3"},
+                  {"", line(lang::ScuQuorbitNumber)},
+                  {"", line(lang::ScuQuorbitCamera)}});
+        click(d, "CancelBtn");
+    };
+    window->EditorButtonClick("BitBtn6");
+
+    actions["Zyk_sel_f"] = [](QDialog& d) {
+        click(d, "Button130");
+        click(d, "CancelBtn");
+    };
+    actions["UML_DEF_DLG"] = [&](QDialog& d) {
+        check(d, {{"", line(lang::SequenceTableSub)}});
+        click(d, "CancelBtn");
+    };
+    window->EditorButtonClick("BitBtn10");
+    EXPECT_EQ(seen, (std::vector<QString>{"SCU_Dlg", "SCU_IN_F", "UML_DEF_DLG"}));
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 // The terminal key dialogs against the simulated matrix and the offline images: controls set by
 // name, OK / Cancel pressed, bytes checked in matrix memory.
+#include "common/language_lines.h"
+#include "common/language_text.h"
 #include "editors/terminals/brq48.h"
+#include "editors/terminals/key_codes.h"
 #include "editors/terminals/key_dialogs.h"
 #include "editors/terminals/macro_select.h"
 #include "editors/terminals/macro_show.h"
@@ -11,8 +14,13 @@
 #include "tests/editors/editor_test_support.h"
 #include "tests/support/pdf_pages.h"
 
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
 #include <QScrollBar>
+#include <QTabWidget>
 #include <map>
+#include <set>
 
 using namespace kx;
 using namespace kxtest;
@@ -658,6 +666,113 @@ TEST_F(TerminalDialogs, MacroStepsAreWrittenInBank3AndStayAfterCancel) {
     EXPECT_EQ(files().peek(3, macroAddress(32) + 47 + 40), 12) << "steps above 32 keep their option";
     EXPECT_EQ(files().peek(1, macroAddress(32) + 39), 0) << "bank 1 untouched";
     EXPECT_EQ(state.SelectedMacro, 0);
+}
+
+// --- captions in the chosen language -------------------------------------------------------------
+
+// With the French file chosen, the captions that have lines of their own show the French lines,
+// and no text of the dialog is left as the German line of one of them.
+class TerminalDialogsInFrench : public TerminalDialogs {
+protected:
+    void SetUp() override {
+        TerminalDialogs::SetUp();
+        ASSERT_TRUE(QFile::copy(QStringLiteral(KX_DATA_DIR "/dm_fr.txt"), root + "dm_fr.txt"));
+        settings({{rec::Language, "franzoes"}});
+        ASSERT_TRUE(french.load(root + "dm_fr.txt"));
+        ASSERT_TRUE(german.load(root + "dm_dt.txt"));
+    }
+    // What d shows: its title, button and label texts, group and tab titles.
+    static QStringList shownTexts(QDialog& d) {
+        QStringList r{d.windowTitle()};
+        for (auto* b : d.findChildren<QAbstractButton*>())
+            r << b->text();
+        for (auto* l : d.findChildren<QLabel*>())
+            r << l->text();
+        for (auto* g : d.findChildren<QGroupBox*>())
+            r << g->title();
+        for (auto* t : d.findChildren<QTabWidget*>())
+            for (int i = 0; i < t->count(); ++i)
+                r << t->tabText(i);
+        return r;
+    }
+    // Object name ("" = the window title) and the line it must show.
+    using Expected = std::vector<std::pair<QString, int>>;
+    void expectFrench(QDialog& d, const Expected& expected) {
+        SCOPED_TRACE(qPrintable(d.objectName()));
+        for (const auto& [name, line] : expected) {
+            const QString shown = name.isEmpty() ? d.windowTitle() : get<QWidget>(d, name)->property("text").toString();
+            EXPECT_EQ(shown, french.line(line)) << qPrintable(name);
+        }
+        const QStringList shown = shownTexts(d);
+        for (int n = lang::KeyStandardButton; n <= lang::SequenceTableSub; ++n) {
+            if (german.line(n) != french.line(n)) {
+                EXPECT_FALSE(shown.contains(german.line(n))) << "line " << n << " stays German: " << qPrintable(german.line(n));
+            }
+        }
+    }
+    LanguageText french;
+    LanguageText german;
+};
+
+TEST_F(TerminalDialogsInFrench, KeyAndMacroDialogsShowTheFrenchLines) {
+    files().create();
+    for (int i = 0; i < KeyTableSize; ++i)
+        files().poke(1, keyTableAddress(9) + i, static_cast<uint8_t>(standardKeyTable()[i]));
+    offlineType4();
+    ASSERT_EQ(state.LanguageFilePath, root + "dm_fr.txt");
+    std::set<QString> seen;
+    auto record = [&](QDialog& d) { seen.insert(d.objectName()); };
+    actions["Termopt"] = [&](QDialog& d) {
+        record(d);
+        expectFrench(d, {{"", lang::KeyOptTitle}});
+        click(d, "CancelBtn");
+    };
+    actions["Termshow"] = [&](QDialog& d) {
+        record(d);
+        expectFrench(d, {{"Button1", lang::KeyStandardButton}, {"BitBtn41", lang::KeyPrintButton}});
+        get<QSpinBox>(d, "SpinEdit2")->setValue(3);
+        EXPECT_EQ(get<QPushButton>(d, "Button1")->text(), french.line(lang::KeyCopyPrefix) + "3");
+        click(d, "BitBtn1");  // the key options dialog
+        d.reject();
+    };
+    actions["brq48_show"] = [&](QDialog& d) {
+        record(d);
+        expectFrench(d, {{"BitBtn41", lang::KeyPrintButton}});
+        get<QSpinBox>(d, "SpinEdit1")->setValue(5);
+        EXPECT_EQ(get<QPushButton>(d, "Button1")->text(), french.line(lang::KeyCopyPrefix) + "5");
+        get<QSpinBox>(d, "SpinEdit1")->setValue(0);
+        EXPECT_EQ(get<QPushButton>(d, "Button1")->text(), french.line(lang::KeyStandardButton));
+        d.reject();
+    };
+    actions["macro_select"] = [&](QDialog& d) {
+        record(d);
+        expectFrench(d, {{"", lang::MacroSelectTitle}, {"CheckBox1", lang::MacroSelectStart}});
+        const QStringList shown = shownTexts(d);
+        EXPECT_TRUE(shown.contains(french.line(lang::MacroSelectContact)));
+        click(d, "BitBtn42");
+    };
+    open(KeyDialogKind::Termshow, 9);
+    open(KeyDialogKind::Brq48, 3);
+    openMacroSelection(state, *link, prompts, window.get());
+    EXPECT_EQ(seen, (std::set<QString>{"Termopt", "Termshow", "brq48_show", "macro_select"}));
+}
+
+// The hint of a transmission key names the key in the chosen language, and in the design language
+// when the file lacks the line.
+TEST(TerminalKeyTexts, TransmissionKeyHintTakesTheKeyFromTheLanguageFile) {
+    LanguageText french;
+    ASSERT_TRUE(french.load(QStringLiteral(KX_DATA_DIR "/dm_fr.txt")));
+    const KeyTexts fromFile = Beschriften(french);
+    const struct {
+        int option;
+        const char* start;
+        int key;
+    } cases[] = {{0x00, "QUORBIT", 0}, {0x13, "QUORBIT-Nr. 1", 3}, {0x2F, "QUORBIT-Nr. 2", 15}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.option);
+        EXPECT_EQ(hint_gen(92, c.option, fromFile), QString::fromLatin1(c.start) + french.line(lang::KeyTransmitHintFirst + c.key));
+    }
+    EXPECT_EQ(hint_gen(92, 0x13, KeyTexts()), QString::fromUtf8("QUORBIT-Nr. 1  Taste \"hoch\""));
 }
 
 }  // namespace

@@ -127,7 +127,7 @@ TEST_F(TerminalKeysExport, OneKeyOfEveryFamilyQuotedAsCsv) {
         EXPECT_EQ(r[k.key], QStringLiteral("%1,%2,%3,%4,%5,").arg(k.key).arg(k.code).arg(k.option)
                                 .arg(QString::fromUtf8(k.expectLabel)).arg(k.picture) + csv(hint));
     }
-    EXPECT_EQ(r[19], "19,92,44,QU.2-CR,0,\"QUORBIT-Nr. 2  Taste \"\"Enter\"\"\"");
+    EXPECT_EQ(r[19], "19,92,44,QU.2-CR,0,\"QUORBIT-Nr. 2  Key \"\"Enter\"\"\"");
     EXPECT_TRUE(r[20].endsWith(",Relay 7 on")) << r[20].toStdString();
     EXPECT_EQ(r[38], "38,96,0,Alarm +,0,Set the alarm group active");
 }

@@ -3,12 +3,15 @@
 // key and keyboard pictures they show.
 #include "app/editor_registry.h"
 #include "common/language_lines.h"
+#include "common/language_text.h"
 #include "editors/terminals/display.h"
 #include "editors/terminals/kx_t_sel.h"
 #include "tests/app/app_fixture.h"
 #include "tests/editors/editor_test_support.h"
 
+#include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QTabWidget>
@@ -617,6 +620,31 @@ TEST(TerminalHelpPages, BothDialogPagesExistInEveryLanguage) {
             EXPECT_TRUE(html.contains(QLatin1String("<meta charset=\"utf-8\">"))) << language << "/" << page;
             EXPECT_TRUE(html.contains(QRegularExpression(QStringLiteral("<title>[^<]+</title>")))) << language << "/" << page;
         }
+}
+
+// --- captions in the chosen language ------------------------------------------------------------
+
+// With the French file chosen, the monitor rows of terminals 14 and 15 show their French lines.
+TEST_F(TerminalFixture, DisplayRowsOfTerminalsFourteenAndFifteenFollowTheFrenchFile) {
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KX_DATA_DIR "/dm_fr.txt"), root + "dm_fr.txt"));
+    settings({{rec::Language, "franzoes"}});
+    online();
+    ASSERT_EQ(state.LanguageFilePath, root + "dm_fr.txt");
+    LanguageText german;
+    ASSERT_TRUE(german.load(root + "dm_dt.txt"));
+    const std::pair<const char*, int> rows[] = {{"Label21", lang::DisplayTerminal14},
+                                                {"Label22", lang::DisplayTerminal14 + 1}};
+    int shown = 0;
+    actions["Display_Dlg"] = [&](QDialog& d) {
+        ++shown;
+        for (const auto& [name, n] : rows) {
+            EXPECT_EQ(get<QLabel>(d, name)->text(), line(n)) << name;
+            EXPECT_NE(line(n), german.line(n)) << name << " stays German";
+        }
+        click(d, "CancelBtn");
+    };
+    window->EditorButtonClick("BitBtn8");
+    EXPECT_EQ(shown, 1);
 }
 
 }  // namespace
