@@ -123,6 +123,8 @@ std::vector<LineUse> usedLanguageLines() {
         r.push_back({n, 0});
     for (int n = ResetFirst1; n <= ResetCodeSuffix; ++n)
         r.push_back({n, 0});
+    for (int n = SchnittMessagesVia; n <= DataFileFilter; ++n)
+        r.push_back({n, 0});
     return r;
 }
 
