@@ -8,6 +8,7 @@
 #include "app/tcp_ip_dlg.h"
 #include "app/tx_rx_dlg.h"
 #include "common/language_lines.h"
+#include "link/memory_map.h"
 #include "link/net_link.h"
 #include "link/udp_link.h"
 #include "tests/support/captions.h"
@@ -98,6 +99,7 @@ TEST(DataFileFilter, KeepsTheDataFilePatterns) {
 TEST_F(FrenchCaptions, NetworkButtonConnectsAndDisconnectsAServer) {
     NetLink net(*link, clock);
     TTCP_IP network(state, *link, net, prompts);
+    sim.poke(1, mem::StationAddr, 0x04);
     link->ServerMode = true;
     link->CurrentPort = 2;
     link->StationNumber = 4;
