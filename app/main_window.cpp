@@ -291,6 +291,8 @@ void TKX_MAIN::loadCaptions() {
     const QString title = state_.Texts.line(lang::MainTitle);
     if (!title.isEmpty())
         setWindowTitle(title);
+    UHRZEIT->setToolTip(state_.text(lang::MainClockHint, QStringLiteral("Darstellung der Systemzeit in der KX.")));
+    prompts_.setFileFilter(state_.text(lang::DataFileFilter, QStringLiteral("Parametrier-Datenfiles (*.dat *.DAT)")));
     for (auto& [name, button] : editorButtons_) {
         if (!editors_.count(name))
             button->setToolTip(notAvailableHint());

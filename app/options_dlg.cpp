@@ -339,7 +339,7 @@ void TOpt_Dlg::FormShow() {
         radios_[41]->setEnabled(true);
         Edit1->show();
     }
-    Label6->setText(link_.OfflineMode ? QStringLiteral("Offline:") : firmwareText());
+    Label6->setText(link_.OfflineMode ? state_.text(lang::OptionsOfflineLabel, QStringLiteral("Offline:")) : firmwareText());
     guard_ = false;
 }
 
@@ -453,7 +453,7 @@ void TOpt_Dlg::RadioButton5Click() {
     link_.OfflineMode = true;
     link_.OfflineImageLoaded = false;
     link_.LinkOk = false;
-    Label6->setText(QStringLiteral("Offline!"));
+    Label6->setText(state_.text(lang::OptionsOfflineStatus, QStringLiteral("Offline!")));
     setTypeGroupEnabled(false);
     radios_[41]->setEnabled(false);
     link_.ClosePort();

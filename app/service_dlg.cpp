@@ -37,7 +37,7 @@ TService_Dlg::TService_Dlg(ProgramState& state, MatrixLink& link, UserPrompts& p
                            QWidget* parent)
     : QDialog(parent), state_(state), link_(link), prompts_(prompts), download_(download) {
     setObjectName(QStringLiteral("Service_Dlg"));
-    setWindowTitle(QString::fromUtf8("Service Menü"));
+    setWindowTitle(state_.text(lang::ServiceTitle, QString::fromUtf8("Service Menü")));
     const QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
 
     Edit1 = new QLineEdit(this);
@@ -66,7 +66,7 @@ TService_Dlg::TService_Dlg(ProgramState& state, MatrixLink& link, UserPrompts& p
     OKBtn->setDefault(true);
     Button2 = new QPushButton(QStringLiteral("TX !"), this);
     Button2->setObjectName(QStringLiteral("Button2"));
-    Button1 = new QPushButton(QStringLiteral("EPROM sichern"), this);
+    Button1 = new QPushButton(state_.text(lang::ServiceSaveEprom, QStringLiteral("EPROM sichern")), this);
     Button1->setObjectName(QStringLiteral("Button1"));
     CancelBtn = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton),
                                 state_.text(lang::CancelCaption, QStringLiteral("Abbruch")), this);
@@ -74,9 +74,9 @@ TService_Dlg::TService_Dlg(ProgramState& state, MatrixLink& link, UserPrompts& p
     HelpBtn = new QPushButton(style()->standardIcon(QStyle::SP_DialogHelpButton),
                               state_.text(lang::HelpCaption, QStringLiteral("Hilfe")), this);
     HelpBtn->setObjectName(QStringLiteral("HelpBtn"));
-    CheckBox1 = new QCheckBox(QStringLiteral("Auto-Increment"), this);
+    CheckBox1 = new QCheckBox(state_.text(lang::ServiceAutoIncrement, QStringLiteral("Auto-Increment")), this);
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
-    CheckBox2 = new QCheckBox(QStringLiteral("Live !"), this);
+    CheckBox2 = new QCheckBox(state_.text(lang::ServiceLive, QStringLiteral("Live !")), this);
     CheckBox2->setObjectName(QStringLiteral("CheckBox2"));
     for (QPushButton* b : {Button2, Button1, CancelBtn, HelpBtn})
         b->setAutoDefault(false);
@@ -87,11 +87,11 @@ TService_Dlg::TService_Dlg(ProgramState& state, MatrixLink& link, UserPrompts& p
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* input = new QGridLayout;
-    input->addWidget(new QLabel(QStringLiteral("Adresse :"), this), 0, 0);
+    input->addWidget(new QLabel(state_.text(lang::ServiceAddress, QStringLiteral("Adresse :")), this), 0, 0);
     input->addWidget(Edit1, 0, 1);
     input->addWidget(CheckBox1, 0, 2);
     input->addWidget(CheckBox2, 0, 3);
-    input->addWidget(new QLabel(QStringLiteral("Eingabe:"), this), 1, 0);
+    input->addWidget(new QLabel(state_.text(lang::ServiceInput, QStringLiteral("Eingabe:")), this), 1, 0);
     input->addWidget(Edit2, 1, 1, 1, 3);
     input->setColumnStretch(3, 1);
     auto* buttons = new QHBoxLayout;

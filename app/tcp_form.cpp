@@ -1,5 +1,7 @@
 #include "app/tcp_form.h"
 
+#include "common/language_lines.h"
+
 #include "link/net_link.h"
 #include "link/udp_link.h"
 
@@ -30,15 +32,15 @@ TTCP_Form::TTCP_Form(ProgramState& state, UdpLink& udp, UserPrompts& prompts, QW
     Label1 = new QLabel(QStringLiteral("-"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setFrameShape(QFrame::StyledPanel);
-    Button2 = new QPushButton(QStringLiteral("Clear !"), this);
+    Button2 = new QPushButton(state_.text(lang::NetFormClear, QStringLiteral("Clear !")), this);
     Button2->setObjectName(QStringLiteral("Button2"));
     Button2->setAutoDefault(false);
 
-    Button3 = new QPushButton(QStringLiteral("Basis !"), this);
+    Button3 = new QPushButton(state_.text(lang::NetFormBase, QStringLiteral("Basis !")), this);
     Button3->setObjectName(QStringLiteral("Button3"));
     Button3->setAutoDefault(false);
     Button3->setEnabled(false);
-    Button1 = new QPushButton(QStringLiteral("Warten !"), this);
+    Button1 = new QPushButton(state_.text(lang::NetFormWait, QStringLiteral("Warten !")), this);
     Button1->setToolTip(QStringLiteral("5 s"));
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setAutoDefault(false);

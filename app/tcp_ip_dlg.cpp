@@ -19,8 +19,9 @@
 namespace kx {
 
 namespace {
-const QString kConnect = QStringLiteral("Connect!");
-const QString kDisconnect = QStringLiteral("Disconnect!");
+// Button2 shows what a click does; its caption is also how the dialog tells the two states apart.
+QString connectCaption(const ProgramState& s) { return s.text(lang::NetConnect, QStringLiteral("Connect!")); }
+QString disconnectCaption(const ProgramState& s) { return s.text(lang::NetDisconnect, QStringLiteral("Disconnect!")); }
 }  // namespace
 
 bool startNetworkRole(ProgramState& state, MatrixLink& link, NetLink& net, QString* error) {
@@ -60,14 +61,14 @@ bool startNetworkRole(ProgramState& state, MatrixLink& link, NetLink& net, QStri
 TTCP_IP::TTCP_IP(ProgramState& state, MatrixLink& link, NetLink& net, UserPrompts& prompts, QWidget* parent)
     : QDialog(parent), state_(state), link_(link), net_(net), prompts_(prompts) {
     setObjectName(QStringLiteral("TCP_IP"));
-    setWindowTitle(QStringLiteral("Parameter via TC/IP"));
+    setWindowTitle(state_.text(lang::NetTitle, QStringLiteral("Parameter via TC/IP")));
     setModal(true);
 
-    Panel1 = new QGroupBox(QStringLiteral("TCP/IP - Server:"), this);
+    Panel1 = new QGroupBox(state_.text(lang::NetServerGroup, QStringLiteral("TCP/IP - Server:")), this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
-    RadioButton1 = new QRadioButton(QStringLiteral("Server"), Panel1);
+    RadioButton1 = new QRadioButton(state_.text(lang::NetServer, QStringLiteral("Server")), Panel1);
     RadioButton1->setObjectName(QStringLiteral("RadioButton1"));
-    RadioButton2 = new QRadioButton(QStringLiteral("Client"), Panel1);
+    RadioButton2 = new QRadioButton(state_.text(lang::NetClient, QStringLiteral("Client")), Panel1);
     RadioButton2->setObjectName(QStringLiteral("RadioButton2"));
     Edit1 = new QLineEdit(QStringLiteral("Server"), Panel1);
     Edit1->setObjectName(QStringLiteral("Edit1"));
@@ -99,7 +100,7 @@ TTCP_IP::TTCP_IP(ProgramState& state, MatrixLink& link, NetLink& net, UserPrompt
         });
     }
 
-    Button2 = new QPushButton(kConnect, this);
+    Button2 = new QPushButton(connectCaption(state_), this);
     Button2->setObjectName(QStringLiteral("Button2"));
     Button2->setAutoDefault(false);
     Label4 = new QLabel(this);
@@ -189,7 +190,7 @@ void TTCP_IP::FormShow() {
         SpinEdit1->setEnabled(true);
         Panel1->setEnabled(true);
     }
-    Button2->setText(link_.LinkOk ? kDisconnect : kConnect);
+    Button2->setText(link_.LinkOk ? disconnectCaption(state_) : connectCaption(state_));
     // A connected client disconnects here.
     if (link_.ClientMode && link_.LinkOk)
         Button2->setEnabled(true);
@@ -253,7 +254,7 @@ void TTCP_IP::LineButtonClick(int port) {
 void TTCP_IP::setConnectedControls(bool connected) {
     SpinEdit1->setEnabled(!connected);
     Panel2->setEnabled(!connected);
-    Button2->setText(connected ? kDisconnect : kConnect);
+    Button2->setText(connected ? disconnectCaption(state_) : connectCaption(state_));
     if (!connected)
         Button2->setEnabled(SpinEdit1->value() >= 1);
 }
@@ -265,25 +266,25 @@ void TTCP_IP::Button2Click() {
     if (link_.StationNumber < 1)
         link_.StationNumber = SpinEdit1->value();
     if (link_.ClientMode) {
-        if (Button2->text() == kConnect) {
-            Button2->setText(kDisconnect);
+        if (Button2->text() == connectCaption(state_)) {
+            Button2->setText(disconnectCaption(state_));
             // After "Server down!" the address is taken again from the field.
             if (net_.ServerAddress.isEmpty())
                 net_.ServerAddress = Edit1->text();
             net_.clientConnect();
         } else {
-            Button2->setText(kConnect);
+            Button2->setText(connectCaption(state_));
             SpinEdit1->setEnabled(true);
             net_.clientDisconnect();
         }
     } else if (link_.ServerMode) {
-        if (Button2->text() != kDisconnect || !link_.LinkOk) {
-            Button2->setText(kDisconnect);
+        if (Button2->text() != disconnectCaption(state_) || !link_.LinkOk) {
+            Button2->setText(disconnectCaption(state_));
             if (!net_.serverConnect())
-                Button2->setText(kConnect);
+                Button2->setText(connectCaption(state_));
         } else {
             net_.serverDisconnect();
-            Button2->setText(kConnect);
+            Button2->setText(connectCaption(state_));
         }
     }
     QApplication::restoreOverrideCursor();

@@ -187,12 +187,12 @@ TTX_RX_Dlg::TTX_RX_Dlg(ProgramState& state, MatrixLink& link, UserPrompts& promp
     ListBox1->setToolTip(state_.text(lang::MonitorHintList));
     ListBox1->setMinimumSize(380, 240);
 
-    ProtocolPanel = new QGroupBox(QStringLiteral("Protokoll:"), this);
+    ProtocolPanel = new QGroupBox(text(lang::MonitorProtocol, "Protokoll:"), this);
     ProtocolPanel->setObjectName(QStringLiteral("ProtocolPanel"));
     ProtocolPanel->setToolTip(state_.text(lang::MonitorHintProtocol));
     RadioButton3 = new QRadioButton(QStringLiteral("ACK"), ProtocolPanel);
     RadioButton3->setObjectName(QStringLiteral("RadioButton3"));
-    RadioButton2 = new QRadioButton(QStringLiteral("No"), ProtocolPanel);
+    RadioButton2 = new QRadioButton(text(lang::MonitorNoProtocol, "No"), ProtocolPanel);
     RadioButton2->setObjectName(QStringLiteral("RadioButton2"));
     RadioButton4 = new QRadioButton(QStringLiteral("NAK"), ProtocolPanel);
     RadioButton4->setObjectName(QStringLiteral("RadioButton4"));

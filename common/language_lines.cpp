@@ -128,6 +128,8 @@ std::vector<LineUse> usedLanguageLines() {
         r.push_back({n, 0});
     for (int n = KeyTransmitHintFirst; n <= KeyTransmitHintLast; ++n)
         r.push_back({n, 60});
+    for (int n = SchnittMessagesVia; n <= DataFileFilter; ++n)
+        r.push_back({n, 0});
     return r;
 }
 

@@ -580,5 +580,36 @@ inline constexpr int ScuSecondLoop = 1896;        // Label2 of TSCU_IN_F for add
 inline constexpr int SequenceTableSub = 1897;     // sub-station column of TUML_DEF_DLG
 inline constexpr int KeyTransmitHintFirst = 1898; // 1898..1913: hint suffix of transmission keys 0..15
 inline constexpr int KeyTransmitHintLast = 1913;
+// Captions that the interface, service, network, remote-control, options and main windows and
+// the file dialog used to build from literals (1760..1788).
+inline constexpr int SchnittMessagesVia = 1760;       // Panel6: message ports
+inline constexpr int SchnittAlarmImagesVia = 1761;    // Panel6: alarm image recording port
+inline constexpr int SchnittCom1Terminals = 1762;     // COM 1 baud rate row
+inline constexpr int SchnittSubCentralsVia = 1763;    // Panel4
+inline constexpr int SchnittPageTelemetry = 1764;     // telemetry page
+inline constexpr int SchnittTelemetryPort = 1765;     // "%1": port number
+inline constexpr int SchnittPellaroSwitching = 1766;  // Panel7
+inline constexpr int SchnittPellaroAlarm = 1767;      // Panel8
+inline constexpr int ServiceTitle = 1768;
+inline constexpr int ServiceSaveEprom = 1769;         // Button1
+inline constexpr int ServiceAutoIncrement = 1770;     // CheckBox1
+inline constexpr int ServiceLive = 1771;              // CheckBox2
+inline constexpr int ServiceAddress = 1772;
+inline constexpr int ServiceInput = 1773;
+inline constexpr int NetFormClear = 1774;             // TCP_Form Button2
+inline constexpr int NetFormBase = 1775;              // TCP_Form Button3
+inline constexpr int NetFormWait = 1776;              // TCP_Form Button1
+inline constexpr int NetTitle = 1777;                 // TCP/IP dialog
+inline constexpr int NetServerGroup = 1778;           // Panel1
+inline constexpr int NetServer = 1779;                // RadioButton1
+inline constexpr int NetClient = 1780;                // RadioButton2
+inline constexpr int NetConnect = 1781;               // Button2
+inline constexpr int NetDisconnect = 1782;            // Button2
+inline constexpr int MonitorProtocol = 1783;          // remote control: ProtocolPanel
+inline constexpr int MonitorNoProtocol = 1784;        // RadioButton2
+inline constexpr int OptionsOfflineLabel = 1785;      // Label6 offline
+inline constexpr int OptionsOfflineStatus = 1786;     // Label6 after going offline
+inline constexpr int MainClockHint = 1787;            // UHRZEIT
+inline constexpr int DataFileFilter = 1788;           // open/save parameter file filter
 
 }  // namespace kx::lang

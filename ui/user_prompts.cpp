@@ -31,16 +31,17 @@ bool UserPrompts::confirm(QWidget* parent, const QString& question, const Progra
 
 int UserPrompts::runDialog(QDialog& dialog) { return dialog.exec(); }
 
-namespace {
-const QString kDataFileFilter = QStringLiteral("Parametrier-Datenfiles (*.dat *.DAT)");
+void UserPrompts::setFileFilter(const QString& filter) {
+    const QString f = filter.trimmed();
+    fileFilter_ = f.endsWith(QLatin1String("(*.dat *.DAT)")) ? f : QStringLiteral("Parametrier-Datenfiles (*.dat *.DAT)");
 }
 
 QString UserPrompts::openFileName(QWidget* parent, const QString& startDir) {
-    return QFileDialog::getOpenFileName(parent, QString(), startDir, kDataFileFilter);
+    return QFileDialog::getOpenFileName(parent, QString(), startDir, fileFilter_);
 }
 
 QString UserPrompts::saveFileName(QWidget* parent, const QString& startDir, const QString& defaultSuffix) {
-    QFileDialog dlg(parent, QString(), startDir, kDataFileFilter);
+    QFileDialog dlg(parent, QString(), startDir, fileFilter_);
     dlg.setAcceptMode(QFileDialog::AcceptSave);
     dlg.setDefaultSuffix(defaultSuffix);
     // The overwrite question is the program's own.

@@ -29,6 +29,13 @@ public:
     // File dialogs for parameter data files ("Parametrier-Datenfiles", *.dat); empty on cancel.
     virtual QString openFileName(QWidget* parent, const QString& startDir);
     virtual QString saveFileName(QWidget* parent, const QString& startDir, const QString& defaultSuffix);
+    // The file type filter of those dialogs in the chosen language. A filter without the
+    // "(*.dat *.DAT)" patterns would hide the data files, so it is refused.
+    void setFileFilter(const QString& filter);
+    const QString& fileFilter() const { return fileFilter_; }
+
+private:
+    QString fileFilter_ = QStringLiteral("Parametrier-Datenfiles (*.dat *.DAT)");
 };
 
 // Shows the wait cursor for its lifetime.

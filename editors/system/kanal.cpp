@@ -30,7 +30,7 @@ TKanal_dlg::TKanal_dlg(const ProgramState& state, SubStationRecord& record, int 
 }
 
 void TKanal_dlg::fill() {
-    setWindowTitle(QStringLiteral("Sub-Videomatrix: ") + QString::number(subStation_));
+    setWindowTitle(text(lang::ChannelTitle, "Sub-Videomatrix:").trimmed() + QLatin1Char(' ') + QString::number(subStation_));
     SpinEdit1->setValue(record_.lowest(subStation_));
     SpinEdit2->setValue(record_.highest(subStation_));
 }

@@ -326,7 +326,7 @@ TSchnitt_Dlg::TSchnitt_Dlg(ProgramState& state, MatrixLink& link, UserPrompts& p
     buildLampPage(lampPage);
     TabbedNotebook1->addTab(page1, text(lang::SchnittPageMessages, "Meldungen KXT 48"));
     TabbedNotebook1->addTab(page2, text(lang::SchnittPagePorts, "Steuerung  COM 1..4"));
-    TabbedNotebook1->addTab(telemetryPage, QStringLiteral("Telemetry Ports"));
+    TabbedNotebook1->addTab(telemetryPage, text(lang::SchnittPageTelemetry, "Telemetry Ports"));
     TabbedNotebook1->addTab(korvantPage, QStringLiteral("KORVANT / PELLARO"));
     TabbedNotebook1->addTab(lampPage, text(lang::SchnittPageLamps, "Lampentableaus"));
 
@@ -350,8 +350,8 @@ void TSchnitt_Dlg::buildMessagesPage(QWidget* page) {
 
     Panel6 = panel(QStringLiteral("Panel6"), page);
     auto* p6 = new QGridLayout(Panel6);
-    p6->addWidget(new QLabel(QStringLiteral("Meldungen über serielle Schnittstelle  :"), Panel6), 0, 0);
-    storageLabel_ = new QLabel(QStringLiteral("Alarmbildspeicherung über Schnittstelle  :"), Panel6);
+    p6->addWidget(new QLabel(text(lang::SchnittMessagesVia, "Meldungen über serielle Schnittstelle  :"), Panel6), 0, 0);
+    storageLabel_ = new QLabel(text(lang::SchnittAlarmImagesVia, "Alarmbildspeicherung über Schnittstelle  :"), Panel6);
     p6->addWidget(storageLabel_, 1, 0);
     for (int p = 0; p < 3; ++p) {
         messageBoxes[static_cast<size_t>(p)] =
@@ -410,7 +410,7 @@ void TSchnitt_Dlg::buildPortsPage(QWidget* page) {
     auto* heading = makeLabel(QStringLiteral("Label11"), text(lang::SchnittLabel11, "Baudrate und Format :"), page);
     grid->addWidget(heading, 0, 0, 1, 6);
     // COM1
-    grid->addWidget(new QLabel(QStringLiteral("COM 1 ( Terminals ) :"), page), 1, 0);
+    grid->addWidget(new QLabel(text(lang::SchnittCom1Terminals, "COM 1 ( Terminals ) :"), page), 1, 0);
     const int com1Names[4] = {5, 7, 8, 9};
     const char* com1Captions[4] = {"1200", "2400", "4800", "9600"};
     auto* com1Group = new QButtonGroup(this);
@@ -449,7 +449,7 @@ void TSchnitt_Dlg::buildPortsPage(QWidget* page) {
     Panel4 = panel(QStringLiteral("Panel4"), page);
     Panel4->setToolTip(text(lang::SchnittPanel4Hint, "wenn Anlage als Zentrale arbeitet."));
     auto* p4 = new QHBoxLayout(Panel4);
-    p4->addWidget(new QLabel(QStringLiteral("Sub-Zentralen ansteuern über :"), Panel4));
+    p4->addWidget(new QLabel(text(lang::SchnittSubCentralsVia, "Sub-Zentralen ansteuern über :"), Panel4));
     const char* subCaptions[3] = {"COM2", "COM3", "COM 4"};
     for (int p = 0; p < 3; ++p) {
         subCentralPorts[static_cast<size_t>(p)] = radio(QStringLiteral("RadioButton%1").arg(2 + p), QLatin1String(subCaptions[p]), Panel4);
@@ -553,7 +553,7 @@ void TSchnitt_Dlg::buildTelemetryPage(QWidget* page) {
     auto* heading = makeLabel(QStringLiteral("Label27"), text(lang::SchnittLabel27, "Protokolle der Kamerakopf-Steuerungen :"), page);
     grid->addWidget(heading, 0, 0, 1, 2);
     for (int port = 0; port < TelemetryPorts; ++port) {
-        auto* g = new QGroupBox(QStringLiteral("Port %1:").arg(port + 1), page);
+        auto* g = new QGroupBox(text(lang::SchnittTelemetryPort, "Port %1:").arg(port + 1), page);
         g->setObjectName(QStringLiteral("TelemetryPort%1").arg(port + 1));
         telemetryPanels[static_cast<size_t>(port)] = g;
         auto* l = new QGridLayout(g);
@@ -643,10 +643,10 @@ void TSchnitt_Dlg::buildKorvantPage(QWidget* page) {
 
     Panel7 = panel(QStringLiteral("Panel7"), page);
     auto* p7 = new QHBoxLayout(Panel7);
-    p7->addWidget(new QLabel(QStringLiteral("Umschaltsteuerung für PELLARO über:"), Panel7));
+    p7->addWidget(new QLabel(text(lang::SchnittPellaroSwitching, "Umschaltsteuerung für PELLARO über:"), Panel7));
     Panel8 = panel(QStringLiteral("Panel8"), page);
     auto* p8 = new QGridLayout(Panel8);
-    p8->addWidget(new QLabel(QStringLiteral("Alarm und Steuerschnittstelle für PELLARO über:"), Panel8), 0, 0, 1, 5);
+    p8->addWidget(new QLabel(text(lang::SchnittPellaroAlarm, "Alarm und Steuerschnittstelle für PELLARO über:"), Panel8), 0, 0, 1, 5);
     for (int k = 0; k < 4; ++k) {
         const QString caption = k == 0 ? text(lang::SchnittNone, "Keine") : QStringLiteral("COM%1").arg(k + 1);
         auto* a = makeRadioButton(QStringLiteral("RadioButton%1").arg(26 + k), caption, Panel7);

@@ -6,6 +6,7 @@
 #include "tests/app/app_fixture.h"
 #include "tests/editors/editor_test_support.h"
 #include "tests/link/link_fixture.h"
+#include "tests/support/captions.h"
 
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -401,6 +402,49 @@ TEST_F(InterfaceDialog, OfflineType4ShowsTelemetryAndStoresItInBank3) {
     EXPECT_EQ(img.peek(3, 0x9820), 2);
     EXPECT_EQ(img.peek(3, 0x9812), 4);
     EXPECT_EQ(img.peek(3, 0x9804), 3);
+}
+
+// With French chosen, the panel headings and the telemetry page show the French lines, not the
+// German design texts.
+TEST_F(InterfaceDialog, CaptionsFollowTheFrenchFile) {
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KX_DATA_DIR "/dm_fr.txt"), root + "dm_fr.txt"));
+    settings({{rec::Language, "franzoes"}});
+    offline();
+    ASSERT_EQ(state.LanguageFilePath, root + "dm_fr.txt");
+    ImageFiles(root).poke(1, mem::MatrixTypeAddr, 4);  // type 4 shows the telemetry page
+    LanguageText german, french;
+    ASSERT_TRUE(german.load(root + "dm_dt.txt"));
+    ASSERT_TRUE(french.load(root + "dm_fr.txt"));
+    const struct {
+        int line;
+        const char* arg;  // for a line with "%1"
+    } cases[] = {
+        {lang::SchnittMessagesVia, nullptr},   {lang::SchnittCom1Terminals, nullptr},
+        {lang::SchnittSubCentralsVia, nullptr}, {lang::SchnittPageTelemetry, nullptr},
+        {lang::SchnittTelemetryPort, "1"},      {lang::SchnittTelemetryPort, "4"},
+        {lang::SchnittPellaroSwitching, nullptr}, {lang::SchnittPellaroAlarm, nullptr},
+        {lang::SchnittAlarmImagesVia, nullptr},
+    };
+    bool shown = false;
+    action = [&](QDialog& d) {
+        shown = true;
+        const QStringList captions = captionsOf(d);
+        for (const auto& c : cases) {
+            QString fr = french.line(c.line), de = german.line(c.line);
+            if (c.arg) {
+                fr = fr.arg(QLatin1String(c.arg));
+                de = de.arg(QLatin1String(c.arg));
+            }
+            SCOPED_TRACE(testing::Message() << "line " << c.line << " " << fr.toStdString());
+            ASSERT_FALSE(fr.isEmpty());
+            ASSERT_NE(fr, de);
+            EXPECT_TRUE(captions.contains(fr));
+            EXPECT_FALSE(captions.contains(de)) << "stays German";
+        }
+        click(d, "CancelBtn");
+    };
+    window->EditorButtonClick("BitBtn18");
+    EXPECT_TRUE(shown);
 }
 
 TEST_F(InterfaceDialog, CancelWritesNothingAndTheKorvantChannelIsWrittenAtOnce) {
