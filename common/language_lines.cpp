@@ -123,6 +123,12 @@ std::vector<LineUse> usedLanguageLines() {
         r.push_back({n, 0});
     for (int n = ResetFirst1; n <= ResetCodeSuffix; ++n)
         r.push_back({n, 0});
+    // Alarm mapping dialog, output diagram, print dialog and printed lists.
+    for (int n = AlSelTitle; n <= OutputsPrint; ++n)
+        r.push_back({n, 0});
+    r.push_back({OutputsTerminalNo, 4});
+    r.push_back({PrintButton, 0});
+    r.push_back({PrintResetAfter, 0});
     return r;
 }
 

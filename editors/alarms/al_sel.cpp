@@ -1,5 +1,6 @@
 #include "editors/alarms/al_sel.h"
 
+#include "common/language_lines.h"
 #include "link/hex_codec.h"
 
 #include <QGridLayout>
@@ -41,7 +42,7 @@ QString alarmNumberText(const AlarmMapFields& f) {
 
 TAL_SEL_DLG::TAL_SEL_DLG(ProgramState& state, MatrixLink& link, UserPrompts& prompts, QWidget* parent)
     : EditorDialog(state, link, prompts, QStringLiteral("AL_SEL_DLG"), QString(), parent) {
-    setWindowTitle(QStringLiteral("Zuordnung AZT <-> Alarm"));
+    setWindowTitle(text(lang::AlSelTitle, "Zuordnung AZT <-> Alarm"));
     if (HelpBtn)
         HelpBtn->setVisible(false);
     // OK stores the entry and stays open.
@@ -49,34 +50,34 @@ TAL_SEL_DLG::TAL_SEL_DLG(ProgramState& state, MatrixLink& link, UserPrompts& pro
     connect(OKBtn, &QPushButton::clicked, this, &TAL_SEL_DLG::OKBtnClick);
     OKBtn->setText(QStringLiteral("OK"));
     OKBtn->setDefault(true);
-    OKBtn->setToolTip(QStringLiteral("Wert in den Speicher laden."));
-    CancelBtn->setToolTip(QStringLiteral("Progrmmierung beenden."));
+    OKBtn->setToolTip(text(lang::AlSelOkHint, "Wert in den Speicher laden."));
+    CancelBtn->setToolTip(text(lang::AlSelCancelHint, "Progrmmierung beenden."));
 
-    Label1 = makeLabel(QStringLiteral("Label1"), QStringLiteral("Lineare LP44 Alarm Nummer:"), this);
+    Label1 = makeLabel(QStringLiteral("Label1"), text(lang::AlSelLabel1, "Lineare LP44 Alarm Nummer:"), this);
     SpinEdit1 = makeSpinEdit(QStringLiteral("SpinEdit1"), 1, AlarmMapEntries, this);
-    SpinEdit1->setToolTip(QStringLiteral("Fortlaufende Listennummer.( Zur besseren Übersicht )"));
+    SpinEdit1->setToolTip(text(lang::AlSelEntryHint, "Fortlaufende Listennummer.( Zur besseren Übersicht )"));
     Label2 = makeLabel(QStringLiteral("Label2"), QStringLiteral("->"), this);
     QFont big = Label2->font();
     big.setBold(true);
     big.setPointSize(big.pointSize() * 2);
     Label2->setFont(big);
-    Label3 = makeLabel(QStringLiteral("Label3"), QStringLiteral("KX-Alarm:"), this);
+    Label3 = makeLabel(QStringLiteral("Label3"), text(lang::AlSelLabel3, "KX-Alarm:"), this);
     SpinEdit2 = makeSpinEdit(QStringLiteral("SpinEdit2"), 0, 255, this);
-    SpinEdit2->setToolTip(QStringLiteral("Meldergruppe in der Videomatrix. Über diese Gruppe  werden die Kameras definiert."));
-    Label4 = makeLabel(QStringLiteral("Label4"), QStringLiteral("Kernzeile:"), this);
+    SpinEdit2->setToolTip(text(lang::AlSelGroupHint, "Meldergruppe in der Videomatrix. Über diese Gruppe  werden die Kameras definiert."));
+    Label4 = makeLabel(QStringLiteral("Label4"), text(lang::AlSelLabel4, "Kernzeile:"), this);
     SpinEdit3 = makeSpinEdit(QStringLiteral("SpinEdit3"), 1, 999, this);
-    SpinEdit3->setToolTip(QStringLiteral("0KKKEB00ML : Definition der Kernzeile KKK"));
-    Label5 = makeLabel(QStringLiteral("Label5"), QStringLiteral("Platz :"), this);
+    SpinEdit3->setToolTip(text(lang::AlSelCoreLineHint, "0KKKEB00ML : Definition der Kernzeile KKK"));
+    Label5 = makeLabel(QStringLiteral("Label5"), text(lang::AlSelLabel5, "Platz :"), this);
     SpinEdit4 = makeSpinEdit(QStringLiteral("SpinEdit4"), 1, 99, this);
-    SpinEdit4->setToolTip(QStringLiteral("0KKKEB00ML : Definition des Einbauplatzes: EB"));
-    Label6 = makeLabel(QStringLiteral("Label6"), QStringLiteral("Gruppe :"), this);
+    SpinEdit4->setToolTip(text(lang::AlSelSlotHint, "0KKKEB00ML : Definition des Einbauplatzes: EB"));
+    Label6 = makeLabel(QStringLiteral("Label6"), text(lang::AlSelLabel6, "Gruppe :"), this);
     SpinEdit5 = makeSpinEdit(QStringLiteral("SpinEdit5"), 1, 99, this);
-    SpinEdit5->setToolTip(QStringLiteral("0KKKEB00ML : Definition der Melderlinie: ML"));
-    Label7 = makeLabel(QStringLiteral("Label7"), QStringLiteral("Anzeigemonitor:"), this);
+    SpinEdit5->setToolTip(text(lang::AlSelLineHint, "0KKKEB00ML : Definition der Melderlinie: ML"));
+    Label7 = makeLabel(QStringLiteral("Label7"), text(lang::AlSelLabel7, "Anzeigemonitor:"), this);
     SpinEdit6 = makeSpinEdit(QStringLiteral("SpinEdit6"), 0, 99, this);
-    SpinEdit6->setToolTip(
-        QStringLiteral("Monitor, auf welchem die Alarmgruppen synchron zur LP44 Anzeigezeile gezeigt werden."));
-    CheckBox1 = makeCheckBox(QStringLiteral("CheckBox1"), QStringLiteral("gleich Alarmmaster !"), this);
+    SpinEdit6->setToolTip(text(lang::AlSelDisplayHint,
+                               "Monitor, auf welchem die Alarmgruppen synchron zur LP44 Anzeigezeile gezeigt werden."));
+    CheckBox1 = makeCheckBox(QStringLiteral("CheckBox1"), text(lang::AlSelCheckBox1, "gleich Alarmmaster !"), this);
 
     auto* g = new QGridLayout;
     g->addWidget(Label1, 0, 0);

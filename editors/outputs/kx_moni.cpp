@@ -70,7 +70,7 @@ TMonitore::TMonitore(ProgramState& state, MatrixLink& link, UserPrompts& prompts
     setWindowTitle(QStringLiteral("Konfiguration der Videoausgänge"));
     OKBtn->setObjectName(QStringLiteral("OK"));
     Button1 = makeButton(QStringLiteral("Button1"), QStringLiteral("Terminal-Zuordnung"), this);
-    BitBtn1 = makeButton(QStringLiteral("BitBtn1"), QStringLiteral("Print"), this);
+    BitBtn1 = makeButton(QStringLiteral("BitBtn1"), text(lang::OutputsPrint, "Print"), this);
     BitBtn2 = makeButton(QStringLiteral("BitBtn2"), QStringLiteral("In KX laden"), this);
     BitBtn2->setToolTip(QStringLiteral("Dargestellte Konfiguration in die Videomatrix laden"));
     Label1 = makeLabel(QStringLiteral("Label1"), QString(), this);
@@ -216,7 +216,7 @@ void TMonitore::FormPaint(QPainter& p) {
         p.drawText(m.adjusted(4, 4, -4, -14), Qt::AlignCenter, QString::number(page.First + i));
         p.restore();
         if (!list.isEmpty())
-            p.drawText(QPoint(m.left(), textTop + 12), QStringLiteral("Nr.") + list);
+            p.drawText(QPoint(m.left(), textTop + 12), text(lang::OutputsTerminalNo, "Nr.") + list);
         const int limit = cameraLimit(r, page.Bank3[static_cast<size_t>(i)], type5());
         p.drawText(QPoint(m.left() - 4, textTop + 28),
                    QStringLiteral("C: %1...%2").arg(r[FirstCameraByte]).arg(limit));
