@@ -129,6 +129,7 @@ std::vector<LineUse> usedLanguageLines() {
     r.push_back({OutputsTerminalNo, 4});
     r.push_back({PrintButton, 0});
     r.push_back({PrintResetAfter, 0});
+    r.push_back({AlMoniBitBtn2Hint, 0});
     return r;
 }
 

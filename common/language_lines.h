@@ -582,5 +582,6 @@ inline constexpr int OutputsPrint = 1846;       // BitBtn1 of the output diagram
 inline constexpr int OutputsTerminalNo = 1847;  // before the terminal numbers under a monitor
 inline constexpr int PrintButton = 1848;        // BitBtn1 of the print dialog
 inline constexpr int PrintResetAfter = 1849;    // before the timer reset time in the detector list
+inline constexpr int AlMoniBitBtn2Hint = 1850;  // BitBtn2's hint in the alarm diagram
 
 }  // namespace kx::lang

@@ -70,7 +70,7 @@ TMonitore::TMonitore(ProgramState& state, MatrixLink& link, UserPrompts& prompts
     setWindowTitle(QStringLiteral("Konfiguration der Videoausgänge"));
     OKBtn->setObjectName(QStringLiteral("OK"));
     Button1 = makeButton(QStringLiteral("Button1"), QStringLiteral("Terminal-Zuordnung"), this);
-    BitBtn1 = makeButton(QStringLiteral("BitBtn1"), text(lang::OutputsPrint, "Print"), this);
+    BitBtn1 = makeButton(QStringLiteral("BitBtn1"), QStringLiteral("Print"), this);
     BitBtn2 = makeButton(QStringLiteral("BitBtn2"), QStringLiteral("In KX laden"), this);
     BitBtn2->setToolTip(QStringLiteral("Dargestellte Konfiguration in die Videomatrix laden"));
     Label1 = makeLabel(QStringLiteral("Label1"), QString(), this);
@@ -106,6 +106,7 @@ void TMonitore::load() {
     setWindowTitle(text(lang::OutputsTitle, "Konfiguration der Videoausgänge"));
     setToolTip(text(lang::OutputGroupHint, "Kameragruppen werden in Kameragruppe/Meldergruppe definiert !"));
     Button1->setText(text(lang::OutputsTerminals, "Terminal-Zuordnung"));
+    BitBtn1->setText(text(lang::OutputsPrint, "Print"));
     BitBtn2->setText(text(lang::OutputsLoad, "In KX laden"));
     BitBtn2->setToolTip(text(lang::OutputsLoadHint, "Dargestellte Konfiguration in die Videomatrix laden"));
     BitBtn2->hide();

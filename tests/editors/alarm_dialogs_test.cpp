@@ -567,6 +567,8 @@ TEST_F(AlarmWindow, MappingListAddChangeAndRemoveOneEntryAtATime) {
 TEST_F(AlarmWindow, FrenchFileCaptionsTheMappingDialogAndTheDayHintsOfAreasNineToSixteen) {
     ASSERT_TRUE(QFile::copy(QStringLiteral(KX_DATA_DIR "/dm_fr.txt"), root + "dm_fr.txt"));
     settings({{rec::Language, "franzoes"}});
+    pictures();
+    sim.poke(1, mem::MonitorCountAddr, 10);
     online(5);
     state.Lp44Panel = true;
     ASSERT_EQ(state.LanguageFilePath, root + "dm_fr.txt");
@@ -628,4 +630,13 @@ TEST_F(AlarmWindow, FrenchFileCaptionsTheMappingDialogAndTheDayHintsOfAreasNineT
     };
     window->EditorButtonClick("BitBtn13");
     EXPECT_EQ(prompts.dialogs.back(), "ALARM_DLG");
+
+    // The alarm diagram's load button (shown once an output changed) has its hint.
+    actions["Al_monitore"] = [&](QDialog& d) {
+        auto* load = get<QPushButton>(d, "BitBtn2");
+        expectFrench(load, load ? load->toolTip() : QString(), lang::AlMoniBitBtn2Hint, "BitBtn2");
+        click(d, "CancelBtn");
+    };
+    window->EditorButtonClick("BitBtn14");
+    EXPECT_EQ(prompts.dialogs.back(), "Al_monitore");
 }
