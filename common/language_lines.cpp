@@ -130,6 +130,13 @@ std::vector<LineUse> usedLanguageLines() {
         r.push_back({n, 60});
     for (int n = SchnittMessagesVia; n <= DataFileFilter; ++n)
         r.push_back({n, 0});
+    // Alarm mapping dialog, output diagram, print dialog and printed lists.
+    for (int n = AlSelTitle; n <= OutputsPrint; ++n)
+        r.push_back({n, 0});
+    r.push_back({OutputsTerminalNo, 4});
+    r.push_back({PrintButton, 0});
+    r.push_back({PrintResetAfter, 0});
+    r.push_back({AlMoniBitBtn2Hint, 0});
     return r;
 }
 

@@ -611,5 +611,28 @@ inline constexpr int OptionsOfflineLabel = 1785;      // Label6 offline
 inline constexpr int OptionsOfflineStatus = 1786;     // Label6 after going offline
 inline constexpr int MainClockHint = 1787;            // UHRZEIT
 inline constexpr int DataFileFilter = 1788;           // open/save parameter file filter
+// Alarm mapping dialog (AL_SEL_DLG), output diagram, print dialog and printed lists: captions
+// that had only their design text.
+inline constexpr int AlSelTitle = 1830;
+inline constexpr int AlSelOkHint = 1831;
+inline constexpr int AlSelCancelHint = 1832;
+inline constexpr int AlSelLabel1 = 1833;
+inline constexpr int AlSelEntryHint = 1834;
+inline constexpr int AlSelLabel3 = 1835;
+inline constexpr int AlSelGroupHint = 1836;
+inline constexpr int AlSelLabel4 = 1837;
+inline constexpr int AlSelCoreLineHint = 1838;
+inline constexpr int AlSelLabel5 = 1839;
+inline constexpr int AlSelSlotHint = 1840;
+inline constexpr int AlSelLabel6 = 1841;
+inline constexpr int AlSelLineHint = 1842;
+inline constexpr int AlSelLabel7 = 1843;
+inline constexpr int AlSelDisplayHint = 1844;
+inline constexpr int AlSelCheckBox1 = 1845;
+inline constexpr int OutputsPrint = 1846;       // BitBtn1 of the output diagram
+inline constexpr int OutputsTerminalNo = 1847;  // before the terminal numbers under a monitor
+inline constexpr int PrintButton = 1848;        // BitBtn1 of the print dialog
+inline constexpr int PrintResetAfter = 1849;    // before the timer reset time in the detector list
+inline constexpr int AlMoniBitBtn2Hint = 1850;  // BitBtn2's hint in the alarm diagram
 
 }  // namespace kx::lang

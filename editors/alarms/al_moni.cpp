@@ -93,6 +93,7 @@ void TAl_Monitore::load() {
     Button1->setToolTip(text(lang::AlMoniButton1Hint, "Alarmbildumlauf definieren."));
     BitBtn1->setText(text(lang::AlMoniBitBtn1, "Print"));
     BitBtn2->setText(text(lang::AlMoniBitBtn2, "In KX laden"));
+    BitBtn2->setToolTip(text(lang::AlMoniBitBtn2Hint, "Dargestellte Konfiguration in die Videomatrix laden."));
     OutputPageState& page = state_.OutputPage;
     page.Changed = false;
     BitBtn2->setVisible(false);

@@ -54,6 +54,8 @@ protected:
 private:
     AlarmMapFields shown() const;
     void showFields(const AlarmMapFields& f);
+    // The captions from the language file; the dialog lives from before the first language load.
+    void showCaptions();
 
     bool displayChanged_ = false;
 };

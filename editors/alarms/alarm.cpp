@@ -297,7 +297,7 @@ TALARM_DLG::TALARM_DLG(ProgramState& state, MatrixLink& link, UserPrompts& promp
             for (int d = 1; d <= 7; ++d) {
                 auto* box = makeCheckBox(QStringLiteral("CheckBox%1").arg(7 * (area - 1) + d), QString::number(d), w);
                 const int hintLine = d == 7 ? lang::WeekdayHintSunday : lang::WeekdayHintMonday + d - 1;
-                box->setToolTip(area <= 8 ? text(hintLine, DayHints[d - 1]) : QString::fromUtf8(DayHints[d - 1]));
+                box->setToolTip(text(hintLine, DayHints[d - 1]));
                 boxes_[static_cast<size_t>(7 * (area - 1) + d - 1)] = box;
                 days->addWidget(box);
                 connect(box, &QCheckBox::clicked, this, [this, area, d] { weekdayClick(area, d); });

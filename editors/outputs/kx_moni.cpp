@@ -106,6 +106,7 @@ void TMonitore::load() {
     setWindowTitle(text(lang::OutputsTitle, "Konfiguration der Videoausgänge"));
     setToolTip(text(lang::OutputGroupHint, "Kameragruppen werden in Kameragruppe/Meldergruppe definiert !"));
     Button1->setText(text(lang::OutputsTerminals, "Terminal-Zuordnung"));
+    BitBtn1->setText(text(lang::OutputsPrint, "Print"));
     BitBtn2->setText(text(lang::OutputsLoad, "In KX laden"));
     BitBtn2->setToolTip(text(lang::OutputsLoadHint, "Dargestellte Konfiguration in die Videomatrix laden"));
     BitBtn2->hide();
@@ -216,7 +217,7 @@ void TMonitore::FormPaint(QPainter& p) {
         p.drawText(m.adjusted(4, 4, -4, -14), Qt::AlignCenter, QString::number(page.First + i));
         p.restore();
         if (!list.isEmpty())
-            p.drawText(QPoint(m.left(), textTop + 12), QStringLiteral("Nr.") + list);
+            p.drawText(QPoint(m.left(), textTop + 12), text(lang::OutputsTerminalNo, "Nr.") + list);
         const int limit = cameraLimit(r, page.Bank3[static_cast<size_t>(i)], type5());
         p.drawText(QPoint(m.left() - 4, textTop + 28),
                    QStringLiteral("C: %1...%2").arg(r[FirstCameraByte]).arg(limit));

@@ -37,7 +37,7 @@ TPrint_dlg::TPrint_dlg(ProgramState& state, MatrixLink& link, UserPrompts& promp
     p1->addWidget(SpinEdit2, 1, 3);
     p1->setColumnStretch(4, 1);
 
-    BitBtn1 = makeButton(QStringLiteral("BitBtn1"), QStringLiteral("Print"), this);
+    BitBtn1 = makeButton(QStringLiteral("BitBtn1"), text(lang::PrintButton, "Print"), this);
     BitBtn1->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
     HelpBtn = new QPushButton(style()->standardIcon(QStyle::SP_DialogHelpButton), text(lang::HelpCaption, "&Hilfe"), this);
     HelpBtn->setObjectName(QStringLiteral("HelpBtn"));

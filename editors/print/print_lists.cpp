@@ -221,6 +221,10 @@ bool ParameterLists::printDetectors() {
             sheet_.Drucke(xs[c], 350, text_(lang::PrintDetectorColumn1 + c));
         sheet_.Querlinie(400);
     };
+    // A language file without the line still prints the design text.
+    QString resetAfter = text_(lang::PrintResetAfter);
+    if (resetAfter.isEmpty())
+        resetAfter = QStringLiteral("nach ");
     return rowsOnPages(n, headings, [&](int j, int height) {
         const auto* r = reinterpret_cast<const uint8_t*>(records.constData()) + DetectorRecordSize * (j - 1);
         const int contact = r[0] & 0x03;
@@ -235,7 +239,7 @@ bool ParameterLists::printDetectors() {
         sheet_.Drucke(1660, height, r[6] ? number(r[6]) : QStringLiteral("----"));
         sheet_.Drucke(2160, height,
                       r[0] < 16 ? QStringLiteral("----")
-                                : QStringLiteral("nach ") + number((r[0] / 16) * baseTime) + text_(lang::PrintResetSuffix));
+                                : resetAfter + number((r[0] / 16) * baseTime) + text_(lang::PrintResetSuffix));
     });
 }
 

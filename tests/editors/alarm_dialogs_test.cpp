@@ -2,6 +2,7 @@
 // offline images: controls changed by name, OK / Cancel pressed, bytes checked in memory.
 #include "app/editor_registry.h"
 #include "common/language_lines.h"
+#include "common/language_text.h"
 #include "editors/alarms/al_moni.h"
 #include "editors/alarms/al_sel.h"
 #include "editors/alarms/alarm.h"
@@ -560,3 +561,82 @@ TEST_F(AlarmWindow, MappingListAddChangeAndRemoveOneEntryAtATime) {
 }
 
 }  // namespace
+
+// --- captions in French -----------------------------------------------------------------------
+
+TEST_F(AlarmWindow, FrenchFileCaptionsTheMappingDialogAndTheDayHintsOfAreasNineToSixteen) {
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KX_DATA_DIR "/dm_fr.txt"), root + "dm_fr.txt"));
+    settings({{rec::Language, "franzoes"}});
+    pictures();
+    sim.poke(1, mem::MonitorCountAddr, 10);
+    online(5);
+    state.Lp44Panel = true;
+    ASSERT_EQ(state.LanguageFilePath, root + "dm_fr.txt");
+    LanguageText german;
+    ASSERT_TRUE(german.load(root + "dm_dt.txt"));
+    // Which caption of a control shows a line: its text or its hover hint.
+    enum class Shows { Text, Hint };
+    struct Caption {
+        const char* name;
+        Shows what;
+        int line;
+    };
+    const Caption mapping[] = {
+        {"Label1", Shows::Text, lang::AlSelLabel1},          {"Label3", Shows::Text, lang::AlSelLabel3},
+        {"Label4", Shows::Text, lang::AlSelLabel4},          {"Label5", Shows::Text, lang::AlSelLabel5},
+        {"Label6", Shows::Text, lang::AlSelLabel6},          {"Label7", Shows::Text, lang::AlSelLabel7},
+        {"CheckBox1", Shows::Text, lang::AlSelCheckBox1},    {"OKBtn", Shows::Hint, lang::AlSelOkHint},
+        {"CancelBtn", Shows::Hint, lang::AlSelCancelHint},   {"SpinEdit1", Shows::Hint, lang::AlSelEntryHint},
+        {"SpinEdit2", Shows::Hint, lang::AlSelGroupHint},    {"SpinEdit3", Shows::Hint, lang::AlSelCoreLineHint},
+        {"SpinEdit4", Shows::Hint, lang::AlSelSlotHint},     {"SpinEdit5", Shows::Hint, lang::AlSelLineHint},
+        {"SpinEdit6", Shows::Hint, lang::AlSelDisplayHint},
+    };
+    auto expectFrench = [&](QWidget* w, const QString& shown, int n, const QString& what) {
+        ASSERT_NE(w, nullptr) << qPrintable(what);
+        EXPECT_FALSE(line(n).isEmpty()) << qPrintable(what);
+        EXPECT_EQ(shown, line(n)) << qPrintable(what);
+        EXPECT_NE(shown, german.line(n)) << qPrintable(what) << " stays German";
+    };
+    actions["Meld_sel_f"] = [](QDialog& d) {
+        static_cast<TMeld_sel_f&>(d).BitBtn1->click();
+        click(d, "OK");
+    };
+    actions["AL_SEL_DLG"] = [&](QDialog& d) {
+        expectFrench(&d, d.windowTitle(), lang::AlSelTitle, "title");
+        for (const Caption& c : mapping) {
+            auto* w = d.findChild<QWidget*>(c.name);
+            QString shown;
+            if (w)
+                shown = c.what == Shows::Hint        ? w->toolTip()
+                        : qobject_cast<QLabel*>(w)   ? static_cast<QLabel*>(w)->text()
+                                                     : static_cast<QAbstractButton*>(w)->text();
+            expectFrench(w, shown, c.line, c.name);
+        }
+        click(d, "CancelBtn");
+    };
+    window->EditorButtonClick("BitBtn12");
+    EXPECT_EQ(prompts.dialogs, (std::vector<QString>{"Meld_sel_f", "AL_SEL_DLG"}));
+
+    // The weekday boxes of areas 9..16 carry the same hints as those of areas 1..8.
+    actions["ALARM_DLG"] = [&](QDialog& d) {
+        for (int area : {1, 9, 16})
+            for (int day = 1; day <= 7; ++day) {
+                const QString name = QStringLiteral("CheckBox%1").arg(7 * (area - 1) + day);
+                auto* box = d.findChild<QCheckBox*>(name);
+                expectFrench(box, box ? box->toolTip() : QString(),
+                             day == 7 ? lang::WeekdayHintSunday : lang::WeekdayHintMonday + day - 1, name);
+            }
+        click(d, "CancelBtn");
+    };
+    window->EditorButtonClick("BitBtn13");
+    EXPECT_EQ(prompts.dialogs.back(), "ALARM_DLG");
+
+    // The alarm diagram's load button (shown once an output changed) has its hint.
+    actions["Al_monitore"] = [&](QDialog& d) {
+        auto* load = get<QPushButton>(d, "BitBtn2");
+        expectFrench(load, load ? load->toolTip() : QString(), lang::AlMoniBitBtn2Hint, "BitBtn2");
+        click(d, "CancelBtn");
+    };
+    window->EditorButtonClick("BitBtn14");
+    EXPECT_EQ(prompts.dialogs.back(), "Al_monitore");
+}

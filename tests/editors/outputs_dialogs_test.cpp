@@ -757,3 +757,31 @@ TEST_F(OutputsWindow, CameraDialogCaptionsFollowTheFrenchFile) {
 }
 
 }  // namespace
+
+// --- captions in French -----------------------------------------------------------------------
+
+TEST_F(OutputsWindow, FrenchFileCaptionsTheDiagramButtons) {
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KX_DATA_DIR "/dm_fr.txt"), root + "dm_fr.txt"));
+    settings({{rec::Language, "franzoes"}});
+    sim.poke(1, mem::MonitorCountAddr, 16);
+    online();
+    ASSERT_EQ(state.LanguageFilePath, root + "dm_fr.txt");
+    LanguageText german;
+    ASSERT_TRUE(german.load(root + "dm_dt.txt"));
+    const std::pair<const char*, int> buttons[] = {
+        {"BitBtn1", lang::OutputsPrint}, {"Button1", lang::OutputsTerminals}, {"BitBtn2", lang::OutputsLoad}};
+    actions["Pre_sel_mon"] = [](QDialog& d) { click(d, "Button1"); };
+    actions["Monitore"] = [&](QDialog& d) {
+        for (const auto& [name, n] : buttons) {
+            auto* b = get<QPushButton>(d, name);
+            if (!b)
+                continue;
+            EXPECT_FALSE(line(n).isEmpty()) << name;
+            EXPECT_EQ(b->text(), line(n)) << name;
+            EXPECT_NE(b->text(), german.line(n)) << name << " stays German";
+        }
+        click(d, "CancelBtn");
+    };
+    window->EditorButtonClick("BitBtn7");
+    EXPECT_EQ(prompts.dialogs, (std::vector<QString>{"Pre_sel_mon", "Monitore"}));
+}

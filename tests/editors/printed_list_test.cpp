@@ -2,6 +2,7 @@
 // printed into PDF files through the dialog that BitBtn17 opens, read back with pdftotext.
 #include "app/editor_registry.h"
 #include "common/language_lines.h"
+#include "common/language_text.h"
 #include "editors/print/print_dlg.h"
 #include "editors/print/print_lists.h"
 #include "tests/app/app_fixture.h"
@@ -99,7 +100,7 @@ TEST_F(PrintedListRows, DetectorRowsShowStateAreasCamerasAndResetTime) {
     EXPECT_EQ(sheet.at(0, 1360, 450), "7");
     EXPECT_EQ(sheet.at(0, 1460, 450), "255");
     EXPECT_EQ(sheet.at(0, 1660, 450), "3");
-    EXPECT_EQ(sheet.at(0, 2160, 450), "nach 20" + lineText(lang::PrintResetSuffix));
+    EXPECT_EQ(sheet.at(0, 2160, 450), lineText(lang::PrintResetAfter) + "20" + lineText(lang::PrintResetSuffix));
 
     EXPECT_EQ(sheet.at(0, 90, 500), "  2" + lineText(lang::PrintLineMake));
     EXPECT_EQ(sheet.at(0, 660, 500), "- - - - - - - - ");
@@ -107,6 +108,15 @@ TEST_F(PrintedListRows, DetectorRowsShowStateAreasCamerasAndResetTime) {
     EXPECT_EQ(sheet.at(0, 2160, 500), "----");
     EXPECT_EQ(sheet.at(0, 90, 550), "  3" + lineText(lang::PrintLineOff));
     EXPECT_EQ(sheet.at(0, 660, 550), "1 2 3 4 5 6 7 8 ");
+}
+
+TEST_F(PrintedListRows, ResetTimeWithoutItsLanguageLineKeepsTheDesignWord) {
+    detectors(1, 4);
+    detector(1, {0x53, 0, 0, 0, 0, 0, 0, 0});
+    ParameterLists withoutLine{sheet, access, [](int n) { return n == lang::PrintResetAfter ? QString() : lineText(n); }};
+    ASSERT_TRUE(withoutLine.printDetectors());
+    ASSERT_EQ(sheet.pages.size(), 1u);
+    EXPECT_EQ(sheet.at(0, 2160, 450), "nach 20" + lineText(lang::PrintResetSuffix));
 }
 
 TEST_F(PrintedListRows, SeventyRowsFillAPageAndTheNextStartsAnother) {
@@ -419,6 +429,36 @@ TEST_F(PrintedListDialog, OnlineListsGoIntoOnePdfPageByPage) {
     EXPECT_TRUE(QString(text).remove(' ').contains("aktiv,Öffner1-3----8")) << qPrintable(text.left(1500));
     EXPECT_EQ(text.count(state.Texts.line(lang::PrintDetectorTitle)), 2);
     EXPECT_TRUE(text.contains(state.Texts.line(lang::PrintScuTitle)));
+}
+
+TEST_F(PrintedListDialog, FrenchFileCaptionsThePrintButtonAndTheResetTime) {
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KX_DATA_DIR "/dm_fr.txt"), root + "dm_fr.txt"));
+    settings({{rec::Language, "franzoes"}});
+    sim.poke(1, ListDetectorCountAddr, 1);
+    sim.poke(1, ListResetBaseTimeAddr, 4);
+    sim.poke(1, mem::DetectorGroups, 0x53);
+    online();
+    ready();
+    ASSERT_EQ(state.LanguageFilePath, root + "dm_fr.txt");
+    LanguageText german;
+    ASSERT_TRUE(german.load(root + "dm_dt.txt"));
+    const QString french = state.Texts.line(lang::PrintButton);
+    ASSERT_FALSE(french.isEmpty());
+    ASSERT_NE(french, german.line(lang::PrintButton));
+    action = [&](QDialog& d) {
+        EXPECT_EQ(get<QPushButton>(d, "BitBtn1")->text(), french);
+        check(d, {"CheckBox4"});
+        get<QPushButton>(d, "BitBtn1")->click();
+        get<QPushButton>(d, "OKBtn")->click();
+    };
+    window->EditorButtonClick("BitBtn17");
+    ASSERT_EQ(prompts.dialogs, std::vector<QString>{"Print_dlg"});
+    EXPECT_TRUE(prompts.messages.empty()) << qPrintable(prompts.messages.empty() ? QString() : prompts.messages[0]);
+    const QString text = pdfText(pdf);
+    const QString after = state.Texts.line(lang::PrintResetAfter);
+    ASSERT_FALSE(after.isEmpty());
+    EXPECT_TRUE(text.contains(after + "20" + state.Texts.line(lang::PrintResetSuffix))) << qPrintable(text.left(2000));
+    EXPECT_FALSE(text.contains("nach 20")) << qPrintable(text.left(2000));
 }
 
 TEST_F(PrintedListDialog, ARangeWithBisBelowVonStartsNoJob) {
