@@ -10,8 +10,7 @@
 #include "editors/alarms/meld.h"
 #include "editors/alarms/meld_sel.h"
 #include "editors/alarms/reset1.h"
-#include "tests/app/app_fixture.h"
-#include "tests/editors/editor_test_support.h"
+#include "tests/editors/editor_window_fixture.h"
 #include "tests/support/pdf_pages.h"
 
 #include <QImage>
@@ -25,33 +24,24 @@ using namespace kxtest;
 
 namespace {
 
-class AlarmWindow : public AppFixture {
+class AlarmWindow : public EditorWindowFixture {
 protected:
+    void SetUp() override {
+        EditorWindowFixture::SetUp();
+        readBaseParametersOffline = true;
+    }
     void online(int type = 0) {
         sim.poke(1, mem::MatrixTypeAddr, static_cast<uint8_t>(type));
-        AppFixture::online();
-        ready();
+        EditorWindowFixture::online();
     }
     void offline(int type = 0) {
-        files().create();
-        files().poke(1, mem::MatrixTypeAddr, static_cast<uint8_t>(type));
+        offlineType = type;
+        EditorWindowFixture::offline();
+    }
+    void prepareImages() override {
+        files().poke(1, mem::MatrixTypeAddr, static_cast<uint8_t>(offlineType));
         for (auto [a, v] : offlinePokes)
             files().poke(a.first, a.second, v);
-        ASSERT_TRUE(create());
-        ASSERT_TRUE(link->OfflineMode);
-        link->OfflineImageLoaded = true;
-        link->ReadBaseParameters();
-        ready();
-    }
-    void ready() {
-        registerEditors(*window);
-        tick();
-        state.PinLockEngaged = false;
-        prompts.onDialog = [this](QDialog& d) {
-            auto it = actions.find(d.objectName());
-            if (it != actions.end())
-                it->second(d);
-        };
     }
     // Stand-ins for the diagram's pictures in the installation directory.
     void pictures() {
@@ -61,28 +51,14 @@ protected:
             ASSERT_TRUE(img.save(root + f, "BMP"));
         }
     }
-    ImageFiles files() const { return ImageFiles(root); }
-    QString line(int n) const { return state.Texts.line(n); }
 
-    template <class T>
-    static T* get(QDialog& d, const QString& name) {
-        T* w = d.findChild<T*>(name);
-        EXPECT_NE(w, nullptr) << qPrintable(name);
-        return w;
-    }
-    static void click(QDialog& d, const QString& name) { get<QAbstractButton>(d, name)->click(); }
-    static void spin(QDialog& d, const QString& name, bool up, int times = 1) {
-        auto* s = get<SpinButton>(d, name);
-        for (int i = 0; i < times; ++i)
-            (up ? s->upButton() : s->downButton())->click();
-    }
     static QPoint centre(int position) {
         const int column = (position - 1) % 8, row = (position - 1) / 8;
         return {column * 80 + 40, row == 0 ? 90 : 290};
     }
 
-    std::map<QString, std::function<void(QDialog&)>> actions;
     std::vector<std::pair<std::pair<int, int>, uint8_t>> offlinePokes;
+    int offlineType = 0;
 };
 
 // --- alarm base parameters (BitBtn13) ---------------------------------------------------------

@@ -3,8 +3,7 @@
 #include "app/editor_registry.h"
 #include "common/language_lines.h"
 #include "editors/system/schnitt.h"
-#include "tests/app/app_fixture.h"
-#include "tests/editors/editor_test_support.h"
+#include "tests/editors/editor_window_fixture.h"
 #include "tests/link/link_fixture.h"
 #include "tests/support/captions.h"
 
@@ -287,38 +286,14 @@ TEST_F(InterfaceImages, TelemetryOnType4OnlyAndTheModemFlagNotOnSecondGeneration
 
 // --- the dialog through the main window -------------------------------------------------------
 
-class InterfaceDialog : public AppFixture {
+class InterfaceDialog : public EditorWindowFixture {
 protected:
-    void ready() {
-        registerEditors(*window);
-        tick();
-        state.PinLockEngaged = false;
-        prompts.onDialog = [this](QDialog& d) {
-            if (d.objectName() == "Schnitt_Dlg" && action)
+    void SetUp() override {
+        EditorWindowFixture::SetUp();
+        actions["Schnitt_Dlg"] = [this](QDialog& d) {
+            if (action)
                 action(d);
         };
-    }
-    void online() {
-        AppFixture::online();
-        ready();
-    }
-    void offline() {
-        ImageFiles(root).create();
-        ASSERT_TRUE(create());
-        link->OfflineImageLoaded = true;
-        ready();
-    }
-    template <class T>
-    static T* get(QDialog& d, const QString& name) {
-        T* w = d.findChild<T*>(name);
-        EXPECT_NE(w, nullptr) << qPrintable(name);
-        return w;
-    }
-    static void click(QDialog& d, const QString& name) { get<QAbstractButton>(d, name)->click(); }
-    static void spin(QDialog& d, const QString& name, bool up, int times = 1) {
-        auto* s = get<SpinButton>(d, name);
-        for (int i = 0; i < times; ++i)
-            (up ? s->upButton() : s->downButton())->click();
     }
     std::function<void(QDialog&)> action;
 };

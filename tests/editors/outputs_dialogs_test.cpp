@@ -13,8 +13,7 @@
 #include "editors/outputs/kx_moni.h"
 #include "editors/outputs/moni_dlg.h"
 #include "editors/outputs/moni_p_s.h"
-#include "tests/app/app_fixture.h"
-#include "tests/editors/editor_test_support.h"
+#include "tests/editors/editor_window_fixture.h"
 #include "tests/support/pdf_pages.h"
 
 #include <QCoreApplication>
@@ -33,10 +32,11 @@ using namespace kxtest;
 
 namespace {
 
-class OutputsWindow : public AppFixture {
+class OutputsWindow : public EditorWindowFixture {
 protected:
     void SetUp() override {
-        AppFixture::SetUp();
+        EditorWindowFixture::SetUp();
+        readBaseParametersOffline = true;
         // The diagram's pictures; the terminal picture is a stand-in of our own.
         for (const char* f : {"moni_sl.bmp", "moni_mas.bmp", "moni_al.bmp", "s_pfeil.bmp", "zyklus.bmp", "zyklus_a.bmp"})
             QFile::copy(QStringLiteral(KX_DATA_DIR "/") + f, root + f);
@@ -44,45 +44,11 @@ protected:
         terminal.fill(Qt::darkGreen);
         ASSERT_TRUE(terminal.save(root + "kxt32_kl.bmp", "BMP"));
     }
-    void online() {
-        AppFixture::online();
-        ready();
-    }
-    void offline() {
-        files().create();
+    void prepareImages() override {
         for (const auto& [key, value] : imageBytes)
             files().poke(key.first, key.second, value);
-        ASSERT_TRUE(create());
-        ASSERT_TRUE(link->OfflineMode);
-        link->OfflineImageLoaded = true;
-        link->ReadBaseParameters();
-        ready();
     }
-    void ready() {
-        registerEditors(*window);
-        tick();
-        state.PinLockEngaged = false;
-        prompts.onDialog = [this](QDialog& d) {
-            auto it = actions.find(d.objectName());
-            if (it != actions.end())
-                it->second(d);
-        };
-    }
-    ImageFiles files() const { return ImageFiles(root); }
-    QString line(int n) const { return state.Texts.line(n); }
 
-    template <class T>
-    static T* get(QDialog& d, const QString& name) {
-        T* w = d.findChild<T*>(name);
-        EXPECT_NE(w, nullptr) << qPrintable(name);
-        return w;
-    }
-    static void click(QDialog& d, const QString& name) { get<QAbstractButton>(d, name)->click(); }
-    static void spin(QDialog& d, const QString& name, bool up, int times = 1) {
-        auto* s = get<SpinButton>(d, name);
-        for (int i = 0; i < times; ++i)
-            (up ? s->upButton() : s->downButton())->click();
-    }
     static void clickMonitor(QDialog& d, int i) {
         const QPointF at = monitorRect(i).center();
         QMouseEvent press(QEvent::MouseButtonPress, at, d.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
@@ -100,7 +66,6 @@ protected:
         return r;
     }
 
-    std::map<QString, std::function<void(QDialog&)>> actions;
     std::map<std::pair<int, int>, uint8_t> imageBytes;  // (bank, address) → value before start
 };
 

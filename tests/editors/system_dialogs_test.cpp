@@ -8,8 +8,7 @@
 #include "editors/system/uhr.h"
 #include "editors/system/ustation.h"
 #include "editors/system/zentrale.h"
-#include "tests/app/app_fixture.h"
-#include "tests/editors/editor_test_support.h"
+#include "tests/editors/editor_window_fixture.h"
 
 #include <QToolButton>
 #include <map>
@@ -19,50 +18,14 @@ using namespace kxtest;
 
 namespace {
 
-class EditorWindow : public AppFixture {
+class EditorWindow : public EditorWindowFixture {
 protected:
-    void online() {
-        AppFixture::online();
-        ready();
-    }
-    // Offline with a loaded parameter set in the offline images.
-    void offline() {
-        files().create();
-        ASSERT_TRUE(create());
-        ASSERT_TRUE(link->OfflineMode);
-        link->OfflineImageLoaded = true;
-        ready();
-    }
-    void ready() {
-        registerEditors(*window);
-        tick();  // loads the captions
-        state.PinLockEngaged = false;
+    void SetUp() override {
+        EditorWindowFixture::SetUp();
         // BitBtn7 opens the monitor group picker; its "SUB-Station" button reaches the sub-stations.
         actions["Pre_sel_mon"] = [](QDialog& d) { click(d, "Button10"); };
-        prompts.onDialog = [this](QDialog& d) {
-            auto it = actions.find(d.objectName());
-            if (it != actions.end())
-                it->second(d);
-        };
     }
-    ImageFiles files() const { return ImageFiles(root); }
-    QString line(int n) const { return state.Texts.line(n); }
     std::vector<Transfer> writesSince(size_t from) const { return writesOf(transfersOn(dev->wire, from)); }
-
-    template <class T>
-    static T* get(QDialog& d, const QString& name) {
-        T* w = d.findChild<T*>(name);
-        EXPECT_NE(w, nullptr) << qPrintable(name);
-        return w;
-    }
-    static void click(QDialog& d, const QString& name) { get<QAbstractButton>(d, name)->click(); }
-    static void spin(QDialog& d, const QString& name, bool up, int times = 1) {
-        auto* s = get<SpinButton>(d, name);
-        for (int i = 0; i < times; ++i)
-            (up ? s->upButton() : s->downButton())->click();
-    }
-
-    std::map<QString, std::function<void(QDialog&)>> actions;
 };
 
 // --- base parameters ------------------------------------------------------------------------

@@ -6,8 +6,7 @@
 #include "common/language_text.h"
 #include "editors/terminals/display.h"
 #include "editors/terminals/kx_t_sel.h"
-#include "tests/app/app_fixture.h"
-#include "tests/editors/editor_test_support.h"
+#include "tests/editors/editor_window_fixture.h"
 
 #include <QFile>
 #include <QImage>
@@ -38,45 +37,15 @@ const PictureSize kPictures[] = {
     {"kxt40.bmp", 560, 250}, {"brq48.bmp", 560, 250}, {"term0.bmp", 300, 130},
 };
 
-class TerminalFixture : public AppFixture {
+class TerminalFixture : public EditorWindowFixture {
 protected:
     void SetUp() override {
-        AppFixture::SetUp();
+        EditorWindowFixture::SetUp();
         for (const PictureSize& p : kPictures)
             QFile::copy(QStringLiteral(KX_DATA_DIR "/") + p.file, root + p.file);
     }
-    void online() {
-        AppFixture::online();
-        ready();
-    }
-    void offline() {
-        files().create();
-        ASSERT_TRUE(create());
-        ASSERT_TRUE(link->OfflineMode);
-        link->OfflineImageLoaded = true;
-        ready();
-    }
-    void ready() {
-        registerEditors(*window);
-        tick();  // loads the captions
-        state.PinLockEngaged = false;
-        prompts.onDialog = [this](QDialog& d) {
-            auto it = actions.find(d.objectName());
-            if (it != actions.end())
-                it->second(d);
-        };
-    }
-    ImageFiles files() const { return ImageFiles(root); }
-    QString line(int n) const { return state.Texts.line(n); }
     std::vector<Transfer> since(size_t from) const { return transfersOn(dev->wire, from); }
 
-    template <class T>
-    static T* get(QDialog& d, const QString& name) {
-        T* w = d.findChild<T*>(name);
-        EXPECT_NE(w, nullptr) << qPrintable(name);
-        return w;
-    }
-    static void click(QDialog& d, const QString& name) { get<QAbstractButton>(d, name)->click(); }
 
     // The selection opened directly, with recorders for the key and macro dialogs.
     void runSelection(const std::function<void(TTerm_sel&)>& action) {
@@ -87,7 +56,6 @@ protected:
         prompts.runDialog(dlg);
     }
 
-    std::map<QString, std::function<void(QDialog&)>> actions;
     std::vector<std::pair<int, KeyDialogKind>> opened;
     int macroOpenings = 0;
 };
