@@ -91,7 +91,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     Setup s(install);
     s.link.ServerMode = true;
-    s.sim.poke(1, kx::mem::StationAddr, 0x12);
     s.net.setPort(port);
     s.net.setBindAddress(serverAddress);
     QString error;
@@ -124,6 +123,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return r;
     };
     auto connectClient = [&] {
+        // A client's write may have changed the matrix's own station number (0xB8AD); the line
+        // is set up as station 12 again before the client connects to it.
+        s.sim.poke(1, kx::mem::StationAddr, 0x12);
         FUZZ_CHECK(deliver(client, kx::connectMessage(1, 12)), "the connect never arrived");
         FUZZ_CHECK(s.link.LinkOk && s.net.ClientAddress == clientAddress.toString(), "the client could not connect");
         s.net.Timer2->stop();
@@ -138,11 +140,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         QByteArray d;
         switch ((op >> 1) % 5) {
         case 0: d = in.chunk(); break;
-        case 1: d = "?" + hex4(in.u16()) + hex4(in.range(0, kx::NetMaxReadBytes + 2)); break;
-        case 2: d = "!" + hex4(in.u16()) + kx::bytesToHex(in.chunk().left(kx::NetMaxWriteBytes + 1)); break;
+        // One value a statement, so that the input is read in the same order by every compiler.
+        case 1: {
+            const QByteArray address = hex4(in.u16());
+            d = "?" + address + hex4(in.range(0, kx::NetMaxReadBytes + 2));
+            break;
+        }
+        case 2: {
+            const QByteArray address = hex4(in.u16());
+            d = "!" + address + kx::bytesToHex(in.chunk().left(kx::NetMaxWriteBytes + 1));
+            break;
+        }
         case 3: {
             static const char* const prefixes[] = {"SAVE:", "Disconnect", "Connect", "?", "!"};
-            d = QByteArray(prefixes[in.byte() % 5]) + in.chunk();
+            d = QByteArray(prefixes[in.byte() % 5]);
+            d += in.chunk();
             break;
         }
         default: d = in.chunk().repeated(in.byte() % 4 + 1); break;

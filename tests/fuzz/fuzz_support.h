@@ -37,7 +37,13 @@ public:
         --left_;
         return *p_++;
     }
-    int u16() { return byte() << 8 | byte(); }
+    // High byte first. Each value is taken in a statement of its own: the operands of one
+    // expression are evaluated in an order the compilers choose differently, and a corpus file
+    // must mean the same to the fuzzing build (clang) and the replay test (g++).
+    int u16() {
+        const int high = byte();
+        return high << 8 | byte();
+    }
     // A number lo..hi.
     int range(int lo, int hi) { return lo + (hi > lo ? u16() % (hi - lo + 1) : 0); }
     bool flag() { return byte() & 1; }
