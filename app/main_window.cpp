@@ -191,8 +191,7 @@ TKX_MAIN::TKX_MAIN(ProgramState& state, MatrixLink& link, UserPrompts& prompts, 
 TKX_MAIN::~TKX_MAIN() = default;
 
 QString TKX_MAIN::notAvailableHint() const {
-    return state_.LanguageKeyword == "deutsch" ? QStringLiteral("Dieser Editor ist in dieser Version noch nicht enthalten.")
-                                               : QStringLiteral("This editor is not part of this version yet.");
+    return state_.text(lang::MsgEditorNotAvailable, QStringLiteral("Dieser Editor ist in dieser Version noch nicht enthalten."));
 }
 
 QPushButton* TKX_MAIN::addCommandButton(const char* name, QStyle::StandardPixmap icon, const QString& caption,

@@ -149,17 +149,17 @@ bool TService_Dlg::fillDump(int a) {
     const bool offlineNothing = link_.OfflineMode && (!link_.OfflineImageLoaded || a < mem::ImageBase);
     QString failure;
     if (link_.RequestRefused)
-        failure = QStringLiteral("Adresse %1: 256 Bytes ab hier gehen über FFFF hinaus (höchstens FF00).")
-                      .arg(QString::fromLatin1(WordToHex(a)));
+        failure = state_.text(lang::MsgServiceRefused,
+                              QString::fromUtf8("Adresse %1: 256 Bytes ab hier gehen über FFFF hinaus (höchstens FF00)."));
     else if (!link_.OfflineMode && !link_.LinkOk)
-        failure = QStringLiteral("Adresse %1: keine Antwort der Videomatrix, nichts gelesen.")
-                      .arg(QString::fromLatin1(WordToHex(a)));
+        failure = state_.text(lang::MsgServiceNoAnswer, QStringLiteral("Adresse %1: keine Antwort der Videomatrix, nichts gelesen."));
     else if (offlineNothing)
-        failure = QStringLiteral("Adresse %1: offline gibt es nur 9800..FFFF eines geladenen Parametersatzes.")
-                      .arg(QString::fromLatin1(WordToHex(a)));
+        failure = state_.text(lang::MsgServiceOfflineRange,
+                              QStringLiteral("Adresse %1: offline gibt es nur 9800..FFFF eines geladenen Parametersatzes."));
     else if (link_.BlockFailed)
-        failure = QStringLiteral("Adresse %1: nichts gelesen.").arg(QString::fromLatin1(WordToHex(a)));
+        failure = state_.text(lang::MsgServiceNothingRead, QStringLiteral("Adresse %1: nichts gelesen."));
     if (!failure.isEmpty()) {
+        failure = failure.arg(QString::fromLatin1(WordToHex(a)));
         // No bytes of an earlier read may stand under the new address.
         for (int k = 0; k < 16; ++k)
             Labels[k]->setText(serviceDumpLine(a + 16 * k, nullptr));

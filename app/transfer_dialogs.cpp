@@ -10,8 +10,8 @@
 namespace kx {
 
 TransferDialog::TransferDialog(ProgramState& state, MatrixLink& link, UserPrompts& prompts, const char* name,
-                               const QString& caption, int delayMs, QWidget* parent)
-    : QDialog(parent), state_(state), link_(link), prompts_(prompts) {
+                               int titleLine, const QString& caption, int delayMs, QWidget* parent)
+    : QDialog(parent), state_(state), link_(link), prompts_(prompts), titleLine_(titleLine), designTitle_(caption) {
     setObjectName(QLatin1String(name));
     setWindowTitle(caption);
     setModal(true);
@@ -33,6 +33,7 @@ TransferDialog::TransferDialog(ProgramState& state, MatrixLink& link, UserPrompt
 
 void TransferDialog::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
+    setWindowTitle(state_.text(titleLine_, designTitle_));
     Label1->setText(QDir::toNativeSeparators(file_));
     Gauge1->setValue(0);
     Gauge1->show();
@@ -42,12 +43,11 @@ void TransferDialog::showEvent(QShowEvent* e) {
 void TransferDialog::pump() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
 
 TLADEN::TLADEN(ProgramState& state, MatrixLink& link, UserPrompts& prompts, QWidget* parent)
-    : TransferDialog(state, link, prompts, "LADEN",
-                     state.text(lang::UploadTitle, QString::fromUtf8("Laden von der Festplatte:")), 500, parent) {}
+    : TransferDialog(state, link, prompts, "LADEN", lang::UploadTitle, QString::fromUtf8("Laden von der Festplatte:"), 500,
+                     parent) {}
 
 void TLADEN::Timer1Timer() {
     Timer1->stop();
-    setWindowTitle(state_.text(lang::UploadTitle, windowTitle()));
     QApplication::setOverrideCursor(Qt::WaitCursor);
     // The status timer stays away from the link while the blocks travel.
     const bool busyBefore = link_.TransferBusy;
@@ -80,14 +80,14 @@ void TLADEN::Timer1Timer() {
         prompts_.message(this, outcome_.message);
     } else if (!outcome_.ok) {
         // A link failure mid-upload: the blocks before it are in the matrix, the rest is not.
-        const bool german = state_.LanguageKeyword == "deutsch";
-        prompts_.message(this, (german ? QStringLiteral("Übertragung in die Videomatrix abgebrochen bei %1; dieser Block "
-                                                        "kann teilweise geschrieben sein.\n%2 Blöcke davor sind geschrieben, "
-                                                        "die folgenden nicht.")
-                                       : QStringLiteral("Sending to the video matrix stopped at %1; that block may be partly "
-                                                        "written.\n%2 blocks before it are written, the ones after it are not."))
-                                   .arg(outcome_.message)
-                                   .arg(outcome_.blocksDone));
+        prompts_.message(this, state_.text(lang::MsgUploadStopped,
+                                           QString::fromUtf8("Übertragung in die Videomatrix abgebrochen bei %1; dieser "
+                                                             "Block kann teilweise geschrieben sein."))
+                                       .arg(outcome_.message) +
+                                   QLatin1Char('\n') +
+                                   state_.text(lang::MsgUploadBlocksBefore,
+                                               QString::fromUtf8("%1 Blöcke davor sind geschrieben, die folgenden nicht."))
+                                       .arg(outcome_.blocksDone));
     }
     Gauge1->hide();
     if (outcome_.ok)
@@ -97,12 +97,11 @@ void TLADEN::Timer1Timer() {
 }
 
 TSpeichern::TSpeichern(ProgramState& state, MatrixLink& link, UserPrompts& prompts, QWidget* parent)
-    : TransferDialog(state, link, prompts, "Speichern",
-                     state.text(lang::DownloadTitle, QStringLiteral("Sichern der Daten auf Festplatte")), 100, parent) {}
+    : TransferDialog(state, link, prompts, "Speichern", lang::DownloadTitle,
+                     QStringLiteral("Sichern der Daten auf Festplatte"), 100, parent) {}
 
 void TSpeichern::Timer1Timer() {
     Timer1->stop();
-    setWindowTitle(state_.text(lang::DownloadTitle, windowTitle()));
     outcome_ = TransferOutcome();
     if (link_.OfflineMode) {
         accept();
@@ -121,10 +120,10 @@ void TSpeichern::Timer1Timer() {
     QApplication::restoreOverrideCursor();
     if (!outcome_.ok) {
         // A failed download leaves the file that was there before untouched.
-        const bool german = state_.LanguageKeyword == "deutsch";
-        prompts_.message(this, (german ? QStringLiteral("Sichern abgebrochen bei %1.\n%2 ist unverändert.")
-                                       : QStringLiteral("Saving stopped at %1.\n%2 is unchanged."))
-                                   .arg(outcome_.message, QDir::toNativeSeparators(file_)));
+        prompts_.message(this, state_.text(lang::MsgSaveStopped, QStringLiteral("Sichern abgebrochen bei %1.")).arg(outcome_.message) +
+                                   QLatin1Char('\n') +
+                                   state_.text(lang::MsgFileUnchanged, QString::fromUtf8("%1 ist unverändert."))
+                                       .arg(QDir::toNativeSeparators(file_)));
     }
     link_.TransferBusy = false;
     accept();

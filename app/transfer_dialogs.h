@@ -18,7 +18,9 @@ namespace kx {
 class TransferDialog : public QDialog {
     Q_OBJECT
 public:
-    TransferDialog(ProgramState& state, MatrixLink& link, UserPrompts& prompts, const char* name,
+    // titleLine: the language line of the title, taken anew on every showing (the dialogs exist
+    // before the language file is loaded); caption is its design text.
+    TransferDialog(ProgramState& state, MatrixLink& link, UserPrompts& prompts, const char* name, int titleLine,
                    const QString& caption, int delayMs, QWidget* parent);
     void setFile(const QString& path) { file_ = path; }
     const QString& file() const { return file_; }
@@ -40,6 +42,10 @@ protected:
     UserPrompts& prompts_;
     QString file_;
     TransferOutcome outcome_;
+
+private:
+    int titleLine_;
+    QString designTitle_;
 };
 
 // Upload of a data file into the matrix.

@@ -137,6 +137,9 @@ std::vector<LineUse> usedLanguageLines() {
     r.push_back({PrintButton, 0});
     r.push_back({PrintResetAfter, 0});
     r.push_back({AlMoniBitBtn2Hint, 0});
+    // Messages of our own.
+    for (int n = MsgFirst; n <= MsgLast; ++n)
+        r.push_back({n, 0});
     return r;
 }
 

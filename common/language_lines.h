@@ -635,4 +635,45 @@ inline constexpr int PrintButton = 1848;        // BitBtn1 of the print dialog
 inline constexpr int PrintResetAfter = 1849;    // before the timer reset time in the detector list
 inline constexpr int AlMoniBitBtn2Hint = 1850;  // BitBtn2's hint in the alarm diagram
 
+// Messages of our own (failed transfers, refused input, missing pictures) that had only a
+// German and an English text. "%1".."%4" stand for the values named beside each line.
+inline constexpr int MsgReadFailedAt = 1920;        // %1 block
+inline constexpr int MsgWriteFailedAt = 1921;       // %1 block
+inline constexpr int MsgWrittenBefore = 1922;       // %1 list of blocks
+inline constexpr int MsgNotWritten = 1923;          // %1 list of blocks
+inline constexpr int MsgCheckAndRetry = 1924;
+inline constexpr int MsgNothing = 1925;
+inline constexpr int MsgOneBlock = 1926;            // %1 count, %2 blocks
+inline constexpr int MsgBlocks = 1927;              // %1 count, %2 blocks
+inline constexpr int MsgBank = 1928;                // %1 bank
+inline constexpr int MsgOneByte = 1929;             // %1 count
+inline constexpr int MsgBytes = 1930;               // %1 count
+inline constexpr int MsgEditorReadFailed = 1931;
+inline constexpr int MsgStoredValueHint = 1932;     // %1 stored, %2 shown
+inline constexpr int MsgUploadStopped = 1933;       // %1 where
+inline constexpr int MsgUploadBlocksBefore = 1934;  // %1 blocks written
+inline constexpr int MsgSaveStopped = 1935;         // %1 where
+inline constexpr int MsgFileUnchanged = 1936;       // %1 file
+inline constexpr int MsgNotInCodePage = 1937;       // %1 line, %2 characters, %3 code page
+inline constexpr int MsgLineTooWide = 1938;         // %1 line, %2 columns
+inline constexpr int MsgTextWrittenScuNot = 1939;
+inline constexpr int MsgTextsShifted = 1940;
+inline constexpr int MsgNothingWritten = 1941;
+inline constexpr int MsgTextPointersInvalid = 1942;
+inline constexpr int MsgPictureNotFound = 1943;     // %1 files
+inline constexpr int MsgModelsNotRead = 1944;
+inline constexpr int MsgModelsCloseAnyway = 1945;
+inline constexpr int MsgNotAMonitor = 1946;         // %1 terminal, %2 field
+inline constexpr int MsgPicturesMissing = 1947;     // followed by the files, one a line
+inline constexpr int MsgPrintReadFailed = 1948;
+inline constexpr int MsgSequenceEntryInvalid = 1949;  // %1 position, %2 camera, %3 sub-central, %4 highest camera
+inline constexpr int MsgScuNoPlace = 1950;          // %1 camera
+inline constexpr int MsgEditorNotAvailable = 1951;
+inline constexpr int MsgServiceRefused = 1952;      // %1 address
+inline constexpr int MsgServiceNoAnswer = 1953;     // %1 address
+inline constexpr int MsgServiceOfflineRange = 1954; // %1 address
+inline constexpr int MsgServiceNothingRead = 1955;  // %1 address
+inline constexpr int MsgFirst = MsgReadFailedAt;
+inline constexpr int MsgLast = MsgServiceNothingRead;
+
 }  // namespace kx::lang

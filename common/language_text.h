@@ -15,6 +15,11 @@ public:
     bool load(const QString& path, QString* error = nullptr);
     // Line n without its line end; empty when the file has no such line.
     QString line(int n) const;
+    // Line n, or the fallback (the design text) when the file has no such line or it is empty.
+    QString lineOr(int n, const QString& fallback) const {
+        const QString t = line(n);
+        return t.isEmpty() ? fallback : t;
+    }
     bool has(int n) const { return n >= 0 && n < lines_.size(); }
     int count() const { return static_cast<int>(lines_.size()); }
     const QString& path() const { return path_; }

@@ -70,58 +70,51 @@ void MatrixAccess::writeByte(int address, uint8_t value, int bank) { write(addre
 
 namespace {
 
-QString blockText(int address, int bytes, int bank, bool german) {
-    QString t = QString::fromLatin1(WordToHex(address));
+QString blockText(int address, int bytes, int bank, const LanguageText& t) {
+    QString r = QString::fromLatin1(WordToHex(address));
     QStringList details;
     if (bank > 1)
-        details << (german ? QStringLiteral("Bank %1") : QStringLiteral("bank %1")).arg(bank);
+        details << t.lineOr(lang::MsgBank, QStringLiteral("Bank %1")).arg(bank);
     if (bytes > 0)
-        details << QString::number(bytes) + (german ? (bytes == 1 ? QStringLiteral(" Byte") : QStringLiteral(" Bytes"))
-                                                    : (bytes == 1 ? QStringLiteral(" byte") : QStringLiteral(" bytes")));
+        details << (bytes == 1 ? t.lineOr(lang::MsgOneByte, QStringLiteral("%1 Byte"))
+                               : t.lineOr(lang::MsgBytes, QStringLiteral("%1 Bytes")))
+                       .arg(bytes);
     if (!details.isEmpty())
-        t += QStringLiteral(" (") + details.join(QStringLiteral(", ")) + QLatin1Char(')');
-    return t;
+        r += QStringLiteral(" (") + details.join(QStringLiteral(", ")) + QLatin1Char(')');
+    return r;
 }
 
 }  // namespace
 
-QString MatrixAccess::failureReport(bool german) const {
+QString MatrixAccess::failureReport(const LanguageText& t) const {
     if (!failed_)
         return {};
     // Long lists show their first entries and the count.
     constexpr int kShown = 6;
-    auto list = [german](const std::vector<Block>& blocks) {
+    auto list = [&t](const std::vector<Block>& blocks) {
         if (blocks.empty())
-            return german ? QStringLiteral("nichts.") : QStringLiteral("nothing.");
+            return t.lineOr(lang::MsgNothing, QStringLiteral("nichts."));
         QStringList parts;
         for (size_t i = 0; i < blocks.size() && i < kShown; ++i)
-            parts << blockText(blocks[i].address, blocks[i].bytes, blocks[i].bank, german);
-        const bool one = blocks.size() == 1;
-        QString t = QString::number(blocks.size()) +
-                    (german ? (one ? QStringLiteral(" Block: ") : QStringLiteral(" Blöcke: "))
-                            : (one ? QStringLiteral(" block: ") : QStringLiteral(" blocks: "))) +
-                    parts.join(QStringLiteral(", "));
+            parts << blockText(blocks[i].address, blocks[i].bytes, blocks[i].bank, t);
+        QString joined = parts.join(QStringLiteral(", "));
         if (static_cast<int>(blocks.size()) > kShown)
-            t += QStringLiteral(", …");
-        return t + QLatin1Char('.');
+            joined += QStringLiteral(", …");
+        const QString format = blocks.size() == 1 ? t.lineOr(lang::MsgOneBlock, QStringLiteral("%1 Block: %2"))
+                                                  : t.lineOr(lang::MsgBlocks, QString::fromUtf8("%1 Blöcke: %2"));
+        return format.arg(blocks.size()).arg(joined) + QLatin1Char('.');
     };
-    const QString at = blockText(failedAt_.address, failedAt_.bytes, failedAt_.bank, german);
-    QString r;
-    if (german) {
-        r = failedOnRead_ ? QStringLiteral("Lesen aus der Videomatrix fehlgeschlagen bei Adresse %1.").arg(at)
-                          : QStringLiteral("Schreiben in die Videomatrix fehlgeschlagen bei Adresse %1; "
-                                           "dieser Block kann teilweise geschrieben sein.").arg(at);
-        r += QStringLiteral("\nVorher geschrieben: ") + list(written_);
-        r += QStringLiteral("\nNicht geschrieben: ") + list(skipped_);
-        r += QStringLiteral("\nBitte die Verbindung prüfen und OK erneut drücken, oder Abbruch wählen.");
-    } else {
-        r = failedOnRead_ ? QStringLiteral("Reading from the video matrix failed at address %1.").arg(at)
-                          : QStringLiteral("Writing to the video matrix failed at address %1; "
-                                           "that block may be partly written.").arg(at);
-        r += QStringLiteral("\nWritten before it: ") + list(written_);
-        r += QStringLiteral("\nNot written: ") + list(skipped_);
-        r += QStringLiteral("\nPlease check the connection and press OK again, or Cancel.");
-    }
+    const QString at = blockText(failedAt_.address, failedAt_.bytes, failedAt_.bank, t);
+    QString r = failedOnRead_
+                    ? t.lineOr(lang::MsgReadFailedAt, QStringLiteral("Lesen aus der Videomatrix fehlgeschlagen bei Adresse %1."))
+                    : t.lineOr(lang::MsgWriteFailedAt,
+                               QStringLiteral("Schreiben in die Videomatrix fehlgeschlagen bei Adresse %1; "
+                                              "dieser Block kann teilweise geschrieben sein."));
+    r = r.arg(at);
+    r += QLatin1Char('\n') + t.lineOr(lang::MsgWrittenBefore, QStringLiteral("Vorher geschrieben: %1")).arg(list(written_));
+    r += QLatin1Char('\n') + t.lineOr(lang::MsgNotWritten, QStringLiteral("Nicht geschrieben: %1")).arg(list(skipped_));
+    r += QLatin1Char('\n') + t.lineOr(lang::MsgCheckAndRetry,
+                                      QString::fromUtf8("Bitte die Verbindung prüfen und OK erneut drücken, oder Abbruch wählen."));
     return r;
 }
 
@@ -192,11 +185,9 @@ void EditorDialog::FormShow() {
 }
 
 QString EditorDialog::readFailedMessage() const {
-    return state_.LanguageKeyword == "deutsch"
-               ? QStringLiteral("Die Parameter konnten nicht vollständig aus der Videomatrix gelesen werden. "
-                                "Es wurde nichts geschrieben. Bitte die Verbindung prüfen und den Dialog neu öffnen.")
-               : QStringLiteral("The parameters could not be read completely from the video matrix. "
-                                "Nothing was written. Please check the connection and open the dialog again.");
+    return text(lang::MsgEditorReadFailed,
+                "Die Parameter konnten nicht vollständig aus der Videomatrix gelesen werden. "
+                "Es wurde nichts geschrieben. Bitte die Verbindung prüfen und den Dialog neu öffnen.");
 }
 
 void EditorDialog::OKBtnClick() {
@@ -214,7 +205,7 @@ void EditorDialog::OKBtnClick() {
     }
     if (mem_.failed()) {
         // The writing stopped at the failure; the dialog stays open with the user's values.
-        prompts_.message(this, mem_.failureReport(german()));
+        prompts_.message(this, mem_.failureReport(state_.Texts));
         return;
     }
     accept();
@@ -229,7 +220,7 @@ bool EditorDialog::runTransfer(const std::function<void()>& transfers) {
         transfers();
     }
     if (mem_.failed()) {
-        prompts_.message(this, mem_.failureReport(german()));
+        prompts_.message(this, mem_.failureReport(state_.Texts));
         return false;
     }
     return true;
@@ -249,7 +240,7 @@ void EditorDialog::closeEvent(QCloseEvent* e) {
     QDialog::closeEvent(e);
 }
 
-void EditorDialog::showStored(QSpinBox* s, int stored) const { showStoredValue(s, stored, german()); }
+void EditorDialog::showStored(QSpinBox* s, int stored) const { showStoredValue(s, stored, state_.Texts); }
 
 // --- SubDialog ------------------------------------------------------------------------------
 
@@ -324,18 +315,17 @@ QPushButton* makeButton(const QString& name, const QString& caption, QWidget* pa
 
 bool showsClampedValue(const QSpinBox* s) { return s->property(kStoredProperty).isValid(); }
 
-void showStoredValue(QSpinBox* s, int stored, bool german) {
+void showStoredValue(QSpinBox* s, int stored, const LanguageText& texts) {
     s->setValue(stored);  // emits valueChanged, which clears an earlier mark
     if (stored >= s->minimum() && stored <= s->maximum())
         return;
     s->setProperty(kStoredProperty, stored);
-    s->setToolTip(german ? QStringLiteral("Gespeicherter Wert: %1, angezeigt als %2. Er bleibt erhalten, "
-                                          "solange dieses Feld nicht geändert wird.")
-                                .arg(stored)
-                                .arg(s->value())
-                         : QStringLiteral("Stored value: %1, shown as %2. It is kept unless you change this field.")
-                                .arg(stored)
-                                .arg(s->value()));
+    s->setToolTip(texts
+                      .lineOr(lang::MsgStoredValueHint,
+                              QString::fromUtf8("Gespeicherter Wert: %1, angezeigt als %2. Er bleibt erhalten, "
+                                                "solange dieses Feld nicht geändert wird."))
+                      .arg(stored)
+                      .arg(s->value()));
     // A palette, not a style sheet: a style sheet would replace the native arrows too.
     QPalette p = s->palette();
     p.setColor(QPalette::Base, QColor(0xFF, 0xE0, 0x8A));

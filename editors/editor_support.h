@@ -59,7 +59,7 @@ public:
     // The blocks written so far in this round.
     int writtenBlocks() const { return static_cast<int>(written_.size()); }
     // What the round wrote, where it failed and what it did not write, in the user's language.
-    QString failureReport(bool german) const;
+    QString failureReport(const LanguageText& texts) const;
 
     MatrixLink& link() { return link_; }
 
@@ -221,7 +221,7 @@ QPushButton* makeButton(const QString& name, const QString& caption, QWidget* pa
 // field says so (a marked background and a tooltip naming the stored value) until the user changes
 // it. Call it inside a Filling scope: the working copy then keeps the stored value unless the
 // user changes the field.
-void showStoredValue(QSpinBox* s, int stored, bool german);
+void showStoredValue(QSpinBox* s, int stored, const LanguageText& texts);
 // True while a spin edit shows a stored value clamped.
 bool showsClampedValue(const QSpinBox* s);
 

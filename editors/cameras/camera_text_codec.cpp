@@ -1,5 +1,7 @@
 #include "editors/cameras/camera_text_codec.h"
 
+#include "common/language_lines.h"
+
 #include <algorithm>
 
 namespace kx {
@@ -114,7 +116,16 @@ CameraText decodeCameraText(const QByteArray& record, int length, const OemCodeP
     return t;
 }
 
-EncodedText encodeCameraText(const CameraText& text, const OemCodePage& oem, bool german) {
+namespace {
+
+// The refusals' texts: notInCodePage with "%1" line, "%2" characters, "%3" code page;
+// tooWide with "%1" line, "%2" columns.
+struct RefusalTexts {
+    QString notInCodePage;
+    QString tooWide;
+};
+
+EncodedText encode(const CameraText& text, const OemCodePage& oem, const RefusalTexts& says) {
     EncodedText r;
     std::array<QByteArray, TextLines> lines;
     int hangul = 0;
@@ -139,12 +150,7 @@ EncodedText encodeCameraText(const CameraText& text, const OemCodePage& oem, boo
                 unmapped.append(edit[i]);
         }
         if (!unmapped.isEmpty()) {
-            r.error = german ? QStringLiteral("Zeile %1: \"%2\" gibt es im Zeichensatz %3 nicht.")
-                                   .arg(k + 1)
-                                   .arg(unmapped, oem.name())
-                             : QStringLiteral("Line %1: \"%2\" does not exist in code page %3.")
-                                   .arg(k + 1)
-                                   .arg(unmapped, oem.name());
+            r.error = says.notInCodePage.arg(k + 1).arg(unmapped, oem.name());
             return r;
         }
     }
@@ -182,8 +188,7 @@ EncodedText encodeCameraText(const CameraText& text, const OemCodePage& oem, boo
         // A Hangul pair takes one column.
         const int columns = isHangul ? static_cast<int>(l.size() - text.hangulPairs.size()) : static_cast<int>(l.size());
         if (columns + indent > TextColumns) {
-            r.error = german ? QStringLiteral("Zeile %1 ist breiter als %2 Zeichen.").arg(k + 1).arg(TextColumns)
-                             : QStringLiteral("Line %1 is wider than %2 characters.").arg(k + 1).arg(TextColumns);
+            r.error = says.tooWide.arg(k + 1).arg(TextColumns);
             return r;
         }
         chars.append(l);
@@ -200,6 +205,20 @@ EncodedText encodeCameraText(const CameraText& text, const OemCodePage& oem, boo
     r.record.append(chars);
     r.record.append(static_cast<char>(TextEnd));
     return r;
+}
+
+}  // namespace
+
+EncodedText encodeCameraText(const CameraText& text, const OemCodePage& oem, bool german) {
+    return german ? encode(text, oem, {QString::fromUtf8("Zeile %1: \"%2\" gibt es im Zeichensatz %3 nicht."),
+                                       QStringLiteral("Zeile %1 ist breiter als %2 Zeichen.")})
+                  : encode(text, oem, {QStringLiteral("Line %1: \"%2\" does not exist in code page %3."),
+                                       QStringLiteral("Line %1 is wider than %2 characters.")});
+}
+
+EncodedText encodeCameraText(const CameraText& text, const OemCodePage& oem, const LanguageText& texts) {
+    return encode(text, oem, {texts.lineOr(lang::MsgNotInCodePage, QString::fromUtf8("Zeile %1: \"%2\" gibt es im Zeichensatz %3 nicht.")),
+                              texts.lineOr(lang::MsgLineTooWide, QStringLiteral("Zeile %1 ist breiter als %2 Zeichen."))});
 }
 
 }  // namespace kx

@@ -8,6 +8,7 @@
 // trail) followed by its ASCII characters and a 0x00.
 #pragma once
 
+#include "common/language_text.h"
 #include "common/oem_codepage.h"
 
 #include <QByteArray>
@@ -66,6 +67,8 @@ struct EncodedText {
 // the Hangul caption; an edit that was changed is an ordinary line. German messages when
 // german is set.
 EncodedText encodeCameraText(const CameraText& text, const OemCodePage& oem, bool german = true);
+// The same with the refusals in the language of the text file (German where it has no line).
+EncodedText encodeCameraText(const CameraText& text, const OemCodePage& oem, const LanguageText& texts);
 
 // The SCU text position byte: V·24 + H; at V 10 H is at most 5.
 inline int clampScuH(int h, int v) { return v == 10 && h > 5 ? 5 : h; }

@@ -69,13 +69,10 @@ void TSCU_IN_Sel::FormShow() {
 void TSCU_IN_Sel::RadioButton1Click(int camera) {
     // The per-camera SCU tables hold cameras 1..255; what follows them belongs to other tables.
     if (camera > 255) {
-        prompts_.message(this, state_.LanguageKeyword == "deutsch"
-                                   ? QStringLiteral("Für Kamera %1 gibt es keinen Platz in den SCU-Tabellen der "
-                                                    "Videomatrix (Kamera 1..255). Es wurde nichts geändert.")
-                                         .arg(camera)
-                                   : QStringLiteral("The SCU tables of the video matrix hold cameras 1..255 only; "
-                                                    "camera %1 has no place there. Nothing was changed.")
-                                         .arg(camera));
+        prompts_.message(this, state_.text(lang::MsgScuNoPlace,
+                                           QString::fromUtf8("Für Kamera %1 gibt es keinen Platz in den SCU-Tabellen der "
+                                                             "Videomatrix (Kamera 1..255). Es wurde nichts geändert."))
+                                   .arg(camera));
         return;
     }
     TSCU_IN_F dlg(state_, link_, prompts_, camera, protocols_, this);

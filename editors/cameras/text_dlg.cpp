@@ -212,7 +212,7 @@ bool TText_dlg_f::OutputCamtext(int n) {
     t.alarmLine = AlarmTextZeile->value();
     for (int k = 0; k < TextLines; ++k)
         t.lines[static_cast<size_t>(k)] = Edit[static_cast<size_t>(k)]->text();
-    const EncodedText e = encodeCameraText(t, oem_, german());
+    const EncodedText e = encodeCameraText(t, oem_, state_.Texts);
     if (!e.ok()) {
         prompts_.message(this, e.error);
         return false;
@@ -242,20 +242,16 @@ bool TText_dlg_f::OutputCamtext(int n) {
 }
 
 void TText_dlg_f::reportFailure(const CameraTextMemory& mem, bool textWritten, bool shifted) {
-    const bool de = german();
     QString what;
     if (textWritten)
-        what = de ? QStringLiteral("Der Kameratext wurde geschrieben, die Position des SCU-Textes nicht.")
-                  : QStringLiteral("The camera text has been written, the position of the SCU text has not.");
+        what = text(lang::MsgTextWrittenScuNot, "Der Kameratext wurde geschrieben, die Position des SCU-Textes nicht.");
     else if (shifted)
-        what = de ? QStringLiteral("Die folgenden Texte wurden im Offline-Abbild verschoben, der Kameratext selbst wurde nicht geschrieben.")
-                  : QStringLiteral("The following texts have been moved in the offline image; the camera text itself has not been written.");
+        what = text(lang::MsgTextsShifted,
+                    "Die folgenden Texte wurden im Offline-Abbild verschoben, der Kameratext selbst wurde nicht geschrieben.");
     else
-        what = de ? QStringLiteral("Es wurde nichts geschrieben.") : QStringLiteral("Nothing has been written.");
-    const QString why = mem.failure().isEmpty()
-                            ? (de ? QStringLiteral("Die Textzeiger dieser Kamera sind ungültig.")
-                                  : QStringLiteral("The text pointers of this camera are invalid."))
-                            : mem.failure();
+        what = text(lang::MsgNothingWritten, "Es wurde nichts geschrieben.");
+    const QString why = mem.failure().isEmpty() ? text(lang::MsgTextPointersInvalid, "Die Textzeiger dieser Kamera sind ungültig.")
+                                                : mem.failure();
     prompts_.message(this, why + QLatin1Char('\n') + what);
 }
 

@@ -154,20 +154,12 @@ bool TUML_DEF_DLG::takeEdits() {
         const int camera = cameraEdits_[static_cast<size_t>(p)]->text().trimmed().toInt(&okCamera, 10);
         const int sub = subEdits_[static_cast<size_t>(p)]->text().trimmed().toInt(&okSub, 10);
         if (!okCamera || camera < 0 || camera > maxCamera || !okSub || sub < 0) {
-            prompts_.message(this, german() ? QStringLiteral("Position %1: \"%2\" / \"%3\" ist keine gültige Kamera- "
-                                                             "bzw. Sub-Zentralen-Nummer (Kamera 0..%4). Die Tabelle "
-                                                             "wurde nicht gespeichert.")
-                                                  .arg(p + 1)
-                                                  .arg(cameraEdits_[static_cast<size_t>(p)]->text(),
-                                                       subEdits_[static_cast<size_t>(p)]->text())
-                                                  .arg(maxCamera)
-                                            : QStringLiteral("Position %1: \"%2\" / \"%3\" is not a valid camera or "
-                                                             "sub-central number (camera 0..%4). The table was not "
-                                                             "stored.")
-                                                  .arg(p + 1)
-                                                  .arg(cameraEdits_[static_cast<size_t>(p)]->text(),
-                                                       subEdits_[static_cast<size_t>(p)]->text())
-                                                  .arg(maxCamera));
+            prompts_.message(this, text(lang::MsgSequenceEntryInvalid,
+                                        "Position %1: \"%2\" / \"%3\" ist keine gültige Kamera- bzw. Sub-Zentralen-Nummer "
+                                        "(Kamera 0..%4). Die Tabelle wurde nicht gespeichert.")
+                                       .arg(p + 1)
+                                       .arg(cameraEdits_[static_cast<size_t>(p)]->text(), subEdits_[static_cast<size_t>(p)]->text())
+                                       .arg(maxCamera));
             return false;
         }
         t.camera[static_cast<size_t>(p)] = camera;

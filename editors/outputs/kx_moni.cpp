@@ -131,9 +131,8 @@ void TMonitore::load() {
         terminals_[static_cast<size_t>(i)] = static_cast<uint8_t>(t[i]);
     update();
     if (!missing_.isEmpty())
-        prompts_.message(this, (german() ? QStringLiteral("Bilddateien fehlen, die Monitore werden vereinfacht gezeichnet:\n")
-                                         : QStringLiteral("Picture files missing, the monitors are drawn plainly:\n")) +
-                                   missing_.join(QLatin1Char('\n')));
+        prompts_.message(this, text(lang::MsgPicturesMissing, "Bilddateien fehlen, die Monitore werden vereinfacht gezeichnet:") +
+                                   QLatin1Char('\n') + missing_.join(QLatin1Char('\n')));
 }
 
 void TMonitore::store() {

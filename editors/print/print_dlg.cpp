@@ -97,10 +97,8 @@ void TPrint_dlg::BitBtn1Click() {
         QString finishError;
         const bool finished = page.finish(&finishError);
         if (!ok && mem_.failed())
-            failure = german() ? QStringLiteral("Die Liste konnte nicht vollständig aus der Videomatrix gelesen werden; "
-                                                "der Druck wurde dort abgebrochen. Bitte die Verbindung prüfen.")
-                               : QStringLiteral("The list could not be read completely from the video matrix; printing "
-                                                "stopped there. Please check the connection.");
+            failure = text(lang::MsgPrintReadFailed, "Die Liste konnte nicht vollständig aus der Videomatrix gelesen werden; "
+                                                     "der Druck wurde dort abgebrochen. Bitte die Verbindung prüfen.");
         else if (!ok)
             failure = sheet.error();
         else if (!finished)

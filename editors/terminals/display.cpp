@@ -320,12 +320,9 @@ void TDisplay_Dlg::OkClicked() {
         if (!monitorFromText(t, &v)) {
             TabbedNotebook1->setCurrentIndex(1);
             monitorEdits[static_cast<size_t>(k)]->setFocus();
-            prompts_.message(this, german() ? QStringLiteral("Terminal %1: \"%2\" ist keine Monitornummer. Es wurde nichts geschrieben.")
-                                                  .arg(12 + k)
-                                                  .arg(t)
-                                            : QStringLiteral("Terminal %1: \"%2\" is not a monitor number. Nothing was written.")
-                                                  .arg(12 + k)
-                                                  .arg(t));
+            prompts_.message(this, text(lang::MsgNotAMonitor, "Terminal %1: \"%2\" ist keine Monitornummer. Es wurde nichts geschrieben.")
+                                       .arg(12 + k)
+                                       .arg(t));
             return;
         }
     }

@@ -142,9 +142,8 @@ void TTerm_sel::FormShow() {
     // The closing button works under the PIN lock too; the close then writes nothing.
     BitBtn11->setEnabled(true);
     if (!missingPictures_.isEmpty()) {
-        prompts_.message(this, (german() ? QStringLiteral("Bilddatei nicht gefunden: ")
-                                         : QStringLiteral("Picture file not found: ")) +
-                                   missingPictures_.join(QStringLiteral(", ")));
+        prompts_.message(this, text(lang::MsgPictureNotFound, "Bilddatei nicht gefunden: %1")
+                                   .arg(missingPictures_.join(QStringLiteral(", "))));
         missingPictures_.clear();
     }
 }
@@ -204,9 +203,8 @@ void TTerm_sel::CheckBox1Click(int terminal) {
     state_.BrqModelFlags[static_cast<size_t>(terminal)] = brq;
     showModelPicture(terminal, brq);
     if (!missingPictures_.isEmpty()) {
-        prompts_.message(this, (german() ? QStringLiteral("Bilddatei nicht gefunden: ")
-                                         : QStringLiteral("Picture file not found: ")) +
-                                   missingPictures_.join(QStringLiteral(", ")));
+        prompts_.message(this, text(lang::MsgPictureNotFound, "Bilddatei nicht gefunden: %1")
+                                   .arg(missingPictures_.join(QStringLiteral(", "))));
         missingPictures_.clear();
     }
     // The key dialog of the newly chosen model opens at once.
@@ -225,10 +223,8 @@ bool TTerm_sel::writeModelsOnClose() {
         return true;
     if (showReadFailed_) {
         // The flags were not read completely: writing them would overwrite the matrix's models.
-        prompts_.message(this, german() ? QStringLiteral("Die Tastaturmodelle wurden nicht vollständig aus der Videomatrix "
-                                                         "gelesen und werden daher nicht geschrieben.")
-                                        : QStringLiteral("The keyboard models were not read completely from the video "
-                                                         "matrix and are therefore not written."));
+        prompts_.message(this, text(lang::MsgModelsNotRead, "Die Tastaturmodelle wurden nicht vollständig aus der "
+                                                            "Videomatrix gelesen und werden daher nicht geschrieben."));
         return true;
     }
     mem_.reset();
@@ -238,10 +234,8 @@ bool TTerm_sel::writeModelsOnClose() {
     }
     if (!mem_.failed())
         return true;
-    prompts_.message(this, mem_.failureReport(german()));
-    return prompts_.yesNo(this, german() ? QStringLiteral("Die Tastaturmodelle sind nicht gespeichert. "
-                                                          "Trotzdem schließen?")
-                                         : QStringLiteral("The keyboard models are not stored. Close anyway?"));
+    prompts_.message(this, mem_.failureReport(state_.Texts));
+    return prompts_.yesNo(this, text(lang::MsgModelsCloseAnyway, "Die Tastaturmodelle sind nicht gespeichert. Trotzdem schließen?"));
 }
 
 void TTerm_sel::done(int r) {

@@ -5,9 +5,11 @@
 #include "app/options_dlg.h"
 #include "app/service_dlg.h"
 #include "app/tcp_form.h"
+#include "app/transfer_dialogs.h"
 #include "app/tcp_ip_dlg.h"
 #include "app/tx_rx_dlg.h"
 #include "common/language_lines.h"
+#include "editors/editor_support.h"
 #include "link/memory_map.h"
 #include "link/net_link.h"
 #include "link/udp_link.h"
@@ -70,6 +72,22 @@ TEST_F(FrenchCaptions, ServiceNetworkRemoteAndOptionsWindows) {
 TEST_F(FrenchCaptions, MainWindowClockHintAndFileFilter) {
     expectFrench(*window, {lang::MainClockHint});
     EXPECT_EQ(prompts.fileFilter(), french.line(lang::DataFileFilter));
+}
+
+// The progress dialogs exist before the language file is read: their titles follow it on every
+// showing. Our own hints and messages come from the language file too.
+TEST_F(FrenchCaptions, ProgressTitlesAndOwnHintsAndMessages) {
+    window->Speichern->setFile(root + "A.dat");
+    window->Speichern->show();
+    window->Speichern->Timer1->stop();
+    EXPECT_EQ(window->Speichern->windowTitle(), french.line(lang::DownloadTitle));
+    window->Speichern->hide();
+
+    QSpinBox box;
+    box.setRange(1, 32);
+    showStoredValue(&box, 64, state.Texts);
+    EXPECT_EQ(box.toolTip(), QString::fromUtf8("Valeur mémorisée : 64, affichée comme 32. Elle est conservée tant que ce "
+                                               "champ n'est pas modifié."));
 }
 
 // The file dialogs must keep finding the data files whatever the language line says.

@@ -3,6 +3,7 @@
 #include "common/language_text.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QSet>
 #include <QStringDecoder>
 #include <gtest/gtest.h>
@@ -99,6 +100,33 @@ TEST(LanguageFileRoles, PrefixMessagesEndInABlank) {
         for (int n : {kx::lang::FileMissing, kx::lang::WrongFileSize, kx::lang::SettingsUnreadable})
             EXPECT_TRUE(text.line(n).endsWith(' ')) << file << " line " << n;
     }
+}
+
+// A translation that loses or adds a "%1" shows a message with a value missing or a stray
+// "%2": every line carries the German line's placeholders.
+TEST(LanguageFileRoles, TranslationsKeepThePlaceholders) {
+    const QRegularExpression placeholder(QStringLiteral("%[1-9]"));
+    auto placeholders = [&](const QString& line) {
+        QStringList r;
+        for (auto it = placeholder.globalMatch(line); it.hasNext();)
+            r << it.next().captured();
+        r.sort();
+        return r.join(QLatin1Char(' ')).toStdString();
+    };
+    kx::LanguageText german;
+    ASSERT_TRUE(german.load(dataPath("dm_dt.txt")));
+    int withPlaceholders = 0;
+    for (const char* file : kLanguageFiles) {
+        kx::LanguageText text;
+        ASSERT_TRUE(text.load(dataPath(file)));
+        for (const kx::lang::LineUse& use : kx::lang::usedLanguageLines()) {
+            const std::string expected = placeholders(german.line(use.line));
+            withPlaceholders += expected.empty() ? 0 : 1;
+            EXPECT_EQ(placeholders(text.line(use.line)), expected)
+                << file << " line " << use.line << ": " << qPrintable(text.line(use.line));
+        }
+    }
+    EXPECT_GT(withPlaceholders, 0) << "no line with a placeholder: the check saw nothing";
 }
 
 }  // namespace

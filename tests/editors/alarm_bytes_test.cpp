@@ -234,7 +234,7 @@ TEST_F(AlarmOffline, TypeFourOfflineLeavesOutTheWritesBelowTheImages) {
     AlarmBase p = loadAlarmBase(mem);
     p.detectorLines = 17;
     storeAlarmBase(mem, p);
-    EXPECT_FALSE(mem.failed()) << qPrintable(mem.failureReport(true));
+    EXPECT_FALSE(mem.failed()) << qPrintable(mem.failureReport(LanguageText()));
     EXPECT_EQ(files->peek(1, 0xB886), 17);
 }
 

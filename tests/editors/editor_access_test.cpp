@@ -42,14 +42,21 @@ TEST_F(EditorAccess, AFailedWriteStopsTheRoundAndTheReportSaysWhatWasWritten) {
     EXPECT_TRUE(commandAddresses(from, '?').empty());
     EXPECT_EQ(sim.peek(1, 0xBA00), 0x00);
 
-    const QString en = access.failureReport(false);
+    const QString en = access.failureReport(shippedTexts("dm_eng.txt"));
     EXPECT_TRUE(en.contains("failed at address B900 (20 bytes)")) << qPrintable(en);
     EXPECT_TRUE(en.contains("may be partly written")) << qPrintable(en);
     EXPECT_TRUE(en.contains("Written before it: 2 blocks: B800 (16 bytes), B85E (1 byte).")) << qPrintable(en);
     EXPECT_TRUE(en.contains("Not written: 2 blocks: BA00 (1 byte), BB00 (3 bytes).")) << qPrintable(en);
-    const QString de = access.failureReport(true);
+    const QString de = access.failureReport(shippedTexts("dm_dt.txt"));
     EXPECT_TRUE(de.contains("Vorher geschrieben: 2 Blöcke")) << qPrintable(de);
     EXPECT_TRUE(de.contains("Nicht geschrieben: 2 Blöcke")) << qPrintable(de);
+    // Every shipped language says the same in its own words; a file without the lines keeps German.
+    const QString fr = access.failureReport(shippedTexts("dm_fr.txt"));
+    EXPECT_TRUE(fr.contains("Échec de l'écriture dans la matrice vidéo à l'adresse B900 (20 octets)")) << qPrintable(fr);
+    EXPECT_TRUE(fr.contains("Écrit auparavant : 2 blocs : B800 (16 octets), B85E (1 octet).")) << qPrintable(fr);
+    const QString es = access.failureReport(shippedTexts("dm_sp.txt"));
+    EXPECT_TRUE(es.contains("No escrito: 2 bloques: BA00 (1 byte), BB00 (3 bytes).")) << qPrintable(es);
+    EXPECT_EQ(access.failureReport(LanguageText()), de);
 
     // A new round starts clean.
     access.reset();
@@ -71,7 +78,7 @@ TEST_F(EditorAccess, AFailedReadStopsTheRoundBeforeAnyFurtherTransfer) {
     EXPECT_TRUE(access.readFailed());
     EXPECT_EQ(mark(), from) << "nothing sent after the failed read";
     EXPECT_GT(oneFailure, 10000) << "the failed read ran its retries";
-    EXPECT_TRUE(access.failureReport(false).contains("Reading from the video matrix failed at address B800"));
+    EXPECT_TRUE(access.failureReport(shippedTexts("dm_eng.txt")).contains("Reading from the video matrix failed at address B800"));
 }
 
 TEST_F(EditorAccess, SerialReadsArriveWholeWhateverTheirLength) {
@@ -108,7 +115,7 @@ TEST_F(EditorAccess, AFailedReReadInsideAStoreReportsTheBlocksAlreadyWritten) {
     EXPECT_EQ(access.writtenBlocks(), 2);
     EXPECT_EQ(sim.peek(1, 0x9900 + 2 * (150 - 129)), NoSignalTestBit) << "the second block did land";
     EXPECT_EQ(sim.peek(1, 0x9800 + 2 * 2), 0x00) << "the first block was not written";
-    const QString en = access.failureReport(false);
+    const QString en = access.failureReport(shippedTexts("dm_eng.txt"));
     EXPECT_TRUE(en.contains("Reading from the video matrix failed at address 9800")) << qPrintable(en);
     EXPECT_TRUE(en.contains("Written before it: 2 blocks: 9900 (128 bytes), 9980 (127 bytes).")) << qPrintable(en);
     EXPECT_TRUE(en.contains("Not written: 2 blocks: 9800 (128 bytes), 9880 (127 bytes).")) << qPrintable(en);

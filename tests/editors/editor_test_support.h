@@ -2,6 +2,7 @@
 // the in-process simulator, and offline images on a temporary installation directory.
 #pragma once
 
+#include "common/language_text.h"
 #include "link/matrix_link.h"
 #include "tests/support/sim_serial_device.h"
 
@@ -120,5 +121,15 @@ inline std::vector<uint8_t> bytesOf(std::initializer_list<int> l) {
         r.push_back(static_cast<uint8_t>(v));
     return r;
 }
+
+
+#ifdef KX_DATA_DIR
+// One of the shipped language text files (dm_dt.txt, dm_eng.txt, dm_sp.txt, dm_fr.txt).
+inline kx::LanguageText shippedTexts(const char* file) {
+    kx::LanguageText t;
+    EXPECT_TRUE(t.load(QStringLiteral(KX_DATA_DIR "/") + QLatin1String(file))) << file;
+    return t;
+}
+#endif
 
 }  // namespace kxtest
