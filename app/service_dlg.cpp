@@ -191,7 +191,8 @@ void TService_Dlg::Button2Click() {
     const QByteArray hex = Edit2->text().trimmed().toUpper().toLatin1();
     link_.WriteMatrixBlock(a, hex, 1);
     if (link_.RequestRefused)
-        prompts_.message(this, QStringLiteral("Eingabe: hex pairs 00..FF, within 0000..FFFF"));
+        prompts_.message(this, state_.text(lang::MsgServiceInput,
+                                           QStringLiteral("Eingabe: Hex-Paare 00..FF, innerhalb 0000..FFFF; nichts gesendet.")));
     if (fillDump(a))
         autoIncrement();
 }

@@ -68,8 +68,9 @@ void TTCP_Form::FormCreate() {
         return;
     QHostAddress address;
     if (!address.setAddress(text)) {
-        prompts_.message(parentWidget(), QStringLiteral("kx_site.ini, [udp] bind_address: \"%1\" ist keine IP-Adresse; "
-                                                        "die UDP-Ports 9000/9001 gelten für alle Adressen.")
+        prompts_.message(parentWidget(), state_.text(lang::MsgUdpBindAddress,
+                                                     QString::fromUtf8("kx_site.ini, [udp] bind_address: \"%1\" ist keine "
+                                                                       "IP-Adresse; die UDP-Ports 9000/9001 gelten für alle Adressen."))
                                              .arg(text));
         return;
     }

@@ -673,7 +673,9 @@ inline constexpr int MsgServiceRefused = 1952;      // %1 address
 inline constexpr int MsgServiceNoAnswer = 1953;     // %1 address
 inline constexpr int MsgServiceOfflineRange = 1954; // %1 address
 inline constexpr int MsgServiceNothingRead = 1955;  // %1 address
+inline constexpr int MsgServiceInput = 1956;        // a TX input the link refused
+inline constexpr int MsgUdpBindAddress = 1957;      // %1 the setting
 inline constexpr int MsgFirst = MsgReadFailedAt;
-inline constexpr int MsgLast = MsgServiceNothingRead;
+inline constexpr int MsgLast = MsgUdpBindAddress;
 
 }  // namespace kx::lang
