@@ -675,7 +675,18 @@ inline constexpr int MsgServiceOfflineRange = 1954; // %1 address
 inline constexpr int MsgServiceNothingRead = 1955;  // %1 address
 inline constexpr int MsgServiceInput = 1956;        // a TX input the link refused
 inline constexpr int MsgUdpBindAddress = 1957;      // %1 the setting
+// Why a camera text could not be read, written or moved.
+inline constexpr int MsgTextRead = 1958;                // %1 bytes, %2 address, %3 bank
+inline constexpr int MsgTextWrite = 1959;               // %1 bytes, %2 address, %3 bank
+inline constexpr int MsgTextPointerOutside = 1960;      // %1 camera, %2 pointer
+inline constexpr int MsgTextImagePointersRead = 1961;
+inline constexpr int MsgTextPointersOrder = 1962;       // %1 first camera
+inline constexpr int MsgTextImageAreaRead = 1963;
+inline constexpr int MsgTextsDoNotFit = 1964;           // %1 first camera
+inline constexpr int MsgTextImageAreaWrite = 1965;
+inline constexpr int MsgTextImagePointersWrite = 1966;
+inline constexpr int MsgTextIdentRead = 1967;
 inline constexpr int MsgFirst = MsgReadFailedAt;
-inline constexpr int MsgLast = MsgUdpBindAddress;
+inline constexpr int MsgLast = MsgTextIdentRead;
 
 }  // namespace kx::lang

@@ -1,5 +1,7 @@
 #include "editors/cameras/camera_text_memory.h"
 
+#include "common/language_lines.h"
+
 #include "link/block_read.h"
 
 #include <algorithm>
@@ -36,6 +38,11 @@ CameraTextMemory::Slot slotOf(const QByteArray& table, int n) {
 
 }  // namespace
 
+QString CameraTextMemory::say(int line, const char* english) const {
+    const QString design = QString::fromUtf8(english);
+    return texts_ ? texts_->lineOr(line, design) : design;
+}
+
 QByteArray CameraTextMemory::read(int address, int n) {
     QByteArray out;
     while (n > 0 && !failed_) {
@@ -44,7 +51,7 @@ QByteArray CameraTextMemory::read(int address, int n) {
         const QByteArray b = readMatrixBytes(link_, address, chunk, bank_, &ok);
         if (!ok) {
             failed_ = true;
-            failure_ = QStringLiteral("read of %1 bytes at %2 (bank %3) failed")
+            failure_ = say(lang::MsgTextRead, "read of %1 bytes at %2 (bank %3) failed")
                            .arg(chunk)
                            .arg(address, 4, 16, QLatin1Char('0'))
                            .arg(bank_);
@@ -65,7 +72,7 @@ void CameraTextMemory::write(int address, const QByteArray& bytes) {
         link_.WriteMatrixBlock(address + static_cast<int>(i), part.toHex().toUpper(), bank_);
         if (link_.BlockFailed) {
             failed_ = true;
-            failure_ = QStringLiteral("write of %1 bytes at %2 (bank %3) failed")
+            failure_ = say(lang::MsgTextWrite, "write of %1 bytes at %2 (bank %3) failed")
                            .arg(part.size())
                            .arg(address + static_cast<int>(i), 4, 16, QLatin1Char('0'))
                            .arg(bank_);
@@ -179,7 +186,7 @@ void CameraTextMemory::WriteCameraText(int n, const QByteArray& record, int oldL
         // Never write through a pointer that leads out of the text area.
         if (!inArea(at) || at + bytes.size() > TextAreaEnd) {
             failed_ = true;
-            failure_ = QStringLiteral("the text pointer of camera %1 (%2) lies outside the text area")
+            failure_ = say(lang::MsgTextPointerOutside, "the text pointer of camera %1 (%2) lies outside the text area")
                            .arg(n)
                            .arg(at, 4, 16, QLatin1Char('0'));
             return;
@@ -218,12 +225,12 @@ bool CameraTextMemory::ShiftOfflineTexts(int first, int delta) {
     QByteArray table(2 * count, '\0');
     if (images.read(bank_, TextPointerTable + 2 * (first - 1), static_cast<int>(table.size()),
                     reinterpret_cast<uint8_t*>(table.data()), &error) != OfflineImages::Result::Ok)
-        return fileFailed(QStringLiteral("reading the text pointers of the offline image failed"));
+        return fileFailed(say(lang::MsgTextImagePointersRead, "reading the text pointers of the offline image failed"));
     std::vector<int> starts;
     for (int i = 0; i < count; ++i) {
         const int p = word(table, 2 * i);
         if (!inArea(p) || (!starts.empty() && p < starts.back()))
-            return fileFailed(QStringLiteral("the text pointers of cameras %1..255 are out of order; the offline image is left as it was")
+            return fileFailed(say(lang::MsgTextPointersOrder, "the text pointers of cameras %1..255 are out of order; the offline image is left as it was")
                                   .arg(first));
         starts.push_back(p);
     }
@@ -233,20 +240,20 @@ bool CameraTextMemory::ShiftOfflineTexts(int first, int delta) {
     QByteArray area(readEnd - from, '\0');
     if (images.read(bank_, from, static_cast<int>(area.size()), reinterpret_cast<uint8_t*>(area.data()), &error) !=
         OfflineImages::Result::Ok)
-        return fileFailed(QStringLiteral("reading the text area of the offline image failed"));
+        return fileFailed(say(lang::MsgTextImageAreaRead, "reading the text area of the offline image failed"));
     const qsizetype term = area.indexOf(static_cast<char>(TextEnd), last - from);
     const int r = std::min(term < 0 ? readEnd - last : static_cast<int>(term) - (last - from) + 1, MaxTextRecord);
     const QByteArray moved = area.left(std::min(last + r, TextAreaEnd) - from);
     const int to = from + delta;
     if (to < TextAreaStart || to + moved.size() > TextAreaEnd)
-        return fileFailed(QStringLiteral("the texts of cameras %1..255 do not fit the text area; the offline image is left as it was")
+        return fileFailed(say(lang::MsgTextsDoNotFit, "the texts of cameras %1..255 do not fit the text area; the offline image is left as it was")
                               .arg(first));
     for (int i = 0; i < count; ++i)
         putWord(table, 2 * i, starts[static_cast<size_t>(i)] + delta);
     if (images.write(bank_, to, moved, &error) != OfflineImages::Result::Ok)
-        return fileFailed(QStringLiteral("writing the text area of the offline image failed"));
+        return fileFailed(say(lang::MsgTextImageAreaWrite, "writing the text area of the offline image failed"));
     if (images.write(bank_, TextPointerTable + 2 * (first - 1), table, &error) != OfflineImages::Result::Ok)
-        return fileFailed(QStringLiteral("writing the text pointers of the offline image failed"));
+        return fileFailed(say(lang::MsgTextImagePointersWrite, "writing the text pointers of the offline image failed"));
     images.ImageChanged = true;
     return true;
 }
@@ -266,7 +273,7 @@ bool CameraTextMemory::readManagedTextUpdate() {
     const QByteArray b = readMatrixBytes(link_, mem::IdentBytes, 2, 1, &ok);
     if (!ok) {
         failed_ = true;
-        failure_ = QStringLiteral("reading the identification bytes failed");
+        failure_ = say(lang::MsgTextIdentRead, "reading the identification bytes failed");
         return false;
     }
     return static_cast<uint8_t>(b[0]) == ManagedTextIdent[0] && static_cast<uint8_t>(b[1]) == ManagedTextIdent[1];

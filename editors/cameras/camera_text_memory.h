@@ -70,8 +70,10 @@ public:
     bool readManagedTextUpdate();
 
     bool failed() const { return failed_; }
-    // A human-readable reason of the failure (the link's own message has been shown).
+    // A human-readable reason of the failure (the link's own message has been shown), in the
+    // language of texts when set, else in English.
     const QString& failure() const { return failure_; }
+    void setTexts(const LanguageText* texts) { texts_ = texts; }
     // Told the number of pointers a repair rebuilt.
     std::function<void(int rebuilt)> onPointersRebuilt;
 
@@ -82,11 +84,13 @@ private:
     QByteArray read(int address, int n);
     void write(int address, const QByteArray& bytes);
     int pointer(const QByteArray& table, int n) const;
+    QString say(int line, const char* english) const;
 
     MatrixLink& link_;
     int bank_;
     bool failed_ = false;
     QString failure_;
+    const LanguageText* texts_ = nullptr;
 };
 
 // What OutputCamtext's writing came to.

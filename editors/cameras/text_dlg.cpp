@@ -149,6 +149,7 @@ QString TText_dlg_f::title() const {
 
 CameraTextMemory TText_dlg_f::memory() {
     CameraTextMemory mem(link_, bank_.bank);
+    mem.setTexts(&state_.Texts);
     mem.onPointersRebuilt = [this](int rebuilt) {
         prompts_.message(this, QString::number(rebuilt) + QLatin1Char(' ') +
                                    text(lang::TextPointersRebuilt, "Textzeiger wurden neu aufgebaut."));

@@ -419,6 +419,14 @@ TEST_F(CameraTextOffline, TextPointersOutOfOrderLeaveTheImageAsItWas) {
     EXPECT_TRUE(m.failed());
     EXPECT_TRUE(m.failure().contains("out of order")) << qPrintable(m.failure());
     EXPECT_EQ(images->all(1), img);
+    // The dialog's memory says why in the chosen language.
+    const LanguageText french = shippedTexts("dm_fr.txt");
+    CameraTextMemory fr(*link, 1);
+    fr.setTexts(&french);
+    EXPECT_FALSE(fr.ShiftOfflineTexts(6, 3));
+    EXPECT_EQ(fr.failure(), QString::fromUtf8("les pointeurs de texte des caméras 6..255 ne sont pas dans l'ordre ; "
+                                              "l'image hors ligne reste inchangée"));
+    EXPECT_EQ(images->all(1), img);
 }
 
 TEST_F(CameraTextOffline, Camera300ReadsItsPointerInBankTwo) {
