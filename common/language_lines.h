@@ -686,7 +686,14 @@ inline constexpr int MsgTextsDoNotFit = 1964;           // %1 first camera
 inline constexpr int MsgTextImageAreaWrite = 1965;
 inline constexpr int MsgTextImagePointersWrite = 1966;
 inline constexpr int MsgTextIdentRead = 1967;
+// Why a print did not start or finish.
+inline constexpr int MsgNoPrinter = 1968;
+inline constexpr int MsgPrintFileNotWritable = 1969;  // %1 file
+inline constexpr int MsgPrinterCannotStart = 1970;    // %1 printer
+inline constexpr int MsgNothingToPrint = 1971;
+inline constexpr int MsgPrinterUnfinished = 1972;
+inline constexpr int MsgPrinterNoNewPage = 1973;
 inline constexpr int MsgFirst = MsgReadFailedAt;
-inline constexpr int MsgLast = MsgTextIdentRead;
+inline constexpr int MsgLast = MsgPrinterNoNewPage;
 
 }  // namespace kx::lang

@@ -1,5 +1,7 @@
 #include "ui/printing.h"
 
+#include "common/language_lines.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFont>
@@ -42,22 +44,29 @@ bool PrinterChoice::printsToFile() const {
 
 QString PrinterChoice::outputFile() const { return printsToFile() ? printer_->outputFileName() : QString(); }
 
-bool PrinterChoice::begin(QPainter& painter, QString* error) {
+namespace {
+QString say(const LanguageText* texts, int line, const char* english) {
+    const QString design = QString::fromUtf8(english);
+    return texts ? texts->lineOr(line, design) : design;
+}
+}  // namespace
+
+bool PrinterChoice::begin(QPainter& painter, QString* error, const LanguageText* texts) {
     QPrinter& p = printer();
     const bool toFile = p.outputFormat() == QPrinter::PdfFormat;
     // Without a printer on the machine the printer falls back to PDF output, which needs a file.
     if (toFile && p.outputFileName().isEmpty()) {
         if (error)
-            *error = QStringLiteral("No printer is set up; choose a printer or print to a file.");
+            *error = say(texts, lang::MsgNoPrinter, "No printer is set up; choose a printer or print to a file.");
         return false;
     }
     if (painter.begin(&p))
         return true;
     if (error) {
         if (toFile)
-            *error = QStringLiteral("%1: cannot write the file").arg(QDir::toNativeSeparators(p.outputFileName()));
+            *error = say(texts, lang::MsgPrintFileNotWritable, "%1: cannot write the file").arg(QDir::toNativeSeparators(p.outputFileName()));
         else
-            *error = QStringLiteral("Printer \"%1\" cannot start printing").arg(p.printerName());
+            *error = say(texts, lang::MsgPrinterCannotStart, "Printer \"%1\" cannot start printing").arg(p.printerName());
     }
     return false;
 }
@@ -66,15 +75,15 @@ namespace {
 constexpr double kFormImageDpi = 300;
 }  // namespace
 
-bool printForm(PrinterChoice& printer, QWidget& form, QString* error) {
+bool printForm(PrinterChoice& printer, QWidget& form, QString* error, const LanguageText* texts) {
     const QSize size = form.size();
     if (size.isEmpty()) {
         if (error)
-            *error = QStringLiteral("Nothing to print: the form has no size");
+            *error = say(texts, lang::MsgNothingToPrint, "Nothing to print: the form has no size");
         return false;
     }
     QPainter painter;
-    if (!printer.begin(painter, error))
+    if (!printer.begin(painter, error, texts))
         return false;
     const QPrinter& p = printer.printer();
     const double scale = std::min(double(p.width()) / size.width(), double(p.height()) / size.height());
@@ -89,13 +98,13 @@ bool printForm(PrinterChoice& printer, QWidget& form, QString* error) {
     painter.drawImage(QRectF(0, 0, size.width() * scale, size.height() * scale), image);
     if (!painter.end()) {
         if (error)
-            *error = QStringLiteral("The printer did not finish the job");
+            *error = say(texts, lang::MsgPrinterUnfinished, "The printer did not finish the job");
         return false;
     }
     return true;
 }
 
-VirtualPage::VirtualPage(PrinterChoice& printer) : printer_(printer) {}
+VirtualPage::VirtualPage(PrinterChoice& printer, const LanguageText* texts) : printer_(printer), texts_(texts) {}
 
 VirtualPage::~VirtualPage() {
     if (painter_)
@@ -107,7 +116,7 @@ bool VirtualPage::startPage(QString* error) {
         QPrinter& p = printer_.printer();
         p.setPageOrientation(QPageLayout::Portrait);
         auto painter = std::make_unique<QPainter>();
-        if (!printer_.begin(*painter, error))
+        if (!printer_.begin(*painter, error, texts_))
             return false;
         xScale_ = double(p.width()) / Width;
         yScale_ = double(p.height()) / Height;
@@ -117,7 +126,7 @@ bool VirtualPage::startPage(QString* error) {
     }
     if (!printer_.printer().newPage()) {
         if (error)
-            *error = QStringLiteral("The printer did not take a new page");
+            *error = say(texts_, lang::MsgPrinterNoNewPage, "The printer did not take a new page");
         return false;
     }
     ++pages_;
@@ -130,7 +139,7 @@ bool VirtualPage::finish(QString* error) {
     const bool ok = painter_->end();
     painter_.reset();
     if (!ok && error)
-        *error = QStringLiteral("The printer did not finish the job");
+        *error = say(texts_, lang::MsgPrinterUnfinished, "The printer did not finish the job");
     return ok;
 }
 

@@ -2,6 +2,8 @@
 // prints on it: a form scaled to the page, and the lists' virtual page.
 #pragma once
 
+#include "common/language_text.h"
+
 #include <QDateTime>
 #include <QPoint>
 #include <QString>
@@ -35,8 +37,9 @@ public:
     QString outputFile() const;
 
     // Starts a job on painter: false and a reason the caller can show when the printer cannot
-    // start (no printer set up, printer refuses, PDF file not writable).
-    bool begin(QPainter& painter, QString* error);
+    // start (no printer set up, printer refuses, PDF file not writable). The reasons are those
+    // of texts when given, else English.
+    bool begin(QPainter& painter, QString* error, const LanguageText* texts = nullptr);
 
 private:
     std::unique_ptr<QPrinter> printer_;
@@ -45,7 +48,7 @@ private:
 // Prints the form as it looks on screen as one job of one page: scaled to fill the printable page
 // as far as its aspect ratio allows, at the page's top left corner. False with a reason when the
 // printer cannot start.
-bool printForm(PrinterChoice& printer, QWidget& form, QString* error);
+bool printForm(PrinterChoice& printer, QWidget& form, QString* error, const LanguageText* texts = nullptr);
 
 // The lists' virtual page: a portrait page of 2883 x 4208 units scaled to the printer's printable
 // page; a virtual position (x, y) is drawn at (trunc(x * xScale), trunc(y * yScale)).
@@ -66,7 +69,8 @@ public:
     // A page is full once the current height of a list passes this.
     static constexpr int PageFullHeight = Bottom - 150;  // 3858
 
-    explicit VirtualPage(PrinterChoice& printer);
+    // texts: the language of the reasons startPage and finish give (English without).
+    explicit VirtualPage(PrinterChoice& printer, const LanguageText* texts = nullptr);
     ~VirtualPage();  // ends a job still open
     VirtualPage(const VirtualPage&) = delete;
     VirtualPage& operator=(const VirtualPage&) = delete;
@@ -100,6 +104,7 @@ public:
 
 private:
     PrinterChoice& printer_;
+    const LanguageText* texts_;
     std::unique_ptr<QPainter> painter_;
     double xScale_ = 0;
     double yScale_ = 0;

@@ -242,7 +242,7 @@ void TAl_Monitore::BitBtn1Click() {
     Label1->adjustSize();
     Label1->setVisible(true);
     QString error;
-    const bool printed = printForm(*state_.Printer, *this, &error);
+    const bool printed = printForm(*state_.Printer, *this, &error, &state_.Texts);
     for (QWidget* w : std::initializer_list<QWidget*>{BitBtn1, Button1, OKBtn, HelpBtn, CancelBtn})
         w->setVisible(true);
     BitBtn2->setVisible(state_.OutputPage.Changed && !link_.OfflineMode);

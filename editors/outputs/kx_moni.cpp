@@ -274,7 +274,7 @@ void TMonitore::BitBtn1Click() {
                     text(lang::OutputsPrintAfter, " Uhr"));
     Label1->show();
     QString error;
-    const bool ok = printForm(*state_.Printer, *this, &error);
+    const bool ok = printForm(*state_.Printer, *this, &error, &state_.Texts);
     for (QPushButton* b : buttons)
         if (b != BitBtn2)
             b->show();

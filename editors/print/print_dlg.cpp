@@ -82,7 +82,7 @@ void TPrint_dlg::BitBtn1Click() {
     QString failure;
     {
         WaitCursor busy;
-        VirtualPage page(*state_.Printer);
+        VirtualPage page(*state_.Printer, &state_.Texts);
         PrinterSheet sheet(page, text(lang::PrintHeader, "Parameterliste vom"), now());
         ParameterLists lists(sheet, mem_, [this](int line) { return state_.text(line); });
         bool ok = true;

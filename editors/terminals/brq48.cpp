@@ -156,7 +156,7 @@ void Tbrq48_show::BitBtn41Click() {
     BitBtn41->hide();
     OKBtn->hide();
     QString error;
-    const bool ok = printForm(*state_.Printer, *this, &error);
+    const bool ok = printForm(*state_.Printer, *this, &error, &state_.Texts);
     BitBtn41->show();
     OKBtn->show();
     if (!ok)

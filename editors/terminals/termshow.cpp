@@ -195,7 +195,7 @@ void TTermshow::BitBtn41Click() {
     Label1->show();
     layout()->activate();
     QString error;
-    const bool ok = printForm(*state_.Printer, *this, &error);
+    const bool ok = printForm(*state_.Printer, *this, &error, &state_.Texts);
     Label1->hide();
     BitBtn41->show();
     OKBtn->show();

@@ -244,6 +244,19 @@ TEST(PrintingFailures, UnwritablePdfFileIsReported) {
     EXPECT_FALSE(page.active());
     EXPECT_TRUE(page.finish(&error));
     EXPECT_FALSE(QFile::exists(target));
+
+    // The reason in the user's language, with the file named.
+    LanguageText french;
+    ASSERT_TRUE(french.load(QStringLiteral(KX_DATA_DIR "/dm_fr.txt")));
+    const QString expected = QDir::toNativeSeparators(target) + QString::fromUtf8(" : impossible d'écrire le fichier");
+    error.clear();
+    EXPECT_FALSE(printForm(printer, form, &error, &french));
+    EXPECT_EQ(error, expected);
+    error.clear();
+    VirtualPage frenchPage(printer, &french);
+    EXPECT_FALSE(frenchPage.startPage(&error));
+    EXPECT_EQ(error, expected);
+    EXPECT_FALSE(QFile::exists(target));
 }
 
 TEST(PrintingFailures, NoPrinterAndNoFileIsReported) {
