@@ -1,11 +1,17 @@
 // Renders the main window and its dialogs to PNG files, so anyone can look at what a user sees.
-//   kx_screenshots INSTALL_DIR OUTPUT_DIR
+//   kx_screenshots INSTALL_DIR OUTPUT_DIR [LANGUAGE] [--check-captions]
+// --check-captions: in a language other than German, every caption of every window rendered is
+// compared with the German and English language files; one that is their text of a line the
+// chosen file words differently has stayed German or English. Each is listed on stderr, and the
+// exit status is 3.
 // INSTALL_DIR is an installation directory (cmake --install); nothing in it is changed except
 // what the program itself writes at start (the settings file when missing).
 #include "app/compare_dlg.h"
 #include "app/editor_registry.h"
 #include "app/main_window.h"
+#include "editors/terminals/key_codes.h"
 #include "ui/msg_form.h"
+#include "ui/window_captions.h"
 #include "app/options_dlg.h"
 #include "app/password_dlg.h"
 #include "app/service_dlg.h"
@@ -20,6 +26,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QSet>
 #include <QLabel>
 #include <QListWidget>
 #include <QTemporaryDir>
@@ -37,17 +46,60 @@ public:
     bool confirm(QWidget*, const QString&, const kx::ProgramState&) override { return false; }
 };
 
+// The captions of the windows rendered, with the file each went into.
+struct ShownCaption {
+    QString file;
+    QString text;
+};
+bool checkCaptions = false;
+std::vector<ShownCaption> shownCaptions;
+
 bool save(QWidget* w, const QString& path) {
     w->adjustSize();
+    if (checkCaptions)
+        for (const QString& c : kx::captionsOf(*w, true))
+            if (!c.trimmed().isEmpty())
+                shownCaptions.push_back({QFileInfo(path).fileName(), c.trimmed()});
     const bool ok = w->grab().save(path);
     std::printf("%s %s\n", ok ? "wrote" : "FAILED", qPrintable(path));
     return ok;
+}
+
+// The captions that stayed in a reference language (German, English), as "file: text" lines.
+// A key's label that the key rules give in the chosen language ("Start 1", "MON4") is the
+// matrix's own legend, whatever language it looks like.
+QStringList captionsLeftIn(const kx::LanguageText& chosen, const std::vector<const kx::LanguageText*>& references) {
+    QSet<QString> chosenLines;
+    for (int n = 0; n < chosen.count(); ++n)
+        chosenLines.insert(chosen.line(n).trimmed());
+    const kx::KeyTexts keyTexts = kx::Beschriften(chosen);
+    for (int code = 0; code < 256; ++code)
+        for (int option = 0; option < 256; ++option)
+            for (kx::LabelStyle style : {kx::LabelStyle::TerminalKey, kx::LabelStyle::MacroStep})
+                chosenLines.insert(kx::H_taste_fkt(code, option, keyTexts, nullptr, style).trimmed());
+    QHash<QString, int> referenceLines;
+    for (const kx::LanguageText* ref : references)
+        for (int n = 0; n < ref->count(); ++n) {
+            const QString t = ref->line(n).trimmed();
+            if (!t.isEmpty() && chosen.line(n).trimmed() != t && !chosenLines.contains(t))
+                referenceLines.insert(t, n);
+        }
+    QStringList r;
+    for (const ShownCaption& c : shownCaptions)
+        if (referenceLines.contains(c.text))
+            r << QStringLiteral("%1: \"%2\" (line %3)").arg(c.file, c.text).arg(referenceLines.value(c.text));
+    r.removeDuplicates();
+    return r;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    if (argc > 1 && QByteArray(argv[argc - 1]) == "--check-captions") {
+        checkCaptions = true;
+        --argc;
+    }
     if (argc < 3 || argc > 4) {
         std::fprintf(stderr, "usage: kx_screenshots INSTALL_DIR OUTPUT_DIR [LANGUAGE]\n"
                              "  LANGUAGE: the settings keyword (deutsch, englisch, spanisch, franzoes, default)\n");
@@ -180,5 +232,20 @@ int main(int argc, char** argv) {
 
     ok &= kx::renderEditorScreenshots(window, out, save);
     ok &= kx::renderPrintSamples(window, out);
+    if (checkCaptions && state.LanguageKeyword != "deutsch") {
+        kx::LanguageText german, english;
+        german.load(installDir + QStringLiteral("/dm_dt.txt"));
+        english.load(installDir + QStringLiteral("/dm_eng.txt"));
+        std::vector<const kx::LanguageText*> references{&german};
+        if (state.LanguageKeyword != "englisch")
+            references.push_back(&english);
+        const QStringList left = captionsLeftIn(state.Texts, references);
+        for (const QString& l : left)
+            std::fprintf(stderr, "caption not in %s: %s\n", state.LanguageKeyword.constData(), qPrintable(l));
+        std::printf("%lld captions checked, %lld not in %s\n", static_cast<long long>(shownCaptions.size()),
+                    static_cast<long long>(left.size()), state.LanguageKeyword.constData());
+        if (!left.isEmpty())
+            return 3;
+    }
     return ok ? 0 : 1;
 }
