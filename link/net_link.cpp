@@ -1,5 +1,7 @@
 #include "link/net_link.h"
 
+#include "link/block_read.h"
+
 #include "link/video_api.h"
 
 #include <QCoreApplication>
@@ -248,16 +250,16 @@ void NetLink::serverDatagram(const QByteArray& data, const QHostAddress& from) {
                 list(QStringLiteral("ignored: not a read the answer can carry"));
                 return;
             }
-            link_.ReadMatrixBlock(a, count, 1);
-            if (link_.BlockFailed) {
+            // readMatrixBytes, not one ReadMatrixBlock: a serial block whose last offset is a
+            // multiple of 16 lacks its last byte, and that byte's place holds an older read's.
+            bool ok = false;
+            const QByteArray bytes = readMatrixBytes(link_, a, HexToWord(count) + 1, 1, &ok);
+            if (!ok) {
                 // Bytes that did not arrive are not sent as if they had.
                 list(QStringLiteral("read %1 failed: not answered").arg(QString::fromLatin1(address)));
                 return;
             }
-            const int n = HexToWord(count) + 1;
-            QByteArray answer = "*" + address;
-            answer.append(reinterpret_cast<const char*>(link_.ReceiveBuffer.data()), n);
-            Netz_tx(answer, ClientAddress);
+            Netz_tx("*" + address + bytes, ClientAddress);
         } else {
             const QByteArray hex = data.mid(5);
             WriteAckCounter = 0;

@@ -238,6 +238,22 @@ TEST_F(ServerClientLoopback, AFailedServerReadIsNotAnsweredWithOldBytes) {
     EXPECT_TRUE(client->ui.statusTexts.contains("Server down!"));
 }
 
+// Over the server's serial line a block whose last offset is a multiple of 16 comes one chunk
+// short; the answer still carries the matrix's bytes, none from an earlier read.
+TEST_F(ServerClientLoopback, ReadAnswersCarryEveryByteWhateverTheCount) {
+    connectClient();
+    for (int i = 0; i < 0x40; ++i)
+        server->sim.poke(1, static_cast<uint16_t>(0x9800 + i), static_cast<uint8_t>(0x30 + i));
+    for (int last : {0x0F, 0x10, 0x11, 0x20, 0x30}) {
+        SCOPED_TRACE(last);
+        server->link.ReceiveBuffer.fill(0xEE);  // what an earlier read would have left
+        client->link.ReadMatrixBlock(0x9800, kx::WordToHex(last), 1);
+        ASSERT_FALSE(client->link.BlockFailed);
+        for (int i = 0; i <= last; ++i)
+            ASSERT_EQ(client->link.ReceiveBuffer[static_cast<size_t>(i)], 0x30 + i) << "byte " << i;
+    }
+}
+
 TEST_F(ServerClientLoopback, ASecondClientGetsServerInUse) {
     connectClient();
     Stranger second;
