@@ -9,6 +9,13 @@ shots=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cmake --install "$build" --prefix "$work/install" >/dev/null
+# Under the sanitizer build, LeakSanitizer's own tracer crashes at this program's exit while it
+# scans a dynamic TLS block of a loaded library ("Tracer caught signal 11", a DTLS range of
+# nonsense addresses in its verbose log). Leak checking is off for it; AddressSanitizer and
+# UndefinedBehaviorSanitizer still watch every run.
+if [ -n "${ASAN_OPTIONS:-}" ]; then
+  export ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0"
+fi
 status=0
 for lang in englisch spanisch franzoes; do
   rm -rf "$work/lang" && cp -r "$work/install" "$work/lang"
