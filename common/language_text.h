@@ -31,6 +31,11 @@ private:
     QString path_;
 };
 
+// Line n of texts, or the fallback when there are no texts or they lack the line.
+inline QString lineOr(const LanguageText* texts, int n, const QString& fallback) {
+    return texts ? texts->lineOr(n, fallback) : fallback;
+}
+
 // The languages of settings record 0.
 struct LanguageInfo {
     const char* keyword;   // record 0

@@ -175,7 +175,6 @@ protected:
     // Shows a stored value in a spin edit; a value outside its range shows clamped and the
     // field says so until the user changes it (see showStoredValue).
     void showStored(QSpinBox* s, int stored) const;
-    bool german() const { return state_.LanguageKeyword == "deutsch"; }
 
     void closeEvent(QCloseEvent* e) override;
 

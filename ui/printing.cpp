@@ -46,8 +46,7 @@ QString PrinterChoice::outputFile() const { return printsToFile() ? printer_->ou
 
 namespace {
 QString say(const LanguageText* texts, int line, const char* english) {
-    const QString design = QString::fromUtf8(english);
-    return texts ? texts->lineOr(line, design) : design;
+    return lineOr(texts, line, QString::fromUtf8(english));
 }
 }  // namespace
 

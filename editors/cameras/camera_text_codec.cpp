@@ -207,18 +207,25 @@ EncodedText encode(const CameraText& text, const OemCodePage& oem, const Refusal
     return r;
 }
 
+// The design texts (German) of the refusals.
+RefusalTexts germanRefusals() {
+    return {QString::fromUtf8("Zeile %1: \"%2\" gibt es im Zeichensatz %3 nicht."),
+            QStringLiteral("Zeile %1 ist breiter als %2 Zeichen.")};
+}
+
 }  // namespace
 
 EncodedText encodeCameraText(const CameraText& text, const OemCodePage& oem, bool german) {
-    return german ? encode(text, oem, {QString::fromUtf8("Zeile %1: \"%2\" gibt es im Zeichensatz %3 nicht."),
-                                       QStringLiteral("Zeile %1 ist breiter als %2 Zeichen.")})
-                  : encode(text, oem, {QStringLiteral("Line %1: \"%2\" does not exist in code page %3."),
-                                       QStringLiteral("Line %1 is wider than %2 characters.")});
+    return encode(text, oem,
+                  german ? germanRefusals()
+                         : RefusalTexts{QStringLiteral("Line %1: \"%2\" does not exist in code page %3."),
+                                        QStringLiteral("Line %1 is wider than %2 characters.")});
 }
 
 EncodedText encodeCameraText(const CameraText& text, const OemCodePage& oem, const LanguageText& texts) {
-    return encode(text, oem, {texts.lineOr(lang::MsgNotInCodePage, QString::fromUtf8("Zeile %1: \"%2\" gibt es im Zeichensatz %3 nicht.")),
-                              texts.lineOr(lang::MsgLineTooWide, QStringLiteral("Zeile %1 ist breiter als %2 Zeichen."))});
+    const RefusalTexts design = germanRefusals();
+    return encode(text, oem, {texts.lineOr(lang::MsgNotInCodePage, design.notInCodePage),
+                              texts.lineOr(lang::MsgLineTooWide, design.tooWide)});
 }
 
 }  // namespace kx

@@ -39,8 +39,7 @@ CameraTextMemory::Slot slotOf(const QByteArray& table, int n) {
 }  // namespace
 
 QString CameraTextMemory::say(int line, const char* english) const {
-    const QString design = QString::fromUtf8(english);
-    return texts_ ? texts_->lineOr(line, design) : design;
+    return lineOr(texts_, line, QString::fromUtf8(english));
 }
 
 QByteArray CameraTextMemory::read(int address, int n) {

@@ -45,7 +45,6 @@ public:
     QPushButton* HelpBtn;
 
 private:
-    bool german() const { return state_.LanguageKeyword == "deutsch"; }
 
     ProgramState& state_;
     MatrixLink& link_;
