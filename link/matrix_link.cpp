@@ -330,19 +330,23 @@ void MatrixLink::refuseNested() {
     ++nestedRefusals_;
 }
 
-void MatrixLink::ReadMatrixBlock(int address, const QByteArray& count, int bank) {
+BlockResult MatrixLink::ReadMatrixBlock(int address, const QByteArray& count, int bank) {
     RequestRefused = false;
     BlockFailed = true;
     // One block operation at a time: a call from a window handler that runs during another
     // one's wait would take or leave that one's bytes.
     if (operationInProgress() || (udp_ && udp_->pending())) {
         refuseNested();
-        return;
+        return lastResult_ = BlockResult::Busy;
     }
     int c = 0;
-    if (!bankAllowed(bank) || !validCount(count, address, &c)) {
+    if (!validCount(count, address, &c)) {
         RequestRefused = true;
-        return;
+        return lastResult_ = BlockResult::Refused;
+    }
+    if (!bankAllowed(bank)) {
+        RequestRefused = true;
+        return lastResult_ = BlockResult::Unreachable;
     }
     Operation op(*this);
     if (ClientMode) {
@@ -351,7 +355,7 @@ void MatrixLink::ReadMatrixBlock(int address, const QByteArray& count, int bank)
             op.forgetNestedRefusals();
             BlockFailed = RequestRefused || !LinkOk;
         }
-        return;
+        return lastResult_ = BlockFailed ? BlockResult::LinkFailed : BlockResult::Ok;
     }
     const bool busyBefore = TransferBusy;
     TransferBusy = true;
@@ -384,6 +388,9 @@ void MatrixLink::ReadMatrixBlock(int address, const QByteArray& count, int bank)
             BlockFailed = !ok;
     }
     TransferBusy = busyBefore;
+    if (!BlockFailed)
+        return lastResult_ = BlockResult::Ok;
+    return lastResult_ = online ? BlockResult::LinkFailed : BlockResult::FileError;
 }
 
 void MatrixLink::serialRead(int address, int c) {
@@ -492,18 +499,23 @@ bool MatrixLink::offlineReadOk(int bank, int address, int c) {
     return false;
 }
 
-void MatrixLink::WriteMatrixBlock(int address, const QByteArray& hexPairs, int bank) {
+BlockResult MatrixLink::WriteMatrixBlock(int address, const QByteArray& hexPairs, int bank) {
     RequestRefused = false;
     BlockFailed = true;
+    writeProgress_ = {};
     if (operationInProgress() || (udp_ && udp_->pending())) {
         refuseNested();
-        return;
+        return lastResult_ = BlockResult::Busy;
     }
     const int n = static_cast<int>(hexPairs.size() / 2);
     if (hexPairs.isEmpty() || hexPairs.size() % 2 != 0 || !isHexText(hexPairs) || address < 0 ||
         address + n - 1 > 0xFFFF) {
         RequestRefused = true;
-        return;
+        return lastResult_ = BlockResult::Refused;
+    }
+    if (writesLocked_) {
+        RequestRefused = true;
+        return lastResult_ = BlockResult::Locked;
     }
     Operation op(*this);
     if (UdpMode) {
@@ -514,11 +526,13 @@ void MatrixLink::WriteMatrixBlock(int address, const QByteArray& hexPairs, int b
         } else {
             LinkOk = false;
         }
-        return;
+        if (!BlockFailed)
+            writeProgress_ = {n, n};
+        return lastResult_ = BlockFailed ? BlockResult::LinkFailed : BlockResult::Ok;
     }
     if (!bankAllowed(bank)) {
         RequestRefused = true;
-        return;
+        return lastResult_ = BlockResult::Unreachable;
     }
     // The write keeps a hold on the link that a caller took (the monitor, a transfer dialog).
     const bool busyBefore = TransferBusy;
@@ -531,6 +545,10 @@ void MatrixLink::WriteMatrixBlock(int address, const QByteArray& hexPairs, int b
         }
     } else if (OfflineMode) {
         BlockFailed = !offlineWriteOk(bank, address, hexPairs);
+        TransferBusy = busyBefore;
+        if (!BlockFailed)
+            writeProgress_ = {n, n};
+        return lastResult_ = BlockFailed ? BlockResult::FileError : BlockResult::Ok;
     } else {
         int a = address;
         if (Type4Flag && bank > 1 && a > 0x8000)
@@ -540,6 +558,9 @@ void MatrixLink::WriteMatrixBlock(int address, const QByteArray& hexPairs, int b
         BlockFailed = !LinkOk;
     }
     TransferBusy = busyBefore;
+    if (!BlockFailed && ClientMode)
+        writeProgress_ = {n, n};
+    return lastResult_ = BlockFailed ? BlockResult::LinkFailed : BlockResult::Ok;
 }
 
 void MatrixLink::serialWrite(int address, const QByteArray& hexPairs) {
@@ -572,7 +593,9 @@ void MatrixLink::serialWrite(int address, const QByteArray& hexPairs) {
             if (LinkOk) {
                 SendHeader = false;
                 SendFrame(hexPairs.mid(pos, len), port);
+                writeProgress_.sent = std::max(writeProgress_.sent, writeProgress_.acknowledged + len / 2);
                 if (LinkOk) {
+                    writeProgress_.acknowledged += len / 2;
                     retries = 0;
                     address += 16;
                     pos += 32;
@@ -619,6 +642,16 @@ bool MatrixLink::offlineWriteOk(int bank, int address, const QByteArray& hexPair
         break;
     }
     return false;
+}
+
+quint64 MatrixLink::connectionId() const {
+    // The connection as its flags name it; a dialog compares the id it read with.
+    quint64 id = static_cast<quint64>(CurrentPort & 0xFFFF);
+    id |= static_cast<quint64>(OfflineMode) << 16;
+    id |= static_cast<quint64>(UdpMode) << 17;
+    id |= static_cast<quint64>(ClientMode) << 18;
+    id |= static_cast<quint64>(OfflineImageLoaded && OfflineMode) << 19;
+    return id;
 }
 
 // --- probe and base parameters --------------------------------------------------------------

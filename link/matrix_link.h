@@ -36,6 +36,26 @@ inline constexpr int StalledAnswerMs = 30;
 
 class MatrixLink;
 
+// What a block call did, beside the described flags (BlockFailed is set for every result but Ok).
+enum class BlockResult {
+    Ok,           // every byte arrived (read) or was acknowledged (write)
+    Busy,         // another block operation was in progress: nothing was sent
+    Unreachable,  // the connection cannot name this bank and address: nothing sent or written
+    Refused,      // the arguments are not a block (count, address, hex text): nothing was sent
+    Locked,       // a write while writes are locked (the PIN lock): nothing was sent
+    LinkFailed,   // the transfer failed on the connection (time-out, NAK, no port, UDP ended)
+    FileError,    // offline: no loaded set, an image missing or damaged, or outside the images
+};
+
+// How far the last WriteMatrixBlock got. acknowledged: bytes of data frames the matrix
+// acknowledged (they are in its memory). sent: bytes whose data frame went out, acknowledged or
+// not (they may be in its memory). Offline, UDP and client writes land whole or not at all as
+// far as the program can tell: both are the whole block or 0.
+struct WriteProgress {
+    int acknowledged = 0;
+    int sent = 0;
+};
+
 // UDP to a network matrix; plugged in by the network layer.
 class UdpTransport {
 public:
@@ -117,9 +137,21 @@ public:
 
     // --- block operations ------------------------------------------------------------------
     // Reads count + 1 bytes (count: four hex digits naming the last offset) into ReceiveBuffer.
-    void ReadMatrixBlock(int address, const QByteArray& count, int bank);
+    BlockResult ReadMatrixBlock(int address, const QByteArray& count, int bank);
     // Writes the bytes given as hex pairs.
-    void WriteMatrixBlock(int address, const QByteArray& hexPairs, int bank);
+    BlockResult WriteMatrixBlock(int address, const QByteArray& hexPairs, int bank);
+    // The result of the last block call, and how far the last write got.
+    BlockResult lastResult() const { return lastResult_; }
+    const WriteProgress& lastWriteProgress() const { return writeProgress_; }
+
+    // Writes locked (the PIN lock): every WriteMatrixBlock is refused with Locked, nothing sent.
+    void setWritesLocked(bool locked) { writesLocked_ = locked; }
+    bool writesLocked() const { return writesLocked_; }
+
+    // Names the connection the link uses now: it changes whenever the connection changes
+    // (offline, another port, UDP on or off, client on or off). A dialog keeps the id it read
+    // with and refuses to write once the id differs.
+    quint64 connectionId() const;
     // Refreshes the base-parameter state. Stops at the first failed read and keeps the values
     // that read would have changed; BlockFailed then tells.
     void ReadBaseParameters();
@@ -222,6 +254,9 @@ private:
     int nestedRefusals_ = 0;
     int keepAliveDepth_ = 0;
     int64_t lastKeepAliveMs_ = 0;
+    BlockResult lastResult_ = BlockResult::Ok;
+    WriteProgress writeProgress_;
+    bool writesLocked_ = false;
 };
 
 }  // namespace kx
