@@ -2,7 +2,31 @@
 
 #include <QFileInfo>
 
+#ifdef Q_OS_LINUX
+#include <linux/serial.h>
+#include <sys/ioctl.h>
+#endif
+
 namespace kx {
+
+namespace {
+
+#ifdef Q_OS_LINUX
+// A USB serial adapter holds received bytes for up to 16 ms before it hands them on; every
+// turnaround of the block protocol would wait for that. The low-latency flag makes the driver
+// hand them on at once. Drivers without the flag and pseudo-terminals refuse the request,
+// which changes nothing, so the result is not checked.
+void requestLowLatency(int fd)
+{
+    serial_struct ss{};
+    if (::ioctl(fd, TIOCGSERIAL, &ss) != 0 || (ss.flags & ASYNC_LOW_LATENCY))
+        return;
+    ss.flags |= ASYNC_LOW_LATENCY;
+    ::ioctl(fd, TIOCSSERIAL, &ss);
+}
+#endif
+
+}  // namespace
 
 std::optional<LineSettings> lineSettingsFrom(int baudCode, const QByteArray& lineFormat) {
     // ",e,8,2": parity, data bits, stop bits.
@@ -64,6 +88,9 @@ SerialDevice::OpenResult QtSerialDevice::open(const QString& deviceName, const L
         port_.reset();
         return OpenResult::SettingsRejected;
     }
+#ifdef Q_OS_LINUX
+    requestLowLatency(static_cast<int>(port_->handle()));
+#endif
     // Devices without modem lines refuse to drop them; that is not an error.
     port_->setDataTerminalReady(false);
     port_->setRequestToSend(false);

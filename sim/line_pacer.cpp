@@ -30,4 +30,29 @@ int64_t LinePacer::schedule(int64_t readyNs)
     return freeAtNs_;
 }
 
+void AdapterHold::put(uint8_t byte, int64_t arrivedNs)
+{
+    if (!enabled()) {  // each byte goes as it arrives
+        if (batches_.empty() || batches_.back().releaseNs != arrivedNs)
+            batches_.push_back({{}, arrivedNs});
+        batches_.back().bytes.push_back(byte);
+        return;
+    }
+    if (batches_.empty() || batches_.back().bytes.size() >= packetSize_ || arrivedNs >= batches_.back().releaseNs)
+        batches_.push_back({{}, arrivedNs + latencyNs_});
+    Batch& b = batches_.back();
+    b.bytes.push_back(byte);
+    if (b.bytes.size() >= packetSize_)
+        b.releaseNs = arrivedNs;  // a full packet goes at once
+}
+
+void AdapterHold::take(int64_t nowNs, std::vector<uint8_t>& out)
+{
+    while (!batches_.empty() && batches_.front().releaseNs <= nowNs) {
+        const Batch& b = batches_.front();
+        out.insert(out.end(), b.bytes.begin(), b.bytes.end());
+        batches_.pop_front();
+    }
+}
+
 }  // namespace kxsim

@@ -4,6 +4,8 @@
 #include <QString>
 
 #include <cstdint>
+#include <deque>
+#include <vector>
 
 namespace kxsim {
 
@@ -31,6 +33,36 @@ private:
     int64_t runStartNs_ = 0;
     int64_t runBytes_ = 0;
     int64_t freeAtNs_ = INT64_MIN;
+};
+
+// The receive side of a USB serial adapter: bytes that have crossed the line are collected
+// and handed on together, when latencyMs have passed since the first collected byte arrived
+// or when the collected bytes fill one USB packet (packetSize bytes), whichever comes first.
+// A byte that arrives once its batch is due or full starts the next batch. Times in ns;
+// bytes are put in in the order of their arrival.
+class AdapterHold {
+public:
+    static constexpr int PacketSize = 62;  // 64-byte packet less the two status bytes
+
+    AdapterHold() = default;
+    explicit AdapterHold(int latencyMs, int packetSize = PacketSize)
+        : latencyNs_(int64_t{latencyMs} * 1000000), packetSize_(packetSize) {}
+
+    bool enabled() const { return latencyNs_ > 0; }
+    void put(uint8_t byte, int64_t arrivedNs);
+    // Appends to out every byte handed on by nowNs.
+    void take(int64_t nowNs, std::vector<uint8_t>& out);
+    // When the next batch is handed on, INT64_MAX with nothing held.
+    int64_t nextReleaseNs() const { return batches_.empty() ? INT64_MAX : batches_.front().releaseNs; }
+
+private:
+    struct Batch {
+        std::vector<uint8_t> bytes;
+        int64_t releaseNs;
+    };
+    int64_t latencyNs_ = 0;
+    size_t packetSize_ = PacketSize;
+    std::deque<Batch> batches_;
 };
 
 }  // namespace kxsim

@@ -99,6 +99,7 @@ int main(int argc, char** argv)
         loop.baud = opts.baud;
         loop.bitsPerByte = kxsim::bitsPerByte(opts.format);
     }
+    loop.latencyMs = opts.latencyMs;
     loop.log = opts.log;
     loop.alarmEveryMs = opts.alarmEveryMs;
     std::unique_ptr<kxsim::SimModem> modem;

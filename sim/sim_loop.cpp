@@ -68,6 +68,8 @@ int runSimLoop(MatrixSimEngine& engine, int fd, const LoopOptions& opts, const v
     LinePacer rxLine(opts.baud, opts.bitsPerByte);
     LinePacer txLine(opts.baud, opts.bitsPerByte);
     std::deque<TimedByte> rxQueue, txQueue;
+    AdapterHold hold(opts.latencyMs);
+    std::vector<uint8_t> readable;  // handed on by the adapter, not yet written to the terminal
     std::vector<uint8_t> reply;
     std::vector<uint8_t> buf(4096);
     bool writeBlocked = false;
@@ -110,26 +112,23 @@ int runSimLoop(MatrixSimEngine& engine, int fd, const LoopOptions& opts, const v
                 udp->sendMessage(alarm, engine, opts.log);
         }
 
-        if (!writeBlocked) {
-            size_t due = 0;
-            while (due < txQueue.size() && txQueue[due].atNs <= now)
-                ++due;
-            if (due > 0) {
-                const size_t n = std::min(due, buf.size());
-                for (size_t i = 0; i < n; ++i)
-                    buf[i] = txQueue[i].byte;
-                const ssize_t w = ::write(fd, buf.data(), n);
-                if (w > 0)
-                    txQueue.erase(txQueue.begin(), txQueue.begin() + w);
-                if (w < 0 && errno != EAGAIN && errno != EINTR) {
-                    std::fprintf(stderr, "kx_matrix_sim: write: %s\n", std::strerror(errno));
-                    return 1;
-                }
-                if (w < 0 ? errno == EAGAIN : static_cast<size_t>(w) < n)
-                    writeBlocked = true;  // the other side is not reading: wait for room
-                else if (due > n)
-                    continue;
+        // Bytes that have crossed the line pass the adapter's hold before the other side
+        // can read them.
+        while (!txQueue.empty() && txQueue.front().atNs <= now) {
+            hold.put(txQueue.front().byte, txQueue.front().atNs);
+            txQueue.pop_front();
+        }
+        hold.take(now, readable);
+        if (!writeBlocked && !readable.empty()) {
+            const ssize_t w = ::write(fd, readable.data(), readable.size());
+            if (w > 0)
+                readable.erase(readable.begin(), readable.begin() + w);
+            if (w < 0 && errno != EAGAIN && errno != EINTR) {
+                std::fprintf(stderr, "kx_matrix_sim: write: %s\n", std::strerror(errno));
+                return 1;
             }
+            if (w < 0 ? errno == EAGAIN : !readable.empty())
+                writeBlocked = true;  // the other side is not reading: wait for room
         }
 
         int64_t next = INT64_MAX;
@@ -137,6 +136,8 @@ int runSimLoop(MatrixSimEngine& engine, int fd, const LoopOptions& opts, const v
             next = std::min(next, rxQueue.front().atNs);
         if (!txQueue.empty() && !writeBlocked)
             next = std::min(next, txQueue.front().atNs);
+        if (!writeBlocked)
+            next = std::min(next, readable.empty() ? hold.nextReleaseNs() : now);
         const int64_t dl = peer.nextDeadlineMs();
         if (dl >= 0)
             next = std::min(next, startNs + dl * 1000000);

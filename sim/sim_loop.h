@@ -1,6 +1,6 @@
 // The event loop of kx_matrix_sim: moves bytes between the pseudo-terminal and the
-// engine, paced like a real line when a baud rate is given, and datagrams between the UDP
-// side and the engine (POSIX only).
+// engine, paced like a real line when a baud rate is given and held like a USB adapter's
+// when a latency is given, and datagrams between the UDP side and the engine (POSIX only).
 #pragma once
 
 #include "sim/matrix_sim_engine.h"
@@ -17,6 +17,7 @@ struct LoopOptions {
     int bitsPerByte = 0;
     bool log = false;     // hex traffic on stderr
     int alarmEveryMs = 0; // 0 = no alarm messages of the matrix's own
+    int latencyMs = 0;    // USB adapter hold of the bytes sent (AdapterHold), 0 = none
 };
 
 // Runs until *stop becomes non-zero. The signals that set it must be blocked by the

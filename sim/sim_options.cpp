@@ -28,7 +28,7 @@ QString simUsage()
         "                     [--type N] [--station N] [--cameras N] [--monitors N]\n"
         "                     [--fault KIND@EVENT:N]... [--seed S --fault-rate P]\n"
         "                     [--alarm-every MS] [--modem [--password XXXXXX]] [--managed-texts]\n"
-        "                     [--log] [--help]\n"
+        "                     [--latency MS] [--log] [--help]\n"
         "\n"
         "Simulated matrix controller on a pseudo-terminal and/or on UDP. PATH becomes a\n"
         "symbolic link to the terminal; ADDR is the local IPv4 address of the network\n"
@@ -41,6 +41,9 @@ QString simUsage()
         "  --load FILE        parameter data file (26624 bytes) with its .da2..da4 companions\n"
         "  --baud N           pace both directions like a line at N baud (default: no pacing)\n"
         "  --format F         ,e,8,2 (default)  ,n,8,1  ,e,8,1\n"
+        "  --latency MS       hold the bytes sent as a USB serial adapter does (1..255 ms):\n"
+        "                     they are handed on together MS ms after the first one arrived,\n"
+        "                     or at once when 62 bytes (one USB packet) are held\n"
         "  --type N           matrix type code 0..255 at 0xBC12\n"
         "  --station N        station number 0..99\n"
         "  --cameras N        camera count 0..255\n"
@@ -133,7 +136,7 @@ bool parseSimOptions(const QStringList& args, SimOptions* opts, QString* error)
         static const QStringList withValue = {"--link", "--load", "--baud", "--format", "--type",
                                               "--station", "--cameras", "--monitors", "--fault",
                                               "--seed", "--fault-rate", "--udp", "--alarm-every",
-                                              "--password"};
+                                              "--password", "--latency"};
         if (!withValue.contains(name))
             return fail(QStringLiteral("unknown option %1").arg(args[i]));
         if (!hasInlineValue) {
@@ -173,6 +176,9 @@ bool parseSimOptions(const QStringList& args, SimOptions* opts, QString* error)
         } else if (name == QLatin1String("--baud")) {
             if (!parseInt(value, 50, 4000000, &o.baud))
                 return fail(QStringLiteral("bad baud rate %1").arg(value));
+        } else if (name == QLatin1String("--latency")) {
+            if (!parseInt(value, 1, 255, &o.latencyMs))
+                return fail(QStringLiteral("bad latency %1 (1..255 ms)").arg(value));
         } else if (name == QLatin1String("--format")) {
             if (bitsPerByte(value) == 0)
                 return fail(QStringLiteral("bad line format %1 (use ,e,8,2  ,n,8,1  or ,e,8,1)").arg(value));
@@ -230,7 +236,7 @@ bool parseSimOptions(const QStringList& args, SimOptions* opts, QString* error)
 
 bool applySimOptions(const SimOptions& o, MatrixSimEngine& engine, QString* error)
 {
-    // Faults and pacing belong to the serial line; the UDP side has neither.
+    // Faults, pacing and the adapter's hold belong to the serial line; the UDP side has none.
     if (o.linkPath.isEmpty()) {
         if (!o.faults.empty() || o.faultRate) {
             *error = QStringLiteral("faults act on the serial link only: give --link with --fault or --fault-rate");
@@ -238,6 +244,10 @@ bool applySimOptions(const SimOptions& o, MatrixSimEngine& engine, QString* erro
         }
         if (o.baud > 0) {
             *error = QStringLiteral("--baud paces the serial link only: give --link with it");
+            return false;
+        }
+        if (o.latencyMs > 0) {
+            *error = QStringLiteral("--latency holds the serial link's bytes only: give --link with it");
             return false;
         }
     }

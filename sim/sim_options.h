@@ -18,6 +18,7 @@ struct SimOptions {
     int alarmEveryMs = 0;    // alarm messages of the matrix's own, 0 = none
     QString loadFile;
     int baud = 0;  // 0 = no pacing
+    int latencyMs = 0;  // --latency: hold the bytes sent like a USB adapter, 0 = no hold
     QString format = QStringLiteral(",e,8,2");
     std::optional<int> type;
     std::optional<int> station;   // decimal 0..99, stored as BCD
@@ -46,7 +47,7 @@ bool parseFaultSpec(const QString& spec, ScriptedFault* fault);
 // With --udp and without --type the matrix is the network-capable type 4.
 // The memory settings override what the file holds. False with a one-line message when the
 // file cannot be loaded, a count does not fit the matrix type, or the set-up cannot be served:
-// faults or pacing without a serial link, more than 255 cameras (only type 5 has a high byte,
+// faults, pacing or an adapter latency without a serial link, more than 255 cameras (only type 5 has a high byte,
 // in bank 3, which no read can name on type 5).
 bool applySimOptions(const SimOptions& opts, MatrixSimEngine& engine, QString* error);
 

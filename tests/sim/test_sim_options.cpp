@@ -4,6 +4,8 @@
 #include "sim/sim_options.h"
 
 #include <QFile>
+#include <algorithm>
+#include <set>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -210,4 +212,119 @@ TEST(SimLinePacer, AByteAfterAPauseStartsWhenReady)
     EXPECT_EQ(line.schedule(9'000'000), 9'625'000) << "line idle: starts at once";
     kxsim::LinePacer none;
     EXPECT_EQ(none.schedule(42), 42) << "no pacing";
+}
+
+// The adapter's hold in virtual time: a batch goes MS after its first byte arrived, or at
+// the arrival of its 62nd byte, whichever is first.
+TEST(LinkLatencyHold, BatchesGoAfterTheLatencyOrWhenAPacketIsFull)
+{
+    constexpr int64_t ms = 1'000'000;
+    const struct {
+        const char* what;
+        std::vector<int64_t> arrivals;  // ns, one per byte
+        std::vector<int64_t> releases;  // expected hand-on time of each byte
+    } cases[] = {
+        {"one byte waits the whole latency", {5 * ms}, {21 * ms}},
+        {"bytes within the latency go with the first", {0, 3 * ms, 15 * ms}, {16 * ms, 16 * ms, 16 * ms}},
+        {"a byte at the deadline starts the next batch", {0, 16 * ms, 20 * ms}, {16 * ms, 32 * ms, 32 * ms}},
+        {"a byte after a pause waits again", {0, 100 * ms}, {16 * ms, 116 * ms}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        kxsim::AdapterHold hold(16);
+        for (size_t i = 0; i < c.arrivals.size(); ++i)
+            hold.put(static_cast<uint8_t>(i), c.arrivals[i]);
+        std::vector<uint8_t> out;
+        for (const int64_t t : std::set<int64_t>(c.releases.begin(), c.releases.end())) {
+            SCOPED_TRACE(t);
+            const auto before = std::count_if(c.releases.begin(), c.releases.end(), [t](int64_t r) { return r < t; });
+            const auto until = std::count_if(c.releases.begin(), c.releases.end(), [t](int64_t r) { return r <= t; });
+            hold.take(t - 1, out);
+            EXPECT_EQ(static_cast<long>(out.size()), before) << "nothing before its time";
+            EXPECT_EQ(hold.nextReleaseNs(), t);
+            hold.take(t, out);
+            EXPECT_EQ(static_cast<long>(out.size()), until);
+        }
+        for (size_t i = 0; i < out.size(); ++i)
+            EXPECT_EQ(out[i], static_cast<uint8_t>(i)) << "order kept";
+        EXPECT_EQ(hold.nextReleaseNs(), INT64_MAX);
+    }
+
+    // 66 bytes back to back at 115200 baud ",n,8,1" (86.8 us apart): the first 62 go as the
+    // 62nd arrives, 5.3 ms after the first, long before the 16 ms; the last four 16 ms after
+    // the 63rd.
+    kxsim::AdapterHold hold(16);
+    kxsim::LinePacer line(115200, 10);
+    std::vector<int64_t> arrived;
+    for (int i = 0; i < 66; ++i) {
+        arrived.push_back(line.schedule(0));
+        hold.put(static_cast<uint8_t>(i), arrived.back());
+    }
+    std::vector<uint8_t> out;
+    EXPECT_EQ(hold.nextReleaseNs(), arrived[61]);
+    hold.take(arrived[61], out);
+    EXPECT_EQ(out.size(), 62u);
+    EXPECT_EQ(hold.nextReleaseNs(), arrived[62] + 16 * ms);
+    hold.take(arrived[65] + 15 * ms, out);
+    EXPECT_EQ(out.size(), 62u) << "the rest waits for the latency";
+    hold.take(arrived[62] + 16 * ms, out);
+    ASSERT_EQ(out.size(), 66u);
+    for (int i = 0; i < 66; ++i)
+        EXPECT_EQ(out[static_cast<size_t>(i)], i);
+}
+
+TEST(LinkLatencyHold, WithoutLatencyEveryByteGoesAsItArrives)
+{
+    kxsim::AdapterHold none;
+    EXPECT_FALSE(none.enabled());
+    none.put(1, 10);
+    none.put(2, 10);
+    none.put(3, 25);
+    std::vector<uint8_t> out;
+    none.take(9, out);
+    EXPECT_TRUE(out.empty());
+    none.take(10, out);
+    EXPECT_EQ(out, (std::vector<uint8_t>{1, 2}));
+    EXPECT_EQ(none.nextReleaseNs(), 25);
+    none.take(25, out);
+    EXPECT_EQ(out, (std::vector<uint8_t>{1, 2, 3}));
+}
+
+TEST(LinkLatencyOptions, LatencyNeedsTheSerialLinkAndAValidTime)
+{
+    const struct {
+        QStringList args;
+        bool parses;
+        bool served;
+        int latencyMs;
+    } cases[] = {
+        {{"--link", "/tmp/x", "--latency", "16"}, true, true, 16},
+        {{"--link", "/tmp/x", "--latency=1", "--baud", "19200"}, true, true, 1},
+        {{"--link", "/tmp/x", "--latency", "255", "--udp", "127.0.0.2"}, true, true, 255},
+        {{"--link", "/tmp/x"}, true, true, 0},
+        {{"--udp", "127.0.0.2", "--latency", "16"}, true, false, 16},  // serial only
+        {{"--link", "/tmp/x", "--latency", "0"}, false, false, 0},
+        {{"--link", "/tmp/x", "--latency", "256"}, false, false, 0},
+        {{"--link", "/tmp/x", "--latency", "16ms"}, false, false, 0},
+        {{"--link", "/tmp/x", "--latency", "-5"}, false, false, 0},
+        {{"--link", "/tmp/x", "--latency"}, false, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        kxsim::SimOptions o;
+        QString error;
+        ASSERT_EQ(kxsim::parseSimOptions(c.args, &o, &error), c.parses) << error.toStdString();
+        if (!c.parses) {
+            EXPECT_FALSE(error.isEmpty());
+            continue;
+        }
+        EXPECT_EQ(o.latencyMs, c.latencyMs);
+        kxsim::MatrixSimEngine sim;
+        EXPECT_EQ(kxsim::applySimOptions(o, sim, &error), c.served) << error.toStdString();
+        if (!c.served) {
+            EXPECT_TRUE(error.contains(QLatin1String("--latency"))) << error.toStdString();
+            EXPECT_TRUE(error.contains(QLatin1String("serial"))) << error.toStdString();
+            EXPECT_FALSE(error.contains(u'\n'));
+        }
+    }
 }

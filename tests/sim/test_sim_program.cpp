@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cerrno>
 #include <csignal>
@@ -345,4 +346,100 @@ TEST(SimProgram, PacingDoesNotDriftOverThirtyThousandBytes)
     EXPECT_GT(seconds, 0.99 * lineSeconds);
     EXPECT_LT(seconds, 1.05 * lineSeconds);
     EXPECT_EQ(sim.stop(SIGINT), 0);
+}
+
+// With --latency the bytes the matrix sends reach the port as through a USB adapter: each
+// answer of the read is handed on MS after its first byte crossed the line (no answer of a
+// read fills a 62-byte packet). The bytes to the matrix are not held.
+TEST(LinkLatencyProgram, PacedReadWaitsForTheAdapterAtEveryAnswer)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string path = linkPath(dir);
+    SimProcess sim;
+    ASSERT_EQ(sim.start({"--link", path, "--baud", "19200", "--format", ",e,8,2", "--latency", "16"}),
+              "ready " + path);
+    Port port(path);
+    ASSERT_TRUE(port.isOpen());
+
+    // 200 bytes in 13 chunks (12 of 16 bytes, one of 8), each with its checksum.
+    // To the matrix: the frame, the ACK, one ACK per chunk. From it, one answer after each:
+    // the frame's ACK, the first chunk, then the ACK of a chunk together with the next
+    // chunk, and the last ACK. Each answer is shorter than the latency on the line, so it
+    // arrives MS after its first byte has crossed.
+    const double byteSeconds = 12.0 / 19200.0, latency = 0.016;
+    std::vector<int> answers = {1, 17};
+    for (int k = 1; k < 13; ++k)
+        answers.push_back(1 + (k < 12 ? 17 : 9));
+    answers.push_back(1);
+    double expected = (7 + 1 + 13) * byteSeconds;
+    for (int n : answers)
+        expected += std::max(n * byteSeconds, byteSeconds + latency);
+    const auto t0 = Clock::now();
+    const Bytes data = readBlock(port, 0x9800, 0x00C7);
+    const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+    ASSERT_EQ(data.size(), 200u);
+    EXPECT_GT(seconds, 0.97 * expected);
+    EXPECT_LT(seconds, 1.3 * expected);
+    EXPECT_EQ(sim.stop(), 0);
+}
+
+// An answer longer than one USB packet: the first 62 bytes go as soon as they are held, the
+// remaining four only when the latency has passed.
+TEST(LinkLatencyProgram, AFullPacketGoesAtOnceTheRestAfterTheLatency)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string path = linkPath(dir);
+    SimProcess sim;
+    ASSERT_EQ(sim.start({"--link", path, "--cameras", "255", "--latency", "255"}), "ready " + path);
+    Port port(path);
+    ASSERT_TRUE(port.isOpen());
+
+    // Camera status of 255 cameras: "V", 64 status bytes, CR.
+    const auto t0 = Clock::now();
+    port.send({'#', 'V', '\r'});
+    const Bytes packet = port.receive(62);
+    const double packetSeconds = std::chrono::duration<double>(Clock::now() - t0).count();
+    const Bytes rest = port.receive(4);
+    const double restSeconds = std::chrono::duration<double>(Clock::now() - t0).count();
+    ASSERT_EQ(packet.size(), 62u);
+    ASSERT_EQ(rest.size(), 4u);
+    EXPECT_EQ(packet.front(), 'V');
+    EXPECT_EQ(rest.back(), '\r');
+    EXPECT_LT(packetSeconds, 0.5 * 0.255) << "a full packet is not held";
+    EXPECT_GE(restSeconds, 0.255);
+    EXPECT_LT(restSeconds, 2 * 0.255);
+    EXPECT_EQ(sim.stop(), 0);
+}
+
+TEST(LinkLatencyProgram, RefusedWithoutTheSerialLinkOrWithABadTime)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const struct {
+        QStringList args;
+        bool oneLine;  // a set-up the simulator cannot serve; else a bad option with the usage
+    } cases[] = {
+        {{"--udp", "127.0.0.2", "--latency", "16"}, true},
+        {{"--link", dir.filePath("COM1"), "--latency", "0"}, false},
+        {{"--link", dir.filePath("COM1"), "--latency", "300"}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        QProcess p;
+        p.start(QStringLiteral(KX_MATRIX_SIM_PATH), c.args);
+        ASSERT_TRUE(p.waitForFinished(10000));
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), 2);
+        EXPECT_TRUE(p.readAllStandardOutput().isEmpty()) << "no ready line";
+        const QByteArray err = p.readAllStandardError();
+        EXPECT_TRUE(err.startsWith("kx_matrix_sim: ")) << err.toStdString();
+        EXPECT_TRUE(err.contains("latency")) << err.toStdString();
+        if (c.oneLine)
+            EXPECT_EQ(err.count('\n'), 1) << err.toStdString();
+        else
+            EXPECT_TRUE(err.contains("usage: kx_matrix_sim")) << err.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("COM1")));
 }
