@@ -14,6 +14,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <poll.h>
 #include <spawn.h>
 #include <string>
@@ -210,6 +211,22 @@ Bytes readBlock(Port& port, uint16_t addr, uint16_t count)
 
 std::string linkPath(const QTemporaryDir& dir) { return dir.filePath("COM1").toStdString(); }
 
+// The program started on a link path of its own with args, and a port open on that link.
+struct SimOnPort {
+    explicit SimOnPort(std::vector<std::string> args)
+    {
+        args.insert(args.begin(), {"--link", path});
+        if (dir.isValid() && sim.start(args) == "ready " + path)
+            port = std::make_unique<Port>(path);
+    }
+    bool up() const { return port && port->isOpen(); }
+
+    QTemporaryDir dir;
+    const std::string path = linkPath(dir);
+    SimProcess sim;
+    std::unique_ptr<Port> port;
+};
+
 }  // namespace
 
 TEST(SimProgram, AnswersAReadOnItsLinkAndCleansUpOnTerm)
@@ -353,14 +370,8 @@ TEST(SimProgram, PacingDoesNotDriftOverThirtyThousandBytes)
 // read fills a 62-byte packet). The bytes to the matrix are not held.
 TEST(LinkLatencyProgram, PacedReadWaitsForTheAdapterAtEveryAnswer)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const std::string path = linkPath(dir);
-    SimProcess sim;
-    ASSERT_EQ(sim.start({"--link", path, "--baud", "19200", "--format", ",e,8,2", "--latency", "16"}),
-              "ready " + path);
-    Port port(path);
-    ASSERT_TRUE(port.isOpen());
+    SimOnPort s({"--baud", "19200", "--format", ",e,8,2", "--latency", "16"});
+    ASSERT_TRUE(s.up());
 
     // 200 bytes in 13 chunks (12 of 16 bytes, one of 8), each with its checksum.
     // To the matrix: the frame, the ACK, one ACK per chunk. From it, one answer after each:
@@ -376,32 +387,27 @@ TEST(LinkLatencyProgram, PacedReadWaitsForTheAdapterAtEveryAnswer)
     for (int n : answers)
         expected += std::max(n * byteSeconds, byteSeconds + latency);
     const auto t0 = Clock::now();
-    const Bytes data = readBlock(port, 0x9800, 0x00C7);
+    const Bytes data = readBlock(*s.port, 0x9800, 0x00C7);
     const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
     ASSERT_EQ(data.size(), 200u);
     EXPECT_GT(seconds, 0.97 * expected);
     EXPECT_LT(seconds, 1.3 * expected);
-    EXPECT_EQ(sim.stop(), 0);
+    EXPECT_EQ(s.sim.stop(), 0);
 }
 
 // An answer longer than one USB packet: the first 62 bytes go as soon as they are held, the
 // remaining four only when the latency has passed.
 TEST(LinkLatencyProgram, AFullPacketGoesAtOnceTheRestAfterTheLatency)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const std::string path = linkPath(dir);
-    SimProcess sim;
-    ASSERT_EQ(sim.start({"--link", path, "--cameras", "255", "--latency", "255"}), "ready " + path);
-    Port port(path);
-    ASSERT_TRUE(port.isOpen());
+    SimOnPort s({"--cameras", "255", "--latency", "255"});
+    ASSERT_TRUE(s.up());
 
     // Camera status of 255 cameras: "V", 64 status bytes, CR.
     const auto t0 = Clock::now();
-    port.send({'#', 'V', '\r'});
-    const Bytes packet = port.receive(62);
+    s.port->send({'#', 'V', '\r'});
+    const Bytes packet = s.port->receive(62);
     const double packetSeconds = std::chrono::duration<double>(Clock::now() - t0).count();
-    const Bytes rest = port.receive(4);
+    const Bytes rest = s.port->receive(4);
     const double restSeconds = std::chrono::duration<double>(Clock::now() - t0).count();
     ASSERT_EQ(packet.size(), 62u);
     ASSERT_EQ(rest.size(), 4u);
@@ -410,7 +416,7 @@ TEST(LinkLatencyProgram, AFullPacketGoesAtOnceTheRestAfterTheLatency)
     EXPECT_LT(packetSeconds, 0.5 * 0.255) << "a full packet is not held";
     EXPECT_GE(restSeconds, 0.255);
     EXPECT_LT(restSeconds, 2 * 0.255);
-    EXPECT_EQ(sim.stop(), 0);
+    EXPECT_EQ(s.sim.stop(), 0);
 }
 
 TEST(LinkLatencyProgram, RefusedWithoutTheSerialLinkOrWithABadTime)
