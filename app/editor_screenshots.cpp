@@ -165,7 +165,7 @@ QByteArray demoImage() {
         const QByteArray t = camera <= 2 ? texts[camera - 1] : QByteArray(1, '\xFF');
         for (char c : t)
             poke(at++, static_cast<uint8_t>(c));
-        poke(ScuTextPositions + camera - 1, 24 * 9 + 3);
+        poke(scuPositionAddress(camera), 24 * 9 + 3);
     }
     return m;
 }

@@ -16,6 +16,7 @@
 #include "common/text_codec.h"
 #include "editors/terminals/key_codes.h"
 #include "editors/cameras/camera_texts_csv.h"
+#include "editors/cameras/text_memory_image.h"
 #include "link/block_read.h"
 #include "link/matrix_link.h"
 #include "link/net_link.h"
@@ -68,6 +69,10 @@ const char* const kUsage =
     "  texts import FILE             writes each row of such a CSV file as the text dialog's\n"
     "                                OK does; a row that does not fit stops the import (exit\n"
     "                                2), the rows before it stay written\n"
+    "  texts init                    sets up a text memory that has never been written (no\n"
+    "                                text ends in it): every camera the empty text, pointers\n"
+    "                                in order from DF8D; a memory that holds texts is left\n"
+    "                                alone (exit 2)\n"
     "  set-record N TEXT             writes record N of DIR/kxw.ini (created with the main\n"
     "                                program's defaults when missing); no matrix needed\n"
     "  serve                         a server copy for client copies on UDP port [network] port\n"
@@ -396,6 +401,10 @@ std::optional<Command> checkCommand(const Options& o, bool offline, QString* err
             }
             return c;
         }
+        if (action == "init" && args.size() == 1) {
+            c.textsAction = action;
+            return c;
+        }
         if (action == "export" && args.size() <= 3) {
             c.textsAction = action;
             for (int i = 1; i < args.size(); ++i) {
@@ -413,7 +422,7 @@ std::optional<Command> checkCommand(const Options& o, bool offline, QString* err
             }
             return c;
         }
-        *error = QStringLiteral("texts takes export [FIRST [LAST]] or import FILE");
+        *error = QStringLiteral("texts takes export [FIRST [LAST]], import FILE or init");
         return std::nullopt;
     }
     if (c.name == "probe" || c.name == "base") {
@@ -676,7 +685,29 @@ struct ClientSession {
     }
 };
 
-// texts export / import, once the link is up.
+// texts init: each text bank whose memory has never been written gets the initial memory.
+int runTextsInit(kx::MatrixLink& link, CliUi& ui) {
+    const int banks = link.MatrixType == 5 && link.CameraCount > kx::TextCamerasPerBank ? 2 : 1;
+    std::vector<int> blank;
+    for (int bank = 1; bank <= banks; ++bank) {
+        kx::TextMemoryImage image;
+        QString why;
+        if (!kx::readTextMemoryImage(link, bank, false, &image, &why))
+            return ui.fail(link.OfflineMode ? ExitUsage : ExitLink, why);
+        if (!image.neverWritten())
+            return ui.fail(ExitUsage, QStringLiteral("texts init: the text memory of bank %1 holds texts; nothing written").arg(bank));
+        blank.push_back(bank);
+    }
+    for (int bank : blank) {
+        QString why;
+        if (!kx::writeInitialTextMemory(link, bank, &why))
+            return ui.fail(link.OfflineMode ? ExitUsage : ExitLink, QStringLiteral("texts init: %1").arg(why));
+        std::printf("text memory of bank %d set up\n", bank);
+    }
+    return ui.done();
+}
+
+// texts export / import / init, once the link is up.
 int runTexts(kx::MatrixLink& link, CliUi& ui, const Command& cmd, const QString& dir, bool offline) {
     link.ReadBaseParameters();
     if (offline && link.BlockFailed)
@@ -691,6 +722,8 @@ int runTexts(kx::MatrixLink& link, CliUi& ui, const Command& cmd, const QString&
     const int lastCamera = kx::lastTextCamera(link);
     kx::TextsRunResult r;
     QByteArray csv;
+    if (cmd.textsAction == "init")
+        return runTextsInit(link, ui);
     if (cmd.textsAction == "export") {
         const int first = cmd.first > 0 ? cmd.first : 1;
         const int last = cmd.last > 0 ? cmd.last : lastCamera;
@@ -711,7 +744,7 @@ int runTexts(kx::MatrixLink& link, CliUi& ui, const Command& cmd, const QString&
     case kx::TextsRun::Ok:
         break;
     case kx::TextsRun::Refused:
-        return ui.fail(ExitUsage, r.message + QStringLiteral(" (%1 rows written before)").arg(r.rowsWritten));
+        return ui.fail(ExitUsage, r.message + (cmd.textsAction == "import" ? QStringLiteral(" (%1 rows written before)").arg(r.rowsWritten) : QString()));
     case kx::TextsRun::LinkFailed:
         return ui.fail(offline ? ExitUsage : ExitLink,
                        r.message + (cmd.textsAction == "import" ? QStringLiteral(" (%1 rows written before)").arg(r.rowsWritten) : QString()));

@@ -695,5 +695,14 @@ inline constexpr int MsgPrinterUnfinished = 1972;
 inline constexpr int MsgPrinterNoNewPage = 1973;
 inline constexpr int MsgFirst = MsgReadFailedAt;
 inline constexpr int MsgLast = MsgPrinterNoNewPage;
+// Camera texts: refusals that name the limit or the byte, the byte counter, a new text memory.
+inline constexpr int MsgTextControlByte = 2450;      // %1 line, %2 column, %3 byte in hex
+inline constexpr int MsgTextRecordLimit = 2451;      // %1 bytes a record may have
+inline constexpr int MsgTextMemoryLimit = 2452;      // %1 bytes free
+inline constexpr int TextBytesUsed = 2453;           // %1 bytes used, %2 bytes available
+inline constexpr int MsgTextMemoryNeverWritten = 2454;  // %1 bank
+inline constexpr int MsgTextMemoryInitialised = 2455;
+inline constexpr int TextMessagesFirst = MsgTextControlByte;
+inline constexpr int TextMessagesLast = MsgTextMemoryInitialised;
 
 }  // namespace kx::lang

@@ -119,10 +119,12 @@ CameraText decodeCameraText(const QByteArray& record, int length, const OemCodeP
 namespace {
 
 // The refusals' texts: notInCodePage with "%1" line, "%2" characters, "%3" code page;
-// tooWide with "%1" line, "%2" columns.
+// tooWide with "%1" line, "%2" columns; controlByte with "%1" line, "%2" column, "%3" the byte
+// in hex.
 struct RefusalTexts {
     QString notInCodePage;
     QString tooWide;
+    QString controlByte;
 };
 
 EncodedText encode(const CameraText& text, const OemCodePage& oem, const RefusalTexts& says) {
@@ -143,15 +145,20 @@ EncodedText encode(const CameraText& text, const OemCodePage& oem, const Refusal
         }
         QString unmapped;
         lines[static_cast<size_t>(k)] = oem.fromUnicode(edit, &unmapped);
-        // Control codes and 0xFF would end the line or the record, or start a Hangul line.
-        for (qsizetype i = 0; i < edit.size(); ++i) {
-            const auto b = static_cast<uint8_t>(lines[static_cast<size_t>(k)][i]);
-            if ((b < 0x20 || b == TextEnd) && !unmapped.contains(edit[i]))
-                unmapped.append(edit[i]);
-        }
         if (!unmapped.isEmpty()) {
             r.error = says.notInCodePage.arg(k + 1).arg(unmapped, oem.name());
             return r;
+        }
+        // 0x00 and 0xFF would end the line or the record; a byte 2..23 would start a Hangul
+        // line unless one stands before this line. Other control bytes are stored as read.
+        const QByteArray& bytes = lines[static_cast<size_t>(k)];
+        for (qsizetype i = 0; i < bytes.size(); ++i) {
+            const auto b = static_cast<uint8_t>(bytes[i]);
+            const bool storable = !(b == 0x00 || b == TextEnd || (b >= 2 && b <= 23 && hangul == 0));
+            if (!storable) {
+                r.error = says.controlByte.arg(k + 1).arg(i + 1).arg(QStringLiteral("%1").arg(b, 2, 16, QLatin1Char('0')).toUpper());
+                return r;
+            }
         }
     }
     int j = 0;
@@ -210,7 +217,8 @@ EncodedText encode(const CameraText& text, const OemCodePage& oem, const Refusal
 // The design texts (German) of the refusals.
 RefusalTexts germanRefusals() {
     return {QString::fromUtf8("Zeile %1: \"%2\" gibt es im Zeichensatz %3 nicht."),
-            QStringLiteral("Zeile %1 ist breiter als %2 Zeichen.")};
+            QStringLiteral("Zeile %1 ist breiter als %2 Zeichen."),
+            QString::fromUtf8("Zeile %1, Spalte %2: das Zeichen 0x%3 kann dort nicht gespeichert werden.")};
 }
 
 }  // namespace
@@ -219,13 +227,15 @@ EncodedText encodeCameraText(const CameraText& text, const OemCodePage& oem, boo
     return encode(text, oem,
                   german ? germanRefusals()
                          : RefusalTexts{QStringLiteral("Line %1: \"%2\" does not exist in code page %3."),
-                                        QStringLiteral("Line %1 is wider than %2 characters.")});
+                                        QStringLiteral("Line %1 is wider than %2 characters."),
+                                        QStringLiteral("Line %1, column %2: the character 0x%3 cannot be stored there.")});
 }
 
 EncodedText encodeCameraText(const CameraText& text, const OemCodePage& oem, const LanguageText& texts) {
     const RefusalTexts design = germanRefusals();
     return encode(text, oem, {texts.lineOr(lang::MsgNotInCodePage, design.notInCodePage),
-                              texts.lineOr(lang::MsgLineTooWide, design.tooWide)});
+                              texts.lineOr(lang::MsgLineTooWide, design.tooWide),
+                              texts.lineOr(lang::MsgTextControlByte, design.controlByte)});
 }
 
 }  // namespace kx

@@ -24,6 +24,8 @@ void putWord(QByteArray& b, int i, int v) {
     b[i + 1] = static_cast<char>(v & 0xFF);
 }
 
+}  // namespace
+
 // The slot n (1..255) of a whole pointer table: start, end and validity.
 CameraTextMemory::Slot slotOf(const QByteArray& table, int n) {
     CameraTextMemory::Slot s;
@@ -35,8 +37,6 @@ CameraTextMemory::Slot slotOf(const QByteArray& table, int n) {
     s.end = end;
     return s;
 }
-
-}  // namespace
 
 QString CameraTextMemory::say(int line, const char* english) const {
     return lineOr(texts_, line, QString::fromUtf8(english));
@@ -90,21 +90,16 @@ CameraTextMemory::Slot CameraTextMemory::ReadTextSlot(int n) {
     return s;
 }
 
-int CameraTextMemory::RepairTextPointers(int n) {
-    QByteArray table = read(TextPointerTable, PointerTableBytes);
-    if (failed_)
-        return 0;
-    table.append(2, '\0');  // camera 256 does not exist
+PointerRepair repairPointerTable(QByteArray& table, int n, const std::function<QByteArray(int, int)>& readText) {
+    PointerRepair r;
     putWord(table, 0, TextAreaStart);
-    write(TextPointerTable, table.left(2));
-
-    int first = 2;
+    r.first = 2;
     int d = TextAreaStart;
     for (int c = n - 1; c >= 1; --c) {
-        const Slot s = slotOf(table, c);
+        const CameraTextMemory::Slot s = slotOf(table, c);
         if (!s.invalid) {
             d = s.start;
-            first = c + 1;
+            r.first = c + 1;
             break;
         }
     }
@@ -118,26 +113,44 @@ int CameraTextMemory::RepairTextPointers(int n) {
     const int limit = std::min<int>(u < TextCamerasPerBank ? word(table, 2 * u) : TextAreaLast, TextAreaLast);
 
     int readLength = MaxTextRecord;
-    int rebuilt = 0;
-    for (int e = first; e <= u && !failed_; ++e) {
+    for (int e = r.first; e <= u; ++e) {
         d = std::max<int>(d, TextAreaStart);
         if (d + readLength > TextAreaEnd)
             readLength = TextAreaEnd - d;  // stays shortened for the cameras that follow
-        const QByteArray text = read(d, readLength);
+        const QByteArray text = readText(d, readLength);
+        if (text.size() < readLength) {
+            r.failed = true;
+            break;
+        }
         const qsizetype end = text.indexOf(static_cast<char>(TextEnd));
-        d += static_cast<int>(end < 0 ? readLength : end) + 1;
+        // Without a terminator in reach the slot takes the whole read, at most a record's 105
+        // bytes: one more would make a slot that the validity rule itself rejects.
+        d += end < 0 ? readLength : static_cast<int>(end) + 1;
         if (d >= limit)
             d = limit - (u + 1 - e);
         if (d > TextAreaLast)
             d = 0xFE97;
         putWord(table, 2 * (e - 1), d);
-        ++rebuilt;
+        ++r.rebuilt;
     }
-    if (rebuilt > 0)
-        write(TextPointerTable + 2 * (first - 1), table.mid(2 * (first - 1), 2 * rebuilt));
+    return r;
+}
+
+int CameraTextMemory::RepairTextPointers(int n) {
+    QByteArray table = read(TextPointerTable, PointerTableBytes);
+    if (failed_)
+        return 0;
+    table.append(2, '\0');  // camera 256 does not exist
+    const PointerRepair r = repairPointerTable(table, n, [this](int address, int count) {
+        const QByteArray b = read(address, count);
+        return failed_ ? QByteArray() : b;
+    });
+    write(TextPointerTable, table.left(2));
+    if (r.rebuilt > 0)
+        write(TextPointerTable + 2 * (r.first - 1), table.mid(2 * (r.first - 1), 2 * r.rebuilt));
     if (onPointersRebuilt && !failed_)
-        onPointersRebuilt(rebuilt);
-    return rebuilt;
+        onPointersRebuilt(r.rebuilt);
+    return r.rebuilt;
 }
 
 CameraTextMemory::Record CameraTextMemory::ReadCameraText(int n) {
@@ -258,11 +271,11 @@ bool CameraTextMemory::ShiftOfflineTexts(int first, int delta) {
 }
 
 uint8_t CameraTextMemory::readScuPosition(int n) {
-    return static_cast<uint8_t>(read(ScuTextPositions + (n - 1), 1)[0]);
+    return static_cast<uint8_t>(read(scuPositionAddress(n), 1)[0]);
 }
 
 void CameraTextMemory::writeScuPosition(int n, uint8_t value) {
-    write(ScuTextPositions + (n - 1), QByteArray(1, static_cast<char>(value)));
+    write(scuPositionAddress(n), QByteArray(1, static_cast<char>(value)));
 }
 
 bool CameraTextMemory::readManagedTextUpdate() {
@@ -308,6 +321,7 @@ TextWriteOutcome storeCameraText(CameraTextMemory& mem, int n, const CameraText&
     if (o.newLength > available) {
         o.result = TextWrite::TooLong;
         o.excess = o.newLength - available;
+        o.recordLimit = oldLength + freeSpace >= MaxTextRecord;
         return o;
     }
     MatrixLink& link = mem.link();

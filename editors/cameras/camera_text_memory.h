@@ -17,9 +17,12 @@ inline constexpr uint16_t TextPointerTable = mem::CameraTextPointers;  // 2 byte
 inline constexpr uint16_t TextAreaStart = mem::CameraTextArea;          // 0xDF8D
 inline constexpr uint16_t TextAreaLast = 0xFEFF;                        // last byte a text may use
 inline constexpr int TextAreaEnd = 0xFF00;                              // no text byte at or above
-inline constexpr uint16_t ScuTextPositions = 0x9D01;                    // 1 byte per camera
+inline constexpr uint16_t ScuTextPositions = 0x9D01;                    // 1 byte every 2 addresses
 inline constexpr int TextCamerasPerBank = 255;
 inline constexpr uint8_t ManagedTextIdent[2] = {0x8A, 0x9B};
+
+// The SCU text position byte of local camera n (1..255): V·24 + H.
+inline constexpr int scuPositionAddress(int n) { return ScuTextPositions + 2 * (n - 1); }
 
 // The text bank and local camera number of camera 1..510.
 struct TextCamera {
@@ -93,6 +96,19 @@ private:
     const LanguageText* texts_ = nullptr;
 };
 
+// The slot n (1..255) of a whole pointer table (TextCamerasPerBank + 1 words, the last zero).
+CameraTextMemory::Slot slotOf(const QByteArray& table, int n);
+
+// Rebuilds the pointers of a whole table around the invalid slot of n by scanning terminators:
+// camera 1 starts at 0xDF8D, the pointers first..first + rebuilt − 1 are new. readText(address,
+// count) gives the text bytes there (fewer: the read failed, the repair stops).
+struct PointerRepair {
+    int first = 2;
+    int rebuilt = 0;
+    bool failed = false;
+};
+PointerRepair repairPointerTable(QByteArray& table, int n, const std::function<QByteArray(int, int)>& readText);
+
 // What OutputCamtext's writing came to.
 enum class TextWrite {
     Written,
@@ -103,6 +119,7 @@ enum class TextWrite {
 struct TextWriteOutcome {
     TextWrite result = TextWrite::Written;
     int excess = 0;
+    bool recordLimit = false;  // TooLong: the record's 105 bytes are the limit, not the free memory
     int newLength = 0;         // the length of the record as it now stands in memory
     bool shifted = false;      // offline: the texts behind it have been moved
     bool textWritten = false;  // the record itself has been written (the SCU byte may not)

@@ -1,5 +1,7 @@
 #include "editors/cameras/camera_texts_csv.h"
 
+#include "editors/cameras/text_memory_image.h"
+
 #include <optional>
 
 namespace kx {
@@ -119,7 +121,7 @@ bool parseCameraTextRow(const QStringList& fields, int maxCamera, CameraTextRow*
     };
     int alarm = 0;
     const Range ranges[] = {{&row->camera, 1, maxCamera}, {&row->h, 0, 31},    {&row->v, 0, 31},
-                            {&alarm, 0, 1},               {&row->alarmLine, 0, 12}, {&row->scuH, 0, 17},
+                            {&alarm, 0, 1},               {&row->alarmLine, 0, 12}, {&row->scuH, 0, 23},
                             {&row->scuV, 0, 10}};
     for (size_t i = 0; i < std::size(ranges); ++i) {
         bool ok = false;
@@ -132,6 +134,15 @@ bool parseCameraTextRow(const QStringList& fields, int maxCamera, CameraTextRow*
             return false;
         }
         *ranges[i].target = v;
+    }
+    // The SCU position is one byte V·24 + H: every byte has a column pair, and a pair that names
+    // no byte is refused. The pair is stored as given, so an export imports back unchanged.
+    if (row->scuV * 24 + row->scuH > 255) {
+        *error = QStringLiteral("scu_v %1 with scu_h %2 is position %3, above the highest position 255")
+                     .arg(row->scuV)
+                     .arg(row->scuH)
+                     .arg(row->scuV * 24 + row->scuH);
+        return false;
     }
     row->alarmDisplay = alarm == 1;
     for (int k = 0; k < TextLines; ++k)
@@ -158,16 +169,46 @@ TextsRunResult exportCameraTexts(MatrixLink& link, int first, int last, const Oe
                                  const TextsNotice& notice) {
     TextsRunResult r;
     out->append(cameraTextsCsvHeader());
+    // Each bank's text memory is read once, in large blocks; a repair of its pointers is worked
+    // out on those bytes and never written: an export leaves the matrix as it was.
+    TextMemoryImage image;
+    int imageBank = 0;
     for (int camera = first; camera <= last; ++camera) {
         const TextCamera tc = textCamera(camera);
-        CameraTextMemory mem(link, tc.bank);
-        hearRepairs(mem, camera, notice);
-        const LoadedCameraText t = loadCameraText(mem, tc.local, oem);
-        if (mem.failed()) {
-            r.status = TextsRun::LinkFailed;
-            r.message = QStringLiteral("camera %1: %2").arg(camera).arg(mem.failure());
+        if (tc.bank != imageBank) {
+            QString why;
+            if (!readTextMemoryImage(link, tc.bank, true, &image, &why)) {
+                r.status = TextsRun::LinkFailed;
+                r.message = QStringLiteral("camera %1: %2").arg(camera).arg(why);
+                return r;
+            }
+            imageBank = tc.bank;
+            if (image.neverWritten()) {
+                r.status = TextsRun::Refused;
+                r.message = QStringLiteral("camera %1: the text memory of bank %2 has never been written (no text ends "
+                                           "in it); kxctl texts init prepares it")
+                                .arg(camera)
+                                .arg(tc.bank);
+                return r;
+            }
+        }
+        const CameraTextMemory::Slot before = image.slot(tc.local);
+        const CameraTextMemory::Record rec = image.record(tc.local);
+        if (before.invalid && notice)
+            notice(QStringLiteral("camera %1: the text pointers are not valid; read as a rebuild would set them "
+                                  "(nothing written)")
+                       .arg(camera));
+        if (rec.length == 0) {
+            r.status = TextsRun::Refused;
+            r.message = QStringLiteral("camera %1: its text pointers are not valid and cannot be rebuilt").arg(camera);
             return r;
         }
+        LoadedCameraText t;
+        t.oldLength = rec.length;
+        t.text = decodeCameraText(rec.bytes, rec.length, oem);
+        const uint8_t scu = image.scuPosition(tc.local);
+        t.scuV = scu / 24;
+        t.scuH = scu % 24;
         out->append(cameraTextCsvRow(camera, t));
     }
     return r;
@@ -220,13 +261,21 @@ TextsRunResult importCameraTexts(MatrixLink& link, const QByteArray& csv, const 
         if (!e.ok())
             return refuse(QStringLiteral("camera %1: %2").arg(row.camera).arg(e.error));
         const TextWriteOutcome o = storeCameraText(mem, tc.local, text, e.record, t.oldLength, t.freeSpace, *managed,
-                                                   scuPositionByte(row.scuH, row.scuV));
+                                                   static_cast<uint8_t>(row.scuV * 24 + row.scuH));
         switch (o.result) {
         case TextWrite::Written:
             ++r.rowsWritten;
             break;
         case TextWrite::TooLong:
-            return refuse(QStringLiteral("camera %1: the text is %2 bytes too long for the text memory").arg(row.camera).arg(o.excess));
+            return refuse(o.recordLimit
+                              ? QStringLiteral("camera %1: the text is %2 bytes too long: a camera text has at most %3 bytes")
+                                    .arg(row.camera)
+                                    .arg(o.excess)
+                                    .arg(MaxTextRecord)
+                              : QStringLiteral("camera %1: the text is %2 bytes too long for the text memory (%3 bytes free)")
+                                    .arg(row.camera)
+                                    .arg(o.excess)
+                                    .arg(t.freeSpace));
         case TextWrite::LongerInPlace:
             return refuse(QStringLiteral("camera %1: the text is longer than its place (%2 bytes, %3 available without the "
                                          "matrix's managed text update)")

@@ -62,7 +62,15 @@ TPrint_dlg::TPrint_dlg(ProgramState& state, MatrixLink& link, UserPrompts& promp
     setMinimumSize(328, 261);
 
     decodeTextLine = [oem = OemCodePage(state.Site.oemCodePage)](const QByteArray& b) { return oem.toUnicode(b); };
-    cameraTexts = [this](int camera) { return readCameraTextEntry(mem_, camera, decodeTextLine); };
+    cameraTexts = [this](int camera) {
+        // The pointer table in one read for the whole list, then each camera's record.
+        if (pointerTable_.isEmpty()) {
+            pointerTable_ = mem_.read(mem::CameraTextPointers, PrintedPointerBytes);
+            if (mem_.failed())
+                return CameraTextEntry{};
+        }
+        return readCameraTextEntry(mem_, pointerTable_, camera, decodeTextLine);
+    };
 }
 
 void TPrint_dlg::FormShow() {
@@ -79,6 +87,7 @@ void TPrint_dlg::BitBtn1Click() {
     if (link_.operationInProgress())
         return;
     mem_.reset();
+    pointerTable_.clear();
     QString failure;
     {
         WaitCursor busy;

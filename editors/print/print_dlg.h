@@ -45,6 +45,7 @@ public:
     QPushButton* HelpBtn;
 
 private:
+    QByteArray pointerTable_;  // the camera text pointers, read once per print
 
     ProgramState& state_;
     MatrixLink& link_;

@@ -69,8 +69,16 @@ CameraTextEntry readCameraTextEntry(MatrixAccess& mem, int camera, const TextLin
     const QByteArray p = mem.read(mem::CameraTextPointers + 2 * (camera - 1), 4);
     if (mem.failed())
         return {};
-    const int start = static_cast<uint8_t>(p[0]) << 8 | static_cast<uint8_t>(p[1]);
-    const int next = static_cast<uint8_t>(p[2]) << 8 | static_cast<uint8_t>(p[3]);
+    return readCameraTextEntry(mem, QByteArray(2 * (camera - 1), '\0') + p, camera, decode);
+}
+
+CameraTextEntry readCameraTextEntry(MatrixAccess& mem, const QByteArray& pointers, int camera, const TextLineDecoder& decode) {
+    const int at = 2 * (camera - 1);
+    if (at + 4 > pointers.size())
+        return {};
+    auto word = [&pointers](int i) { return static_cast<uint8_t>(pointers[i]) << 8 | static_cast<uint8_t>(pointers[i + 1]); };
+    const int start = word(at);
+    const int next = word(at + 2);
     const int d = next - start;
     if (d <= 5)
         return {};

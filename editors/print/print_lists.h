@@ -77,6 +77,11 @@ CameraTextEntry cameraTextEntry(const QByteArray& record, const TextLineDecoder&
 // Reads camera n's two text pointers (0x9A00, big-endian) and, when they are more than 5 bytes
 // apart, its record (at most 105 bytes, never past 0xFFFF).
 CameraTextEntry readCameraTextEntry(MatrixAccess& mem, int camera, const TextLineDecoder& decode);
+// The same with the pointer table already read (from 0x9A00, up to camera n + 1's pointer): the
+// list reads the table once and then each record.
+CameraTextEntry readCameraTextEntry(MatrixAccess& mem, const QByteArray& pointers, int camera, const TextLineDecoder& decode);
+// The bytes of the pointer table the text list uses: cameras 1..255 and the word behind them.
+inline constexpr int PrintedPointerBytes = 2 * 256;
 
 // The lists. Each returns false when it stopped: the sheet could not start a page, or a read
 // failed (then mem.failed()); what it had drawn stays drawn.

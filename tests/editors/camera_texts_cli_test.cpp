@@ -99,7 +99,7 @@ TEST_F(CameraTextsCli, OfflineExportImportAndARoundTripThatChangesNoByte) {
     for (int camera : {2, 3, 5, 6, 255})
         EXPECT_EQ(recordIn(img, camera), recordIn(was, camera)) << camera;
     EXPECT_EQ(pointerIn(img, 5), pointerIn(was, 5) + 5 - 1);
-    EXPECT_EQ(static_cast<uint8_t>(img[ScuTextPositions + 3 - mem::ImageBase]), 24 + 2);
+    EXPECT_EQ(static_cast<uint8_t>(img[0x9D07 - mem::ImageBase]), 24 + 2) << "camera 4's SCU text position: 0x9D01 + 2 * 3";
 
     // A row that does not fit stops the import; the rows before it stay written.
     const QByteArray before = images.all(1);
@@ -199,3 +199,78 @@ TEST_F(CameraTextsCli, OverUdp) {
 }
 
 }  // namespace
+
+TEST_F(CameraTextsCli, ExportOverSerialWritesNothingWhenThePointersAreInvalid) {
+    QByteArray set = textSet();
+    // Camera 2's pointer lost: the export reads the record where a rebuild would find it.
+    set[TextPointerTable + 2 - mem::ImageBase] = 0;
+    set[TextPointerTable + 3 - mem::ImageBase] = 0;
+    {
+        QFile f(dir.path() + "/set.dat");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(set);
+    }
+    const QString com = dir.path() + "/COM3";
+    QString why;
+    ASSERT_TRUE(sim.start({"--link", com, "--load", dir.path() + "/set.dat"}, &why)) << why.toStdString();
+    const QStringList link = {"--dir", dir.path(), "--port", com};
+    const QByteArray before = download(link);
+    const CliRun r = kxctl(link + QStringList{"texts", "export"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, kExport);
+    EXPECT_EQ(download(link), before) << "an export never writes the matrix";
+}
+
+TEST_F(CameraTextsCli, InitSetsUpOnlyAMemoryThatWasNeverWritten) {
+    ImageFiles images(dir.path() + "/");
+    images.create();
+    images.poke(1, mem::CameraCountAddr, 3);
+    const QStringList offline = {"--dir", dir.path(), "--offline", "texts"};
+    CliRun r = kxctl(offline + QStringList{"export"});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_TRUE(r.err.contains("never been written") && r.err.contains("texts init")) << r.err.toStdString();
+
+    r = kxctl(offline + QStringList{"init"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, "text memory of bank 1 set up\n");
+    const QByteArray img = images.all(1);
+    for (int camera : {1, 2, 200, 255}) {
+        SCOPED_TRACE(camera);
+        EXPECT_EQ(pointerIn(img, camera), 0xDF8D + camera - 1);
+        EXPECT_EQ(recordIn(img, camera), rec({0xFF}));
+    }
+    r = kxctl(offline + QStringList{"export"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, kHeader + "1,8,14,0,0,0,0,,,,,,,,,,,,\r\n2,8,14,0,0,0,0,,,,,,,,,,,,\r\n3,8,14,0,0,0,0,,,,,,,,,,,,\r\n");
+
+    // A memory that holds texts is left alone.
+    r = kxctl(offline + QStringList{"init"});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_TRUE(r.err.contains("holds texts")) << r.err.toStdString();
+    EXPECT_EQ(images.all(1), img);
+}
+
+TEST_F(CameraTextsCli, StoredValuesTheDialogCannotProduceRoundTrip) {
+    // SCU positions 250 (V 10, H 10) and 92 (V 3, H 20), a control byte after a Hangul line.
+    QByteArray img = imageWithTexts({{1, textRecord(8, 14, 0, 4, "EINS")},
+                                     {2, rec({8, 14, 0, 4, 0x04, 0x2D, 0, 'Z', 0x05, 'Y', 0xFF})}},
+                                    3, 4);
+    img[0x9D01 - mem::ImageBase] = static_cast<char>(250);
+    img[0x9D03 - mem::ImageBase] = static_cast<char>(92);
+    ImageFiles images(dir.path() + "/");
+    images.create();
+    {
+        QFile f(images.path(1));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(img);
+    }
+    const QStringList offline = {"--dir", dir.path(), "--offline", "texts"};
+    CliRun r = kxctl(offline + QStringList{"export"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QStringList rows = r.out.split("\r\n");
+    EXPECT_EQ(rows[1], "1,8,14,1,0,10,10,EINS,,,,,,,,,,,");
+    EXPECT_EQ(rows[2], QString("2,8,14,1,0,20,3,Hangul,Z") + QChar(5) + "Y,,,,,,,,,,");
+    r = kxctl(offline + QStringList{"import", file("all.csv", r.out)});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(images.all(1), img) << "every stored byte comes back as it was";
+}

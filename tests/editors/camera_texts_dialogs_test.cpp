@@ -105,7 +105,7 @@ TEST_F(CameraTextDialog, OnlineInPlaceWritesAShorterTextAndRefusesALongerOne) {
     EXPECT_TRUE(accepted);
     QByteArray expected = before;
     expected.replace(start - mem::ImageBase, 17, textRecord(8, 14, 0, 0x24, "NORD        "));
-    expected[ScuTextPositions + 1 - mem::ImageBase] = 0;
+    expected[0x9D03 - mem::ImageBase] = 0;  // camera 2's SCU text position
     EXPECT_EQ(simBank1(), expected);
 }
 

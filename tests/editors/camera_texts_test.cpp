@@ -2,6 +2,7 @@
 // repair, the three ways of writing) against the simulated matrix and on offline images, and
 // the CSV of kxctl texts.
 #include "editors/cameras/camera_texts_csv.h"
+#include "editors/cameras/text_memory_image.h"
 #include "tests/editors/camera_text_fixture.h"
 #include "tests/editors/editor_test_support.h"
 #include "tests/link/link_fixture.h"
@@ -273,7 +274,7 @@ TEST_F(CameraTextMemoryTest, ManagedUpdateLetsTheMatrixMoveTheTexts) {
         EXPECT_EQ(w[0].address, mem::TextStaging);
         EXPECT_EQ(w[1].address, mem::TextUpdateCommand);
         EXPECT_EQ(w[1].data, bytesOf({5, command}));
-        EXPECT_EQ(w[2].address, ScuTextPositions + 4);
+        EXPECT_EQ(w[2].address, 0x9D09) << "camera 5's SCU text position: 0x9D01 + 2 * 4";
         EXPECT_EQ(pointer(6), p6 + delta);
         EXPECT_EQ(sim.textUpdatesDone(), text[1] ? 1 : 2);
     }
@@ -281,7 +282,7 @@ TEST_F(CameraTextMemoryTest, ManagedUpdateLetsTheMatrixMoveTheTexts) {
     // byte is as before, the other cameras' texts included.
     writeText(5, textOf({{1, "ABC"}}), true);
     QByteArray after = bank1();
-    after[ScuTextPositions + 4 - mem::ImageBase] = 0;
+    after[0x9D09 - mem::ImageBase] = 0;
     EXPECT_EQ(recordIn(after, 6), textRecord(8, 14, 0, 4, "SECHS"));
     EXPECT_EQ(recordIn(after, 200), textRecord(1, 1, 0, 4, "X"));
     // Up to the end of the texts; behind it the moves leave bytes of no camera.
@@ -307,11 +308,11 @@ TEST_F(CameraTextMemoryTest, InPlaceWithoutTheManagedUpdate) {
     ASSERT_EQ(w.size(), 2u);
     EXPECT_EQ(w[0].address, at);
     EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(w[0].data.data()), 20), textRecord(8, 14, 0, 4, "ABCDEFGHIJKLMN "));
-    EXPECT_EQ(w[1].address, ScuTextPositions + 6);
+    EXPECT_EQ(w[1].address, 0x9D0D) << "camera 7's SCU text position: 0x9D01 + 2 * 6";
     EXPECT_EQ(w[1].data, bytesOf({9 * 24 + 3}));
     QByteArray expected = before;
     expected.replace(at - mem::ImageBase, 20, textRecord(8, 14, 0, 4, "ABCDEFGHIJKLMN "));
-    expected[ScuTextPositions + 6 - mem::ImageBase] = static_cast<char>(9 * 24 + 3);
+    expected[0x9D0D - mem::ImageBase] = static_cast<char>(9 * 24 + 3);
     EXPECT_EQ(bank1(), expected) << "pointers and the other texts unchanged";
 
     // A longer text is refused and nothing is written.
@@ -468,6 +469,130 @@ TEST(CameraTextsCsv, RowShowsTheLinesAsTheDialog) {
     EXPECT_EQ(cameraTextsCsvHeader(),
               "camera,h,v,alarm_display,alarm_line,scu_h,scu_v,line1,line2,line3,line4,line5,line6,line7,line8,"
               "line9,line10,line11,line12\r\n");
+}
+
+
+// --- the SCU text position, reading without writing, a new text memory -------------------
+
+TEST_F(CameraTextMemoryTest, ScuTextPositionOfEveryCameraHasItsOwnByte) {
+    // Camera n's position byte is at 0x9D01 + 2·(n−1); the bytes between belong to no camera.
+    const struct {
+        int camera;
+        int address;
+    } cases[] = {{1, 0x9D01}, {2, 0x9D03}, {128, 0x9DFF}, {129, 0x9E01}, {255, 0x9EFD}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.camera);
+        const QByteArray before = bank1();
+        CameraTextMemory m(*link, 1);
+        m.writeScuPosition(c.camera, 233);
+        ASSERT_FALSE(m.failed());
+        QByteArray expected = before;
+        expected[c.address - mem::ImageBase] = static_cast<char>(233);
+        EXPECT_EQ(bank1(), expected);
+        EXPECT_EQ(CameraTextMemory(*link, 1).readScuPosition(c.camera), 233);
+    }
+}
+
+TEST_F(CameraTextMemoryTest, ImageReadsInLargeBlocksAndRepairsWithoutWriting) {
+    layout({{1, textRecord(8, 14, 0, 4, "CAM 1")}, {2, textRecord(8, 14, 0, 4, "ZWEI")}, {3, textRecord(8, 14, 0, 4, "DREI")}});
+    const int second = pointer(2);
+    sim.poke(1, TextPointerTable + 2, 0);  // camera 2's pointer lost
+    sim.poke(1, TextPointerTable + 3, 0);
+    sim.poke(1, 0x9D03, 5 * 24 + 7);       // camera 2's SCU text position
+    const QByteArray before = bank1();
+    from = dev->wire.size();
+    TextMemoryImage image;
+    QString why;
+    ASSERT_TRUE(readTextMemoryImage(*link, 1, true, &image, &why)) << qPrintable(why);
+    const std::vector<Transfer> t = transfersOn(dev->wire, from);
+    EXPECT_TRUE(writesOf(t).empty());
+    EXPECT_LE(addressesOf(t, 'R').size(), 14u) << "the table, the positions and 8051 text bytes in blocks of up to 992";
+    EXPECT_TRUE(image.slot(2).invalid);
+    const CameraTextMemory::Record r = image.record(2);
+    EXPECT_EQ(r.bytes, textRecord(8, 14, 0, 4, "ZWEI"));
+    EXPECT_EQ(image.pointer(2), second) << "rebuilt from the terminators, in memory";
+    EXPECT_EQ(image.scuPosition(2), 5 * 24 + 7);
+    EXPECT_EQ(bank1(), before) << "reading the text memory never writes it";
+}
+
+TEST_F(CameraTextMemoryTest, MemoryThatWasNeverWrittenIsRecognisedAndSetUp) {
+    // No 0xFF anywhere in the text area: a cleared controller.
+    for (int a = TextAreaStart; a < TextAreaEnd; ++a)
+        sim.poke(1, static_cast<uint16_t>(a), 0x20);
+    TextMemoryImage image;
+    QString why;
+    ASSERT_TRUE(readTextMemoryImage(*link, 1, false, &image, &why));
+    EXPECT_TRUE(image.neverWritten());
+    // A rebuild that finds no terminator gives a slot the whole read of 105 bytes, which the
+    // validity rule accepts (106 would be rejected again at every opening).
+    QByteArray table(2 * 255, '\0');
+    table.append(2, '\0');
+    repairPointerTable(table, 2, [](int, int count) { return QByteArray(count, ' '); });
+    const CameraTextMemory::Slot first = slotOf(table, 1);
+    EXPECT_FALSE(first.invalid);
+    EXPECT_EQ(first.end - first.start, 105);
+
+    ASSERT_TRUE(writeInitialTextMemory(*link, 1, &why)) << qPrintable(why);
+    for (int n = 1; n <= 255; ++n) {
+        ASSERT_EQ(pointer(n), 0xDF8D + n - 1) << n;
+        ASSERT_EQ(sim.peek(1, static_cast<uint16_t>(0xDF8D + n - 1)), 0xFF) << n;
+    }
+    CameraTextMemory m(*link, 1);
+    EXPECT_EQ(m.ReadCameraText(7).length, 1) << "the empty text";
+    EXPECT_EQ(m.FreeTextSpace(), 0xFF00 - (0xDF8D + 255));
+    ASSERT_TRUE(readTextMemoryImage(*link, 1, false, &image, &why));
+    EXPECT_FALSE(image.neverWritten());
+}
+
+TEST(CameraTextCodec, ControlBytesAreStoredWhereTheRecordAllowsThem) {
+    // A control byte is stored as read unless it would end the line (0x00), end the record
+    // (0xFF) or make its line the Hangul line (2..23 with no Hangul line before it).
+    CameraText after = textOf({{1, "Hangul "}, {2, "A\x05" "B"}});
+    after.hangulLine = 1;
+    after.hangulPairs = {hangulPair(300)};
+    const EncodedText ok = encodeCameraText(after, cp850, false);
+    ASSERT_TRUE(ok.ok()) << qPrintable(ok.error);
+    EXPECT_EQ(ok.record.toHex(' '), rec({8, 14, 0, 4, 0x04, 0x2D, 0, 'A', 0x05, 'B', 0xFF}).toHex(' '));
+    const CameraText back = decodeCameraText(ok.record, static_cast<int>(ok.record.size()), cp850);
+    EXPECT_EQ(back.lines[1], after.lines[1]);
+
+    const struct {
+        const char* name;
+        CameraText text;
+        const char* message;
+    } refused[] = {
+        {"no Hangul line before it", textOf({{1, "AB"}, {2, "xy\x05"}}), "Line 2, column 3: the character 0x05"},
+        {"byte 0x17 on line 1", textOf({{1, "\x17"}}), "Line 1, column 1: the character 0x17"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        const EncodedText e = encodeCameraText(c.text, cp850, false);
+        EXPECT_FALSE(e.ok());
+        EXPECT_TRUE(e.error.startsWith(c.message)) << qPrintable(e.error);
+    }
+    // Byte 1 and bytes 24..31 are never a Hangul lead: stored anywhere.
+    EXPECT_TRUE(encodeCameraText(textOf({{1, "a\x01" "b\x1F"}}), cp850, false).ok());
+}
+
+TEST(CameraTextsCsv, ScuPositionsComeBackAsStored) {
+    // Every stored byte is a column pair V·24 + H, also those the dialog cannot produce.
+    for (int stored : {0, 20, 3 * 24 + 20, 245, 250, 255}) {
+        SCOPED_TRACE(stored);
+        QStringList fields = {QString::number(1), "8", "14", "1", "0", QString::number(stored % 24), QString::number(stored / 24)};
+        for (int k = 0; k < TextLines; ++k)
+            fields << QString();
+        CameraTextRow row;
+        QString error;
+        ASSERT_TRUE(parseCameraTextRow(fields, 255, &row, &error)) << qPrintable(error);
+        EXPECT_EQ(row.scuV * 24 + row.scuH, stored);
+    }
+    QStringList past = {"1", "8", "14", "1", "0", "16", "10"};
+    for (int k = 0; k < TextLines; ++k)
+        past << QString();
+    CameraTextRow row;
+    QString error;
+    EXPECT_FALSE(parseCameraTextRow(past, 255, &row, &error));
+    EXPECT_TRUE(error.contains("256")) << qPrintable(error);
 }
 
 }  // namespace

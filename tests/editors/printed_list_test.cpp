@@ -525,15 +525,22 @@ TEST_F(PrintedListDialog, CameraTextsPrintInTheMatrixCodePage) {
     pointer(2, 0xDF8D + record.size());
     online();
     ready();
-    action = [](QDialog& d) {
+    size_t from = 0;
+    action = [&](QDialog& d) {
         check(d, {"CheckBox3"});
         get<QSpinBox>(d, "SpinEdit1")->setValue(1);
         get<QSpinBox>(d, "SpinEdit2")->setValue(2);
+        from = dev->wire.size();
         get<QPushButton>(d, "BitBtn1")->click();
         get<QPushButton>(d, "OKBtn")->click();
     };
     window->EditorButtonClick("BitBtn17");
     EXPECT_TRUE(prompts.messages.empty());
+    // The pointer table in one read (0x9A00, 512 bytes) for the whole list, then each record.
+    int tableReads = 0;
+    for (int a : addressesOf(transfersOn(dev->wire, from), 'R'))
+        tableReads += a >= 0x9A00 && a < 0x9C00;
+    EXPECT_EQ(tableReads, 1);
     const QString text = pdfText(pdf);
     EXPECT_TRUE(text.contains(QString::fromUtf8("Brücke Straße"))) << qPrintable(text);
     EXPECT_TRUE(text.contains(QString::fromUtf8("Einfahrt Säge"))) << qPrintable(text);
