@@ -711,7 +711,8 @@ inline constexpr int MsgTextsExported = 2460;        // %1 cameras, %2 file
 inline constexpr int MsgTextsImported = 2461;        // %1 rows
 inline constexpr int MsgTextGridNotRead = 2462;      // followed by the reason
 inline constexpr int MsgTextsCsvNotRead = 2463;      // %1 file
+inline constexpr int SequenceMaskLegend = 2464;      // what a tick in the camera mask means
 inline constexpr int TextMessagesFirst = MsgTextControlByte;
-inline constexpr int TextMessagesLast = MsgTextsCsvNotRead;
+inline constexpr int TextMessagesLast = SequenceMaskLegend;
 
 }  // namespace kx::lang
