@@ -712,7 +712,9 @@ inline constexpr int MsgTextsImported = 2461;        // %1 rows
 inline constexpr int MsgTextGridNotRead = 2462;      // followed by the reason
 inline constexpr int MsgTextsCsvNotRead = 2463;      // %1 file
 inline constexpr int SequenceMaskLegend = 2464;      // what a tick in the camera mask means
+inline constexpr int TextCopyButton = 2465;
+inline constexpr int MsgTextCopied = 2466;           // %1 camera
 inline constexpr int TextMessagesFirst = MsgTextControlByte;
-inline constexpr int TextMessagesLast = SequenceMaskLegend;
+inline constexpr int TextMessagesLast = MsgTextCopied;
 
 }  // namespace kx::lang

@@ -370,4 +370,89 @@ TEST_F(CameraTextDialog, GridExportsAndImportsTheTextsAsCsv) {
     EXPECT_TRUE(prompts.messages[0].contains("3")) << qPrintable(prompts.messages[0]);
 }
 
+
+TEST_F(CameraTextDialog, ANeverWrittenMemoryIsOfferedItsSetUp) {
+    // A cleared controller: no byte of the text area ends a text.
+    for (bool locked : {true, false}) {
+        SCOPED_TRACE(locked);
+        for (int a = TextAreaStart; a < TextAreaEnd; ++a)
+            sim.poke(1, static_cast<uint16_t>(a), 0);
+        for (int a = TextPointerTable; a < TextPointerTable + 510; ++a)
+            sim.poke(1, static_cast<uint16_t>(a), 0);
+        if (!link)
+            AppFixture::online();
+        ready();
+        state.PinLockEngaged = locked;
+        prompts.messages.clear();
+        prompts.questions.clear();
+        prompts.yesNoAnswers = {true};
+        const size_t from = dev->wire.size();
+        QString shown;
+        openCamera(4, [&](TText_dlg_f& d) {
+            shown = d.Edit[0]->text();
+            d.CancelBtn->click();
+        });
+        if (locked) {
+            EXPECT_TRUE(prompts.questions.empty()) << "no offer under the lock";
+            ASSERT_FALSE(prompts.messages.empty());
+            EXPECT_TRUE(prompts.messages[0].contains("1")) << qPrintable(prompts.messages[0]);
+            for (const Transfer& w : writesOf(transfersOn(dev->wire, from)))
+                EXPECT_NE(w.address, TextAreaStart) << "no set-up under the lock";
+        } else {
+            ASSERT_EQ(prompts.questions.size(), 1u);
+            EXPECT_TRUE(prompts.questions[0].startsWith(line(lang::MsgTextMemoryNeverWritten).arg(1).left(20)));
+            for (int n : {1, 4, 255}) {
+                const int p = sim.peek(1, static_cast<uint16_t>(TextPointerTable + 2 * (n - 1))) << 8 |
+                              sim.peek(1, static_cast<uint16_t>(TextPointerTable + 2 * (n - 1) + 1));
+                EXPECT_EQ(p, 0xDF8D + n - 1) << n;
+                EXPECT_EQ(sim.peek(1, static_cast<uint16_t>(p)), 0xFF) << n;
+            }
+            EXPECT_TRUE(shown.isEmpty());
+        }
+    }
+}
+
+TEST_F(CameraTextDialog, CountsBytesNamesTheLimitAndKeepsAStoredScuPosition) {
+    online(kTexts);
+    sim.poke(1, 0x9D03, 250);  // camera 2: V 10, H 10, a position the fields cannot show
+    QString counter, tooLong;
+    openCamera(2, [&](TText_dlg_f& d) {
+        counter = d.BytesLabel->text();
+        // 12 full lines cannot fit a record of 105 bytes, whatever memory is free.
+        for (int k = 0; k < TextLines; ++k)
+            d.Edit[static_cast<size_t>(k)]->setText(QString(24, QLatin1Char('X')));
+        d.OKBtn->click();
+        tooLong = prompts.messages.empty() ? QString() : prompts.messages.back();
+        d.Edit[0]->setText("EINGANG");
+        for (int k = 1; k < TextLines; ++k)
+            d.Edit[static_cast<size_t>(k)]->clear();
+        d.OKBtn->click();
+    });
+    // "EINGANG NORD" is 4 + 12 + 1 = 17 bytes; the place is its own 17, shrinking allowed.
+    EXPECT_EQ(counter, line(lang::TextBytesUsed).arg(17).arg(17));
+    EXPECT_TRUE(tooLong.contains(line(lang::MsgTextRecordLimit).arg(105))) << qPrintable(tooLong);
+    EXPECT_EQ(sim.peek(1, 0x9D03), 250) << "the stored SCU byte is written back as it was";
+}
+
+TEST_F(CameraTextDialog, CopiesItsTextToAnotherCamera) {
+    QByteArray bank1 = imageWithTexts(kTexts, 8);
+    bank1[0x9D09 - mem::ImageBase] = 77;  // camera 5's own SCU position
+    offline(bank1);
+    openCamera(1, [&](TText_dlg_f& d) {
+        d.Edit[0]->setText("Tor Nord");
+        d.CopyTarget->setValue(5);
+        d.CopyBtn->click();
+        d.CancelBtn->click();
+    });
+    QFile f(files().path(1));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray img = f.readAll();
+    EXPECT_EQ(recordIn(img, 5), textRecord(8, 14, 0, 4, "Tor Nord"));
+    EXPECT_EQ(recordIn(img, 1), textRecord(8, 14, 0, 4, "CAM 1")) << "Cancel: the camera's own text unchanged";
+    EXPECT_EQ(recordIn(img, 3), textRecord(8, 14, 0, 4, "DREI")) << "the texts around it moved, not changed";
+    EXPECT_EQ(static_cast<uint8_t>(img[0x9D09 - mem::ImageBase]), 77) << "the target keeps its SCU position";
+    ASSERT_FALSE(prompts.messages.empty());
+    EXPECT_EQ(prompts.messages.back(), line(lang::MsgTextCopied).arg(5));
+}
+
 }  // namespace
