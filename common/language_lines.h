@@ -702,7 +702,19 @@ inline constexpr int MsgTextMemoryLimit = 2452;      // %1 bytes free
 inline constexpr int TextBytesUsed = 2453;           // %1 bytes used, %2 bytes available
 inline constexpr int MsgTextMemoryNeverWritten = 2454;  // %1 bank
 inline constexpr int MsgTextMemoryInitialised = 2455;
+// The camera grid: search, CSV export and import.
+inline constexpr int TextSelSearch = 2456;
+inline constexpr int TextSelExport = 2457;
+inline constexpr int TextSelImport = 2458;
+inline constexpr int TextCsvFilter = 2459;
+inline constexpr int MsgTextsExported = 2460;        // %1 cameras, %2 file
+inline constexpr int MsgTextsImported = 2461;        // %1 rows
+inline constexpr int MsgTextGridNotRead = 2462;      // followed by the reason
+inline constexpr int MsgTextsCsvNotRead = 2463;      // %1 file
+inline constexpr int SequenceMaskLegend = 2464;      // what a tick in the camera mask means
+inline constexpr int TextCopyButton = 2465;
+inline constexpr int MsgTextCopied = 2466;           // %1 camera
 inline constexpr int TextMessagesFirst = MsgTextControlByte;
-inline constexpr int TextMessagesLast = MsgTextMemoryInitialised;
+inline constexpr int TextMessagesLast = MsgTextCopied;
 
 }  // namespace kx::lang

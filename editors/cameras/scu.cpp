@@ -51,7 +51,9 @@ QString controlModeText(const ScuTexts& t, int terminal, uint8_t mode) {
 }
 
 QString priorityText(const ScuTexts& t, int terminal, uint8_t b) {
-    const QString prefix = terminal > 10 ? QStringLiteral("T.%1: ").arg(terminal) : QString();
+    // Every row names its terminal: the priorities of terminals 1..10 stand beside their modes,
+    // those of 11..13 below them.
+    const QString prefix = QStringLiteral("T.%1: ").arg(terminal);
     const int p = b & 0x0F;
     return prefix + (p == 0 ? t.noPriority : t.priority + QString::number(p) + QLatin1Char('.'));
 }
@@ -107,17 +109,16 @@ TSCU_Dlg::TSCU_Dlg(ProgramState& state, MatrixLink& link, UserPrompts& prompts, 
         connect(spin, &SpinButton::upClick, this, [this, t] { ModeSpinClick(t, true); });
         connect(spin, &SpinButton::downClick, this, [this, t] { ModeSpinClick(t, false); });
     }
-    auto* prios = new QGroupBox(this);
-    auto* pg = new QGridLayout(prios);
-    pg->setVerticalSpacing(2);
+    // The priorities share the modes' grid, so that each stands on its terminal's row.
+    mg->setColumnMinimumWidth(3, 24);
     for (int t = 1; t <= ScuPriorityTerminals; ++t) {
         const int labelNo = t <= 10 ? 10 + t : 14 + t;  // Label11..Label20, Label25..Label27
-        auto* spin = new SpinButton(QStringLiteral("SpinButton%1").arg(12 + t), prios);
-        auto* label = makeLabel(QStringLiteral("Label%1").arg(labelNo), QString(), prios);
-        label->setMinimumWidth(150);
+        auto* spin = new SpinButton(QStringLiteral("SpinButton%1").arg(12 + t), modes);
+        auto* label = makeLabel(QStringLiteral("Label%1").arg(labelNo), QString(), modes);
+        label->setMinimumWidth(170);
         priorityLabels_[static_cast<size_t>(t - 1)] = label;
-        pg->addWidget(spin, t - 1, 0);
-        pg->addWidget(label, t - 1, 1);
+        mg->addWidget(spin, t - 1, 4);
+        mg->addWidget(label, t - 1, 5);
         connect(spin, &SpinButton::upClick, this, [this, t] { PrioritySpinClick(t, true); });
         connect(spin, &SpinButton::downClick, this, [this, t] { PrioritySpinClick(t, false); });
     }
@@ -135,7 +136,6 @@ TSCU_Dlg::TSCU_Dlg(ProgramState& state, MatrixLink& link, UserPrompts& prompts, 
 
     auto* top = new QHBoxLayout;
     top->addWidget(modes);
-    top->addWidget(prios);
     auto* times = new QGridLayout;
     times->addWidget(spin11, 0, 0);
     times->addWidget(Label21, 0, 1);

@@ -1,6 +1,7 @@
 #include "editors/cameras/text_dlg.h"
 
 #include "common/language_lines.h"
+#include "editors/cameras/text_memory_image.h"
 #include "link/udp_link.h"
 
 #include <QEvent>
@@ -42,6 +43,15 @@ TText_dlg_f::TText_dlg_f(ProgramState& state, MatrixLink& link, UserPrompts& pro
         courier = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     const int editWidth = QFontMetrics(courier).horizontalAdvance(QString(TextColumns, QLatin1Char('W'))) + 10;
     for (int k = 0; k < TextLines; ++k) {
+        // The line number at the panel's left edge, where the alarm extra text counts from.
+        auto* number = new QLabel(QString::number(k + 1), Panel1);
+        number->setObjectName(QStringLiteral("LineNumber%1").arg(k + 1));
+        number->setFixedSize(22, EditHeight);
+        number->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        QPalette light = number->palette();
+        light.setColor(QPalette::WindowText, QColor(0xC8, 0xD0, 0xD8));
+        number->setPalette(light);
+        LineNumber[static_cast<size_t>(k)] = number;
         auto* e = new QLineEdit(Panel1);
         e->setObjectName(QStringLiteral("Edit%1").arg(k + 1));
         e->setProperty("Tag", k + 1);
@@ -85,6 +95,14 @@ TText_dlg_f::TText_dlg_f(ProgramState& state, MatrixLink& link, UserPrompts& pro
     g1->addWidget(AlarmTextZeile, 1, 1);
 
     Label7 = makeLabel(QStringLiteral("Label7"), QString(), this);
+    BytesLabel = makeLabel(QStringLiteral("BytesLabel"), QString(), this);
+    auto* freeRow = new QHBoxLayout;
+    freeRow->addWidget(Label7);
+    freeRow->addStretch();
+    freeRow->addWidget(BytesLabel);
+
+    CopyBtn = makeButton(QStringLiteral("CopyBtn"), text(lang::TextCopyButton, "Text auf Kamera kopieren:"), this);
+    CopyTarget = makeSpinEdit(QStringLiteral("CopyTarget"), 1, 1, this);
 
     Button1 = makeButton(QStringLiteral("Button1"), text(lang::TextButton1, "Aufschalten..."), this);
     Label1 = makeLabel(QStringLiteral("Label1"), text(lang::TextLabel1, "auf Ausgang:"), this);
@@ -94,6 +112,8 @@ TText_dlg_f::TText_dlg_f(ProgramState& state, MatrixLink& link, UserPrompts& pro
     switchRow->addWidget(Label1);
     switchRow->addWidget(Monitor);
     switchRow->addStretch();
+    switchRow->addWidget(CopyBtn);
+    switchRow->addWidget(CopyTarget);
 
     GroupBox5 = new QGroupBox(text(lang::TextGroupBox5, "Mehrfach-Text"), this);
     GroupBox5->setObjectName(QStringLiteral("GroupBox5"));
@@ -125,7 +145,7 @@ TText_dlg_f::TText_dlg_f(ProgramState& state, MatrixLink& link, UserPrompts& pro
     top->addLayout(side);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
-    layout->addWidget(Label7);
+    layout->addLayout(freeRow);
     layout->addLayout(switchRow);
     layout->addLayout(buttonRow());
     layout->setSizeConstraint(QLayout::SetFixedSize);
@@ -135,6 +155,9 @@ TText_dlg_f::TText_dlg_f(ProgramState& state, MatrixLink& link, UserPrompts& pro
     connect(OKBtn, &QPushButton::clicked, this, &TText_dlg_f::OKBtnClick);
     connect(Button1, &QPushButton::clicked, this, &TText_dlg_f::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TText_dlg_f::Button2Click);
+    connect(CopyBtn, &QPushButton::clicked, this, &TText_dlg_f::CopyBtnClick);
+    for (QLineEdit* e : Edit)
+        connect(e, &QLineEdit::textChanged, this, [this] { updateByteCount(); });
     connect(AlarmTextZeile, &QSpinBox::valueChanged, this, &TText_dlg_f::AlarmTextZeileChange);
     connect(OffsetTextfeld_H, &QSpinBox::valueChanged, this, &TText_dlg_f::OffsetTextfeld_HChange);
     connect(OffsetTextfeld_V, &QSpinBox::valueChanged, this, &TText_dlg_f::OffsetTextfeld_VChange);
@@ -175,6 +198,11 @@ void TText_dlg_f::load() {
     lastCamera->setRange(camera_, std::max(camera_, bankLast));
     lastCamera->setValue(camera_);
     startwert->setValue(std::min(camera_, 999));
+    CopyBtn->setEnabled(!locked);
+    CopyTarget->setEnabled(!locked);
+    CopyTarget->setRange(1, std::max(1, std::min(link_.CameraCount, link_.MatrixType == 5 ? 2 * TextCamerasPerBank : TextCamerasPerBank)));
+    CopyTarget->setValue(std::min(camera_ + 1, CopyTarget->maximum()));
+    offerInitialisation();
     InputCamtext(bank_.local);
     Edit[0]->setFocus();
 }
@@ -196,6 +224,7 @@ void TText_dlg_f::InputCamtext(int n) {
     AlarmTextZeile->setValue(text_.alarmLine);
     scuH_ = l.scuH;
     scuV_ = l.scuV;
+    scuByte_ = static_cast<uint8_t>(l.scuV * 24 + l.scuH);
     showStored(OffsetSCU_V, scuV_);
     OffsetSCU_H->setMaximum(scuV_ == 10 ? 5 : 17);
     showStored(OffsetSCU_H, scuH_);
@@ -203,17 +232,68 @@ void TText_dlg_f::InputCamtext(int n) {
     placeEdits();
     managed_ = !link_.OfflineMode && !mem.failed() && mem.readManagedTextUpdate();
     readFailed_ = mem.failed();
+    updateByteCount();
+}
+
+bool TText_dlg_f::offerInitialisation() {
+    // Only a camera whose slot is not valid can sit in a memory that was never written; then the
+    // whole text area is read to tell (no text ends in it).
+    CameraTextMemory probe = memory();
+    const CameraTextMemory::Slot slot = probe.ReadTextSlot(bank_.local);
+    if (probe.failed() || !slot.invalid)
+        return false;
+    TextMemoryImage image;
+    QString why;
+    if (!readTextMemoryImage(link_, bank_.bank, false, &image, &why) || !image.neverWritten())
+        return false;
+    const QString says = text(lang::MsgTextMemoryNeverWritten,
+                              "Der Kameratextspeicher (Bank %1) wurde noch nie beschrieben: kein Text ist darin abgeschlossen. "
+                              "Jetzt einrichten? Jede Kamera bekommt einen leeren Text.")
+                             .arg(bank_.bank);
+    if (state_.PinLockEngaged) {
+        // Under the lock the memory is only named, never written.
+        prompts_.message(this, says.section(QLatin1Char(':'), 0, 0) + QLatin1Char('.'));
+        return false;
+    }
+    if (!prompts_.yesNo(this, says))
+        return false;
+    WaitCursor busy;
+    if (!writeInitialTextMemory(link_, bank_.bank, &why)) {
+        prompts_.message(this, why);
+        return false;
+    }
+    prompts_.message(this, text(lang::MsgTextMemoryInitialised, "Der Kameratextspeicher wurde eingerichtet."));
+    return true;
+}
+
+EncodedText TText_dlg_f::encodeControls(CameraText* t) const {
+    *t = text_;
+    t->h = OffsetTextfeld_H->value();
+    t->v = OffsetTextfeld_V->value();
+    t->alarmDisplay = Alarmanzeige->isChecked();
+    t->alarmLine = AlarmTextZeile->value();
+    for (int k = 0; k < TextLines; ++k)
+        t->lines[static_cast<size_t>(k)] = Edit[static_cast<size_t>(k)]->text();
+    return encodeCameraText(*t, oem_, state_.Texts);
+}
+
+void TText_dlg_f::updateByteCount() {
+    CameraText t;
+    const EncodedText e = encodeControls(&t);
+    // Online without the managed update a text keeps its place: its old length is the limit.
+    const bool inPlace = !link_.OfflineMode && !managed_;
+    const int available = inPlace ? oldLength_ : std::min(oldLength_ + freeSpace_, MaxTextRecord);
+    const QString used = e.ok() ? QString::number(e.record.size()) : QStringLiteral("?");
+    BytesLabel->setText(text(lang::TextBytesUsed, "Bytes: %1 von %2").arg(used).arg(available));
+    // Past the limit the counter turns dark red, so the user sees it before OK.
+    QPalette p = BytesLabel->palette();
+    p.setColor(QPalette::WindowText, e.ok() && e.record.size() > available ? QColor(0xA0, 0, 0) : palette().color(QPalette::WindowText));
+    BytesLabel->setPalette(p);
 }
 
 bool TText_dlg_f::OutputCamtext(int n) {
-    CameraText t = text_;
-    t.h = OffsetTextfeld_H->value();
-    t.v = OffsetTextfeld_V->value();
-    t.alarmDisplay = Alarmanzeige->isChecked();
-    t.alarmLine = AlarmTextZeile->value();
-    for (int k = 0; k < TextLines; ++k)
-        t.lines[static_cast<size_t>(k)] = Edit[static_cast<size_t>(k)]->text();
-    const EncodedText e = encodeCameraText(t, oem_, state_.Texts);
+    CameraText t;
+    const EncodedText e = encodeControls(&t);
     if (!e.ok()) {
         prompts_.message(this, e.error);
         return false;
@@ -222,7 +302,7 @@ bool TText_dlg_f::OutputCamtext(int n) {
     TextWriteOutcome o;
     {
         WaitCursor busy;
-        o = storeCameraText(mem, n, t, e.record, oldLength_, freeSpace_, managed_, scuPositionByte(scuH_, scuV_));
+        o = storeCameraText(mem, n, t, e.record, oldLength_, freeSpace_, managed_, scuByte_);
     }
     switch (o.result) {
     case TextWrite::Written:
@@ -230,7 +310,10 @@ bool TText_dlg_f::OutputCamtext(int n) {
         return true;
     case TextWrite::TooLong:
         prompts_.message(this, text(lang::TextTooLong1, "Der Text ist um") + QLatin1Char(' ') + QString::number(o.excess) +
-                                   QLatin1Char(' ') + text(lang::TextTooLong2, "Bytes zu lang für den Textspeicher !"));
+                                   QLatin1Char(' ') + text(lang::TextTooLong2, "Bytes zu lang für den Textspeicher !") +
+                                   QLatin1Char('\n') +
+                                   (o.recordLimit ? text(lang::MsgTextRecordLimit, "Ein Kameratext hat höchstens %1 Bytes.").arg(MaxTextRecord)
+                                                  : text(lang::MsgTextMemoryLimit, "Im Textspeicher sind %1 Bytes frei.").arg(freeSpace_)));
         return false;
     case TextWrite::LongerInPlace:
         prompts_.message(this, text(lang::TextLongerInPlace, "Der Text ist länger als sein Platz im Speicher ! Bitte kürzen."));
@@ -338,7 +421,7 @@ void TText_dlg_f::multipleText() {
             ++value;
         }
     } else {
-        const uint8_t scu = scuPositionByte(scuH_, scuV_);
+        const uint8_t scu = scuByte_;
         for (int k = first; k <= last; ++k) {
             const int local = textCamera(k).local;
             setWindowTitle(progress + QString::number(k));
@@ -376,8 +459,12 @@ void TText_dlg_f::markAlarmLines() {
     for (int k = 0; k < TextLines; ++k) {
         QLineEdit* e = Edit[static_cast<size_t>(k)];
         QPalette p = e->palette();
-        p.setColor(QPalette::Base, from != 0 && k + 1 >= from ? QColor(Qt::red) : palette().color(QPalette::Base));
+        // Alarm extra text: a light red field and a red frame, the characters stay dark.
+        const bool alarm = from != 0 && k + 1 >= from;
+        p.setColor(QPalette::Base, alarm ? QColor(0xFF, 0xD8, 0xD8) : palette().color(QPalette::Base));
+        p.setColor(QPalette::Text, palette().color(QPalette::Text));
         e->setPalette(p);
+        e->setStyleSheet(alarm ? QStringLiteral("QLineEdit { border: 2px solid #C00000; background: #FFD8D8; color: black; }") : QString());
     }
 }
 
@@ -387,8 +474,12 @@ void TText_dlg_f::OffsetTextfeld_VChange(int) { placeEdits(); }
 void TText_dlg_f::placeEdits() {
     const int h = OffsetTextfeld_H->value();
     const int v = OffsetTextfeld_V->value();
-    for (int k = 0; k < TextLines; ++k)
-        Edit[static_cast<size_t>(k)]->move(PreviewMarginX + h * 10 - 40, PreviewMarginY + (k + 1) * 24 + v * 3 - 48);
+    for (int k = 0; k < TextLines; ++k) {
+        const int x = PreviewMarginX + h * 10 - 40;
+        const int y = PreviewMarginY + (k + 1) * 24 + v * 3 - 48;
+        Edit[static_cast<size_t>(k)]->move(x, y);
+        LineNumber[static_cast<size_t>(k)]->move(std::max(0, x - 26), y);
+    }
 }
 
 void TText_dlg_f::OffsetSCU_H_V_Change() {
@@ -398,6 +489,59 @@ void TText_dlg_f::OffsetSCU_H_V_Change() {
         return;
     scuH_ = OffsetSCU_H->value();
     scuV_ = OffsetSCU_V->value();
+    scuByte_ = scuPositionByte(scuH_, scuV_);
+}
+
+void TText_dlg_f::CopyBtnClick() {
+    if (state_.PinLockEngaged || link_.operationInProgress() || readFailed_)
+        return;
+    CameraText t;
+    const EncodedText e = encodeControls(&t);
+    if (!e.ok()) {
+        prompts_.message(this, e.error);
+        return;
+    }
+    const int target = CopyTarget->value();
+    const TextCamera tc = textCamera(target);
+    CameraTextMemory mem(link_, tc.bank);
+    mem.setTexts(&state_.Texts);
+    TextWriteOutcome o;
+    {
+        WaitCursor busy;
+        // The target keeps its own SCU text position; its old length and the free space decide
+        // where the text goes, as the target's own dialog would.
+        const LoadedCameraText old = loadCameraText(mem, tc.local, oem_);
+        if (mem.failed()) {
+            reportFailure(mem, false, false);
+            return;
+        }
+        const bool managed = !link_.OfflineMode && mem.readManagedTextUpdate();
+        o = storeCameraText(mem, tc.local, t, e.record, old.oldLength, old.freeSpace, managed,
+                            static_cast<uint8_t>(old.scuV * 24 + old.scuH));
+    }
+    switch (o.result) {
+    case TextWrite::Written:
+        prompts_.message(this, text(lang::MsgTextCopied, "Der Text wurde auf Kamera %1 kopiert.").arg(target));
+        break;
+    case TextWrite::TooLong:
+        prompts_.message(this, text(lang::TextTooLong1, "Der Text ist um") + QLatin1Char(' ') + QString::number(o.excess) +
+                                   QLatin1Char(' ') + text(lang::TextTooLong2, "Bytes zu lang für den Textspeicher !"));
+        break;
+    case TextWrite::LongerInPlace:
+        prompts_.message(this, text(lang::TextLongerInPlace, "Der Text ist länger als sein Platz im Speicher ! Bitte kürzen."));
+        break;
+    case TextWrite::Failed:
+        reportFailure(mem, o.textWritten, o.shifted);
+        return;
+    }
+    // Texts behind the target may have moved: this camera's length and the free space are read
+    // again.
+    if (o.result == TextWrite::Written && tc.bank == bank_.bank) {
+        CameraTextMemory again = memory();
+        oldLength_ = again.ReadCameraText(bank_.local).length;
+        showFreeSpace(again.FreeTextSpace());
+        updateByteCount();
+    }
 }
 
 bool TText_dlg_f::eventFilter(QObject* watched, QEvent* event) {

@@ -34,6 +34,11 @@ public:
     void OffsetTextfeld_HChange(int value);
     void OffsetTextfeld_VChange(int value);
     void OffsetSCU_H_V_Change();
+    // "Copy text to camera...": writes the text as it stands to the camera in CopyTarget, through
+    // the same encoding and writing as OK.
+    void CopyBtnClick();
+    // The record's bytes used and available, shown while typing.
+    void updateByteCount();
 
     int camera() const { return camera_; }
     int oldLength() const { return oldLength_; }
@@ -63,6 +68,10 @@ public:
     QRadioButton* RadioButton1;
     QRadioButton* RadioButton2;
     QPushButton* Button2;
+    QLabel* BytesLabel;               // bytes used / available of the record
+    QPushButton* CopyBtn;
+    QSpinBox* CopyTarget;             // the camera a copy goes to
+    std::array<QLabel*, TextLines> LineNumber{};  // 1..12 beside the lines
 
 protected:
     void load() override;
@@ -75,6 +84,10 @@ private:
     void placeEdits();
     void markAlarmLines();
     QString title() const;
+    // Offers to set up a text memory that has never been written; true when it was set up.
+    bool offerInitialisation();
+    // The encoded text of the controls (not written).
+    EncodedText encodeControls(CameraText* text) const;
     // The message for a write that did not go through.
     void reportFailure(const CameraTextMemory& mem, bool textWritten, bool shifted);
 
@@ -86,6 +99,7 @@ private:
     bool managed_ = false;
     int scuH_ = 0;           // the SCU position as stored until the user changes it
     int scuV_ = 0;
+    uint8_t scuByte_ = 0;    // the stored byte, written back unchanged unless the fields change
     bool readFailed_ = false;
     OemCodePage oem_;
 };

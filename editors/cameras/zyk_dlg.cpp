@@ -59,6 +59,11 @@ TZyk_dlg_f::TZyk_dlg_f(ProgramState& state, MatrixLink& link, UserPrompts& promp
     connect(Button1, &QPushButton::clicked, this, &TZyk_dlg_f::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TZyk_dlg_f::Button2Click);
     auto* layout = new QVBoxLayout(this);
+    // What a tick means, in words: the boxes alone read as "selected".
+    auto* legend = makeLabel(QStringLiteral("LegendLabel"),
+                             text(lang::SequenceMaskLegend, "Angekreuzt: die Kamera ist vom Bildumlauf dieses Monitors ausgeschlossen."),
+                             this);
+    layout->addWidget(legend);
     layout->addWidget(tabs);
     auto* row = buttonRow();
     row->insertWidget(0, Button1);

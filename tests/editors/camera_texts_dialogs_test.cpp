@@ -9,6 +9,7 @@
 #include "tests/editors/editor_test_support.h"
 
 #include <QLineEdit>
+#include <QTemporaryDir>
 #include <map>
 
 using namespace kx;
@@ -280,6 +281,178 @@ TEST_F(CameraTextDialog, PinLockDisablesWritingAndCancelWritesNothing) {
         });
         EXPECT_EQ(simBank1(), before);
     }
+}
+
+
+TEST_F(CameraTextDialog, GridShowsFirstLinesMarksTextsAndFindsThemWithoutWriting) {
+    online({{1, textRecord(8, 14, 0, 4, "CAM 1")},
+            {3, textRecord(8, 14, 0x01, 4, QByteArray("Tor Nord Einfahrt") + '\0' + "Pforte")},
+            {150, textRecord(8, 14, 0, 4, "Lager")}});
+    sim.poke(1, mem::CameraCountAddr, 200);
+    const QByteArray before = simBank1();
+    size_t from = dev->wire.size();
+    QString face1, face2, face3, tip3, style2, style3, style150;
+    int page = -1;
+    actions["Text_sel_f"] = [&](QDialog& d) {
+        auto& g = dynamic_cast<TText_sel_f&>(d);
+        face1 = g.buttons[0]->text();
+        face2 = g.buttons[1]->text();
+        face3 = g.buttons[2]->text();
+        tip3 = g.buttons[2]->toolTip();
+        style2 = g.buttons[1]->styleSheet();
+        style3 = g.buttons[2]->styleSheet();
+        g.SearchEdit->setText("lager");
+        style150 = g.buttons[149]->styleSheet();
+        page = g.TabbedNotebook1->currentIndex();
+        g.OKBtn->click();
+    };
+    window->EditorButtonClick("BitBtn9");
+    EXPECT_EQ(face1, "1\nCAM 1");
+    EXPECT_EQ(face2, "2") << "the empty text: the number only";
+    EXPECT_EQ(face3, QString("3\nTor Nord E") + QChar(0x2026)) << "the first line that is not blank, cut to the button";
+    EXPECT_EQ(tip3, "Tor Nord Einfahrt\nPforte");
+    EXPECT_TRUE(style2.isEmpty());
+    EXPECT_FALSE(style3.isEmpty()) << "a camera with a text is marked";
+    EXPECT_NE(style150, style3) << "a match of the search is marked apart";
+    EXPECT_EQ(page, 1) << "the page of the first match: 101..200";
+    EXPECT_TRUE(writesOf(transfersOn(dev->wire, from)).empty()) << "the grid reads, never writes";
+    EXPECT_EQ(simBank1(), before);
+}
+
+TEST_F(CameraTextDialog, GridExportsAndImportsTheTextsAsCsv) {
+    QByteArray bank1 = imageWithTexts({{1, textRecord(8, 14, 0, 4, "CAM 1")}, {2, textRecord(3, 5, 0, 4, "ZWEI")}}, 3);
+    bank1[0x9D03 - mem::ImageBase] = static_cast<char>(2 * 24 + 4);  // camera 2's SCU position
+    offline(bank1);
+    QTemporaryDir out;
+    const QString csv = out.path() + "/texte.csv";
+    prompts.saveAnswers.push_back(csv);
+    actions["Text_sel_f"] = [&](QDialog& d) {
+        dynamic_cast<TText_sel_f&>(d).ExportBtn->click();
+        d.findChild<QPushButton*>("OKBtn")->click();
+    };
+    window->EditorButtonClick("BitBtn9");
+    QFile f(csv);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray exported = f.readAll();
+    f.close();
+    const QList<QByteArray> rows = exported.split('\n');
+    ASSERT_GE(rows.size(), 4);
+    EXPECT_TRUE(rows[0].startsWith("camera,h,v,alarm_display,alarm_line,scu_h,scu_v,line1"));
+    EXPECT_EQ(rows[2], "2,3,5,1,0,4,2,ZWEI,,,,,,,,,,,\r");
+    EXPECT_EQ(prompts.messages.size(), 1u);
+
+    // Edited and imported through the same rules as the dialog's OK.
+    QByteArray edited = exported;
+    edited.replace("2,3,5,1,0,4,2,ZWEI", "2,3,5,1,0,4,2,ZWEI NEU");
+    const QString in = out.path() + "/neu.csv";
+    {
+        QFile g(in);
+        ASSERT_TRUE(g.open(QIODevice::WriteOnly));
+        g.write(edited);
+    }
+    prompts.messages.clear();
+    prompts.openAnswers.push_back(in);
+    QString face2;
+    actions["Text_sel_f"] = [&](QDialog& d) {
+        auto& g = dynamic_cast<TText_sel_f&>(d);
+        g.ImportBtn->click();
+        face2 = g.buttons[1]->text();
+        d.findChild<QPushButton*>("OKBtn")->click();
+    };
+    window->EditorButtonClick("BitBtn9");
+    QFile img(files().path(1));
+    ASSERT_TRUE(img.open(QIODevice::ReadOnly));
+    const QByteArray now = img.readAll();
+    EXPECT_EQ(recordIn(now, 2), textRecord(3, 5, 0, 4, "ZWEI NEU"));
+    EXPECT_EQ(recordIn(now, 1), textRecord(8, 14, 0, 4, "CAM 1"));
+    EXPECT_EQ(face2, "2\nZWEI NEU") << "the grid shows what it imported";
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_TRUE(prompts.messages[0].contains("3")) << qPrintable(prompts.messages[0]);
+}
+
+
+TEST_F(CameraTextDialog, ANeverWrittenMemoryIsOfferedItsSetUp) {
+    // A cleared controller: no byte of the text area ends a text.
+    for (bool locked : {true, false}) {
+        SCOPED_TRACE(locked);
+        for (int a = TextAreaStart; a < TextAreaEnd; ++a)
+            sim.poke(1, static_cast<uint16_t>(a), 0);
+        for (int a = TextPointerTable; a < TextPointerTable + 510; ++a)
+            sim.poke(1, static_cast<uint16_t>(a), 0);
+        if (!link)
+            AppFixture::online();
+        ready();
+        state.PinLockEngaged = locked;
+        prompts.messages.clear();
+        prompts.questions.clear();
+        prompts.yesNoAnswers = {true};
+        const size_t from = dev->wire.size();
+        QString shown;
+        openCamera(4, [&](TText_dlg_f& d) {
+            shown = d.Edit[0]->text();
+            d.CancelBtn->click();
+        });
+        if (locked) {
+            EXPECT_TRUE(prompts.questions.empty()) << "no offer under the lock";
+            ASSERT_FALSE(prompts.messages.empty());
+            EXPECT_TRUE(prompts.messages[0].contains("1")) << qPrintable(prompts.messages[0]);
+            for (const Transfer& w : writesOf(transfersOn(dev->wire, from)))
+                EXPECT_NE(w.address, TextAreaStart) << "no set-up under the lock";
+        } else {
+            ASSERT_EQ(prompts.questions.size(), 1u);
+            EXPECT_TRUE(prompts.questions[0].startsWith(line(lang::MsgTextMemoryNeverWritten).arg(1).left(20)));
+            for (int n : {1, 4, 255}) {
+                const int p = sim.peek(1, static_cast<uint16_t>(TextPointerTable + 2 * (n - 1))) << 8 |
+                              sim.peek(1, static_cast<uint16_t>(TextPointerTable + 2 * (n - 1) + 1));
+                EXPECT_EQ(p, 0xDF8D + n - 1) << n;
+                EXPECT_EQ(sim.peek(1, static_cast<uint16_t>(p)), 0xFF) << n;
+            }
+            EXPECT_TRUE(shown.isEmpty());
+        }
+    }
+}
+
+TEST_F(CameraTextDialog, CountsBytesNamesTheLimitAndKeepsAStoredScuPosition) {
+    online(kTexts);
+    sim.poke(1, 0x9D03, 250);  // camera 2: V 10, H 10, a position the fields cannot show
+    QString counter, tooLong;
+    openCamera(2, [&](TText_dlg_f& d) {
+        counter = d.BytesLabel->text();
+        // 12 full lines cannot fit a record of 105 bytes, whatever memory is free.
+        for (int k = 0; k < TextLines; ++k)
+            d.Edit[static_cast<size_t>(k)]->setText(QString(24, QLatin1Char('X')));
+        d.OKBtn->click();
+        tooLong = prompts.messages.empty() ? QString() : prompts.messages.back();
+        d.Edit[0]->setText("EINGANG");
+        for (int k = 1; k < TextLines; ++k)
+            d.Edit[static_cast<size_t>(k)]->clear();
+        d.OKBtn->click();
+    });
+    // "EINGANG NORD" is 4 + 12 + 1 = 17 bytes; the place is its own 17, shrinking allowed.
+    EXPECT_EQ(counter, line(lang::TextBytesUsed).arg(17).arg(17));
+    EXPECT_TRUE(tooLong.contains(line(lang::MsgTextRecordLimit).arg(105))) << qPrintable(tooLong);
+    EXPECT_EQ(sim.peek(1, 0x9D03), 250) << "the stored SCU byte is written back as it was";
+}
+
+TEST_F(CameraTextDialog, CopiesItsTextToAnotherCamera) {
+    QByteArray bank1 = imageWithTexts(kTexts, 8);
+    bank1[0x9D09 - mem::ImageBase] = 77;  // camera 5's own SCU position
+    offline(bank1);
+    openCamera(1, [&](TText_dlg_f& d) {
+        d.Edit[0]->setText("Tor Nord");
+        d.CopyTarget->setValue(5);
+        d.CopyBtn->click();
+        d.CancelBtn->click();
+    });
+    QFile f(files().path(1));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray img = f.readAll();
+    EXPECT_EQ(recordIn(img, 5), textRecord(8, 14, 0, 4, "Tor Nord"));
+    EXPECT_EQ(recordIn(img, 1), textRecord(8, 14, 0, 4, "CAM 1")) << "Cancel: the camera's own text unchanged";
+    EXPECT_EQ(recordIn(img, 3), textRecord(8, 14, 0, 4, "DREI")) << "the texts around it moved, not changed";
+    EXPECT_EQ(static_cast<uint8_t>(img[0x9D09 - mem::ImageBase]), 77) << "the target keeps its SCU position";
+    ASSERT_FALSE(prompts.messages.empty());
+    EXPECT_EQ(prompts.messages.back(), line(lang::MsgTextCopied).arg(5));
 }
 
 }  // namespace

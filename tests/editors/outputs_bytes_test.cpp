@@ -246,7 +246,7 @@ TEST(CameraScuBits, ControlModeCycleAndTexts) {
     EXPECT_EQ(controlModeText(t, 2, 44), "Terminal 2 Monitor 44.");
     EXPECT_EQ(controlModeText(t, 3, 171), "Terminal 3 Vorwahl 44 vor");
     EXPECT_EQ(controlModeText(t, 1, 255), "Terminal 1 letzte");
-    EXPECT_EQ(priorityText(t, 4, 0xF0), "Keine");
+    EXPECT_EQ(priorityText(t, 4, 0xF0), "T.4: Keine") << "every priority row names its terminal";
     EXPECT_EQ(priorityText(t, 12, 0x37), "T.12: Prio 7.");
     EXPECT_EQ(holdText(t, 0), "Keine Haltezeit");
     EXPECT_EQ(holdText(t, 120), "Keine Haltezeit");
