@@ -578,6 +578,7 @@ bool configureNet(kx::NetLink& net, const Options& o, const QString& dir, QStrin
         allowed << address;
     }
     net.setAllowedClients(allowed);
+    net.setSessionTimeout(site.sessionTimeoutS);
     return true;
 }
 

@@ -67,8 +67,11 @@ TEST_F(ServerClientWindow, AServerWithAClientLocksItsCommandButtons) {
     link->LinkOk = true;
     link->StationNumber = 12;
     tick();
-    for (QPushButton* b : {window->EXIT_b, window->SAVE, window->LOAD, window->RESET_B, window->OPTIONS, window->BitBtn3})
+    for (QPushButton* b : {window->SAVE, window->LOAD, window->RESET_B, window->OPTIONS})
         EXPECT_FALSE(b->isEnabled()) << qPrintable(b->objectName());
+    // Ende and the network dialog stay usable: the operator can always let the client go.
+    for (QPushButton* b : {window->EXIT_b, window->BitBtn3})
+        EXPECT_TRUE(b->isEnabled()) << qPrintable(b->objectName());
     EXPECT_TRUE(net->Timer2->isActive());
     EXPECT_EQ(window->UHRZEIT->text(), "St.12");
     window->EditorButtonClick("BitBtn4");
