@@ -170,3 +170,21 @@ TEST_F(ServerClientWindow, AServerConnectsFromTheDialog) {
     EXPECT_EQ(dialog->Button2->text(), "Connect!");
     dialog->hide();
 }
+
+TEST_F(ServerClientWindow, ALostWriteOkEndsTheWaitAfterFiveSeconds) {
+    createAs("CLIENT", a.client);
+    link->LinkOk = true;  // connected to a server that is gone now
+    link->WriteMatrixBlock(0xB85E, "01", 1);
+    ASSERT_FALSE(net->ClientIdle);
+    clock.advance(kx::NetAnswerWaitMs - 100);
+    pump([] {}, [] { return false; });
+    EXPECT_FALSE(net->ClientIdle);  // still within the wait
+    clock.advance(100);
+    pump([] {}, [&] { return net->ClientIdle; });
+    EXPECT_TRUE(net->ClientIdle);
+    EXPECT_FALSE(link->LinkOk);
+    EXPECT_TRUE(linkUi.messages.contains("TCP/IP Timeout !"));
+    EXPECT_EQ(dialog->Label5->text(), "Server down!");
+    tick();
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
