@@ -634,6 +634,8 @@ int serve(const Options& o, const QString& dir, const kx::StartupSettings& setti
     });
     if (!net.activate(&error))
         return fail(ExitUsage, error);
+    // A stop ends the work through a backlog of requests after the one under way.
+    net.setStopCheck([] { return stopRequested != 0; });
     std::signal(SIGINT, requestStop);
     std::signal(SIGTERM, requestStop);
     std::printf("ready %s:%d\n", qPrintable(net.bindAddress().toString()), net.port());

@@ -3,6 +3,7 @@
 #include "tests/net/net_support.h"
 #include "tests/support/processes.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 
 using namespace kxtest;
@@ -165,4 +166,45 @@ TEST(ServerClientCli, ServeReportsAPortItCannotBind) {
     const CliRun r = kxctl({"--dir", dir.path(), "--bind", address, "--com", "1", "serve"});
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_TRUE(r.err.contains(QStringLiteral("UDP port %1 on %2 cannot be bound").arg(port).arg(address))) << qPrintable(r.err);
+}
+
+TEST_F(ServerClientProcesses, ServeStopsOnSigtermAlsoInABacklog) {
+    QString why;
+    ASSERT_TRUE(startServer(&why)) << qPrintable(why);
+    QUdpSocket c;
+    ASSERT_TRUE(c.bind(QHostAddress(clientAddress), port, QAbstractSocket::DontShareAddress));
+    auto until = [&](const std::function<bool(const QByteArray&)>& match, int ms) {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms) {
+            if (c.hasPendingDatagrams() || c.waitForReadyRead(50)) {
+                while (c.hasPendingDatagrams())
+                    if (match(c.receiveDatagram().data()))
+                        return true;
+            }
+        }
+        return false;
+    };
+    c.writeDatagram("Connect0312", QHostAddress(serverAddress), port);
+    ASSERT_TRUE(until([](const QByteArray& d) { return d == kx::netmsg::ConnectOk; }, 20000));
+    // A backlog of reads of 314 bytes each.
+    constexpr int Requests = 150;
+    for (int i = 0; i < Requests; ++i)
+        c.writeDatagram("?98000139", QHostAddress(serverAddress), port);
+    int answered = 0;
+    ASSERT_TRUE(until([&](const QByteArray& d) { return d.startsWith("*9800") && ++answered >= 3; }, 20000));
+    QElapsedTimer t;
+    t.start();
+    serve.terminate();
+    ASSERT_TRUE(serve.waitForFinished(10000));
+    const qint64 stopMs = t.elapsed();
+    EXPECT_EQ(serve.exitCode(), 0);
+    until([&](const QByteArray& d) {
+        answered += d.startsWith("*9800");
+        return false;
+    }, 200);
+    RecordProperty("stop_ms", static_cast<int>(stopMs));
+    // It stopped after the request under way, not after the whole backlog.
+    EXPECT_LT(answered, Requests);
+    EXPECT_LT(stopMs, 2000);
 }
