@@ -276,7 +276,8 @@ void NetLink::checkTimeouts() {
         link_.ui().setStatusText(QStringLiteral("Server !"));
         return;
     }
-    if (link_.ClientMode && !ClientIdle && now - lastWriteMs_ >= NetAnswerWaitMs) {
+    // (A read that waits meanwhile ends by its own time-out.)
+    if (link_.ClientMode && !ClientIdle && awaitAddress_ < 0 && now - lastWriteMs_ >= NetAnswerWaitMs) {
         // The server's "Write ok" did not come: what became of the writes is not known.
         writeTimedOut_ = true;
         serverDown();
