@@ -341,8 +341,11 @@ void TKX_MAIN::Timer1Timer() {
     }
     if (link_.ServerMode) {
         const bool busy = state_.Net && state_.Net->clientConnected();
-        for (QPushButton* b : {EXIT_b, SAVE, LOAD, RESET_B, OPTIONS, BitBtn3})
+        for (QPushButton* b : {SAVE, LOAD, RESET_B, OPTIONS})
             b->setEnabled(!busy);
+        // Ende and the network dialog stay usable: the operator can always let a client go.
+        EXIT_b->setEnabled(true);
+        BitBtn3->setEnabled(true);
         if (state_.Net) {
             if (!busy)
                 state_.Net->Timer2->stop();

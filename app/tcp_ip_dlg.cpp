@@ -44,6 +44,7 @@ bool startNetworkRole(ProgramState& state, MatrixLink& link, NetLink& net, QStri
         allowed << QHostAddress(a);
     }
     net.setAllowedClients(allowed);
+    net.setSessionTimeout(site.sessionTimeoutS);
     net.ServerAddress = state.ServerAddress;
     const bool video = state.VideoApi && link.ServerMode;
     if (video && !SiteSettings::createForVideoApi(state.InstallDir)) {
@@ -179,8 +180,11 @@ void TTCP_IP::FormShow() {
         SpinEdit1->setValue(link_.StationNumber);
     Button2->setEnabled(SpinEdit1->value() >= 1);
     if (link_.ServerMode && net_.clientConnected()) {
+        // The connect button disconnects the client: a session never outlives the operator's will.
         Label4->setText(QStringLiteral("Client:") + net_.ClientAddress + QStringLiteral(" online!"));
-        Button2->setEnabled(false);
+        SpinEdit1->setEnabled(false);
+        Panel1->setEnabled(false);
+        Button2->setEnabled(true);
     } else if (link_.LinkOk && (link_.ServerMode || link_.ClientMode)) {
         Label5->setText(QStringLiteral("St.%1 connected!").arg(link_.StationNumber));
         SpinEdit1->setEnabled(false);
@@ -190,7 +194,8 @@ void TTCP_IP::FormShow() {
         SpinEdit1->setEnabled(true);
         Panel1->setEnabled(true);
     }
-    Button2->setText(link_.LinkOk ? disconnectCaption(state_) : connectCaption(state_));
+    Button2->setText(link_.LinkOk || (link_.ServerMode && net_.clientConnected()) ? disconnectCaption(state_)
+                                                                                  : connectCaption(state_));
     // A connected client disconnects here.
     if (link_.ClientMode && link_.LinkOk)
         Button2->setEnabled(true);
@@ -278,7 +283,7 @@ void TTCP_IP::Button2Click() {
             net_.clientDisconnect();
         }
     } else if (link_.ServerMode) {
-        if (Button2->text() != disconnectCaption(state_) || !link_.LinkOk) {
+        if (!net_.clientConnected() && (Button2->text() != disconnectCaption(state_) || !link_.LinkOk)) {
             Button2->setText(disconnectCaption(state_));
             if (!net_.serverConnect())
                 Button2->setText(connectCaption(state_));

@@ -587,6 +587,7 @@ bool configureNet(kx::NetLink& net, const Options& o, const QString& dir, QStrin
         allowed << address;
     }
     net.setAllowedClients(allowed);
+    net.setSessionTimeout(site.sessionTimeoutS);
     return true;
 }
 
@@ -642,6 +643,8 @@ int serve(const Options& o, const QString& dir, const kx::StartupSettings& setti
     });
     if (!net.activate(&error))
         return fail(ExitUsage, error);
+    // A stop ends the work through a backlog of requests after the one under way.
+    net.setStopCheck([] { return stopRequested != 0; });
     std::signal(SIGINT, requestStop);
     std::signal(SIGTERM, requestStop);
     std::printf("ready %s:%d\n", qPrintable(net.bindAddress().toString()), net.port());
@@ -659,6 +662,9 @@ int serve(const Options& o, const QString& dir, const kx::StartupSettings& setti
         link.ClosePort();
     return ExitOk;
 }
+
+// A client upload waits for the server's acknowledgement after this many blocks.
+constexpr int ClientAckEvery = 128;
 
 // Waits for the server's "Write ok" (or "Write failed!") after client writes.
 bool clientWritesLanded(kx::NetLink& net, kx::MatrixLink& link) {
@@ -942,21 +948,33 @@ int main(int argc, char** argv) {
         link.TransferBusy = true;
         kx::TransferOutcome r;
         bool missingBank3 = false;
+        // Through a server copy a block counts as written once the server has acknowledged it
+        // ("Write ok" with no write of this client still on its way).
+        int acknowledged = 0;
         if (cmd.name == "download")
             r = kx::downloadDataFile(link, cmd.file, kx::downloadKindFor(link, false));
         else if (net)
             r = kx::uploadDataFile(link, cmd.file, [&](int block) {
                 // Writes through a server copy do not wait: a small read now and then keeps
-                // them from piling up in the server's socket (it answers after the writes).
-                if (block % 8 == 0)
+                // them from piling up in the server's socket (it answers after the writes),
+                // and now and then the client waits for the server's acknowledgement.
+                if (block % ClientAckEvery == 0) {
+                    if (clientWritesLanded(*net, link))
+                        acknowledged = block;
+                } else if (block % 8 == 0) {
                     link.ReadMatrixBlock(kx::mem::ImageBase, "0000", 1);
+                }
             }, &missingBank3);
         else
             r = kx::uploadDataFile(link, cmd.file, {}, &missingBank3);
         link.TransferBusy = false;
         if (r.ok && net && !clientWritesLanded(*net, link))
-            return ui.fail(ExitLink, QStringLiteral("upload through the server failed: %1")
-                                         .arg(net->ClientIdle ? QStringLiteral("a write did not land") : QStringLiteral("no Write ok")));
+            return ui.fail(ExitLink, QStringLiteral("upload through the server failed: %1, after %2 acknowledged blocks")
+                                         .arg(net->writeTimedOut() || !net->ClientIdle ? QStringLiteral("no Write ok")
+                                                                                       : QStringLiteral("a write did not land"))
+                                         .arg(acknowledged));
+        if (net && !r.ok)
+            r.blocksDone = acknowledged;
         if (!r.ok) {
             if (r.failedAddress < 0)
                 return ui.fail(ExitUsage, r.message);
@@ -1029,7 +1047,8 @@ int main(int argc, char** argv) {
         return ui.fail(ExitUsage, QStringLiteral("writing the offline image failed"));
     if (net && !clientWritesLanded(*net, link))
         return ui.fail(ExitLink, QStringLiteral("write through the server failed: %1")
-                                     .arg(net->ClientIdle ? QStringLiteral("the write did not land") : QStringLiteral("no Write ok")));
+                                     .arg(net->writeTimedOut() || !net->ClientIdle ? QStringLiteral("no Write ok")
+                                                                                   : QStringLiteral("the write did not land")));
     if (!link.LinkOk)
         return ui.fail(ExitLink, QStringLiteral("write failed"));
     return ui.done();

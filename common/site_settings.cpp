@@ -17,6 +17,9 @@ SiteSettings SiteSettings::load(const QString& installDir) {
     if (ok && port >= 1 && port <= 65535)
         s.networkPort = port;
     s.networkBindAddress = ini.value(QStringLiteral("network/bind_address")).toString().trimmed();
+    const int session = ini.value(QStringLiteral("network/session_timeout"), s.sessionTimeoutS).toInt(&ok);
+    if (ok && session >= 0)
+        s.sessionTimeoutS = session;
     // "a, b" and "a b" lists alike.
     const QVariant allowed = ini.value(QStringLiteral("network/allowed_clients"));
     const QString joined = allowed.typeId() == QMetaType::QStringList ? allowed.toStringList().join(QLatin1Char(','))

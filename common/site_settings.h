@@ -20,6 +20,8 @@ struct SiteSettings {
     int networkPort = 101;
     QString networkBindAddress;
     QStringList allowedClients;
+    // Seconds of silence after which a server releases its client's session; 0: never.
+    int sessionTimeoutS = 60;
     // The video interface library's login; never shown or logged.
     QByteArray videoApiUser;
     QByteArray videoApiPassword;

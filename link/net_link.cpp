@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QHostInfo>
 #include <QNetworkDatagram>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QUdpSocket>
 #include <algorithm>
@@ -55,7 +56,41 @@ bool parseConnect(const QByteArray& d, int* port, int* station) {
     return *port >= 1 && *port <= MaxPorts && *station >= 1 && *station <= 98;
 }
 
+namespace {
+
+// The offline images of the installation (bank 1, then banks 2..4).
+bool isOfflineImageName(const QString& name) {
+    static const QStringList images{QStringLiteral("tmp_file.dat"), QStringLiteral("tmp_file.da2"),
+                                    QStringLiteral("tmp_file.da3"), QStringLiteral("tmp_file.da4")};
+    return images.contains(name, Qt::CaseInsensitive);
+}
+
+// One file a save would write: a plain file (or none yet) that is not a link, with a data-file
+// name, neither an offline image nor a program. Empty when it may be written.
+QString refusedTarget(const QFileInfo& target, const QString& suffix) {
+    const QString name = target.fileName();
+    if (!name.endsWith(suffix, Qt::CaseInsensitive) || name.size() <= suffix.size())
+        return QStringLiteral("%1: not a data file name").arg(name);
+    if (isOfflineImageName(name))
+        return QStringLiteral("%1 is an offline image of the installation").arg(name);
+    if (target.isSymLink())
+        return QStringLiteral("%1 is a link").arg(name);
+    if (target.exists() && !target.isFile())
+        return QStringLiteral("%1 is not a plain file").arg(name);
+    if (target.exists() && target.isExecutable())
+        return QStringLiteral("%1 is a program").arg(name);
+    return {};
+}
+
+}  // namespace
+
 QString resolveSavePath(const QString& installDir, const QString& requested, QString* why) {
+    // A NUL would end the name where the system reads it ("x.so\0.dat" is "x.so"); no other
+    // control character belongs in a file name either.
+    if (std::any_of(requested.begin(), requested.end(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; })) {
+        *why = QStringLiteral("a control character in the path");
+        return {};
+    }
     QString rel = requested;
     rel.replace(QLatin1Char('\\'), QLatin1Char('/'));
     if (rel.isEmpty()) {
@@ -91,12 +126,20 @@ QString resolveSavePath(const QString& installDir, const QString& requested, QSt
         *why = QStringLiteral("outside the installation directory");
         return {};
     }
-    const QFileInfo target(full);
-    if (target.isSymLink() || (target.exists() && !target.isFile())) {
-        *why = QStringLiteral("not a plain file");
+    const QString path = dir + QLatin1Char('/') + QFileInfo(full).fileName();
+    // The main file and every companion a download may write (.da2 .. .da4) pass the same rules:
+    // a file writer follows a link, so a companion linked elsewhere would be written there.
+    QString refused = refusedTarget(QFileInfo(path), QStringLiteral(".dat"));
+    for (int bank = 2; bank <= 4 && refused.isEmpty(); ++bank) {
+        QString companion = path;
+        companion[companion.size() - 1] = QLatin1Char(static_cast<char>('0' + bank));
+        refused = refusedTarget(QFileInfo(companion), QStringLiteral(".da") + QString::number(bank));
+    }
+    if (!refused.isEmpty()) {
+        *why = refused;
         return {};
     }
-    return dir + QLatin1Char('/') + target.fileName();
+    return path;
 }
 
 NetLink::NetLink(MatrixLink& link, LinkClock& clock, QObject* parent)
@@ -109,6 +152,9 @@ NetLink::NetLink(MatrixLink& link, LinkClock& clock, QObject* parent)
     Timer2->setObjectName(QStringLiteral("Timer2"));
     Timer2->setInterval(Timer2IntervalMs);
     connect(Timer2, &QTimer::timeout, this, &NetLink::Timer2Timer);
+    supervise_ = new QTimer(this);
+    supervise_->setInterval(250);
+    connect(supervise_, &QTimer::timeout, this, &NetLink::checkTimeouts);
 }
 
 NetLink::~NetLink() = default;
@@ -131,6 +177,7 @@ bool NetLink::activate(QString* error) {
         return false;
     }
     active_ = true;
+    supervise_->start();
     return true;
 }
 
@@ -173,28 +220,37 @@ bool NetLink::Netz_tx(const QByteArray& message, const QString& address) {
     return socket_->writeDatagram(message, to, port_) == message.size();
 }
 
-void NetLink::receivePending() {
-    if (!active_)
-        return;
+void NetLink::drainSocket() {
     while (socket_->hasPendingDatagrams()) {
         const QNetworkDatagram d = socket_->receiveDatagram(NetMaxDatagram + 1);
         if (!d.isValid())
             return;
-        handleDatagram(d.data(), d.senderAddress());
+        handleDatagram(d.data(), d.senderAddress(), static_cast<quint16>(d.senderPort()));
     }
+}
+
+void NetLink::receivePending() {
+    if (!active_)
+        return;
+    drainSocket();
     // The server performs one request at a time; what arrives meanwhile waits its turn.
     if (!link_.ServerMode || processing_)
         return;
     processing_ = true;
     while (!queue_.empty()) {
-        const auto [data, from] = queue_.front();
+        if (stopCheck_ && stopCheck_())
+            break;
+        const Request r = queue_.front();
         queue_.erase(queue_.begin());
-        serverDatagram(data, from);
+        serverDatagram(r.data, r.from, r.fromPort);
+        // A request's serial work lets the window run, and the socket does not signal a
+        // datagram that arrived meanwhile again: look for it now.
+        drainSocket();
     }
     processing_ = false;
 }
 
-void NetLink::handleDatagram(const QByteArray& data, const QHostAddress& from) {
+void NetLink::handleDatagram(const QByteArray& data, const QHostAddress& from, quint16 fromPort) {
     if (data.isEmpty())
         return;
     if (data.size() > NetMaxDatagram) {
@@ -203,35 +259,70 @@ void NetLink::handleDatagram(const QByteArray& data, const QHostAddress& from) {
     }
     list(QStringLiteral("%1 / ").arg(data.size()) + visible(data));
     if (link_.ServerMode)
-        queue_.emplace_back(data, from);
+        queue_.push_back({data, from, fromPort});
     else if (link_.ClientMode)
-        clientDatagram(data, from);
+        clientDatagram(data, from, fromPort);
+}
+
+void NetLink::checkTimeouts() {
+    if (!active_)
+        return;
+    const int64_t now = clock_.nowMs();
+    if (link_.ServerMode && clientConnected() && !processing_ && queue_.empty() && sessionTimeoutS_ > 0 &&
+        now - lastHeardMs_ >= int64_t{sessionTimeoutS_} * 1000) {
+        // A client that was killed or lost its network would keep the server taken for good.
+        list(QStringLiteral("released: the client %1 has been silent for %2 s").arg(ClientAddress).arg(sessionTimeoutS_));
+        serverDisconnect();
+        link_.ui().setStatusText(QStringLiteral("Server !"));
+        return;
+    }
+    // (A read that waits meanwhile ends by its own time-out.)
+    if (link_.ClientMode && !ClientIdle && awaitAddress_ < 0 && now - lastWriteMs_ >= NetAnswerWaitMs) {
+        // The server's "Write ok" did not come: what became of the writes is not known.
+        writeTimedOut_ = true;
+        serverDown();
+    }
 }
 
 // --- server ---------------------------------------------------------------------------------
 
-void NetLink::refuseSender(const QHostAddress& from) {
-    const QString to = from.toString();
-    if (clientConnected())
-        Netz_tx(netmsg::ServerInUseClient + ClientAddress.toLatin1(), to);
-    else
-        Netz_tx(netmsg::ServerLocalUse, to);
+void NetLink::sendTo(const QByteArray& message, const QHostAddress& to, quint16 toPort) {
+    if (active_)
+        socket_->writeDatagram(message, to, toPort);
 }
 
-void NetLink::serverDatagram(const QByteArray& data, const QHostAddress& from) {
+// The answer goes back to the port it came from: a stranger on the client's machine is not
+// answered at the client's port.
+void NetLink::refuseSender(const QHostAddress& from, quint16 fromPort) {
+    if (clientConnected())
+        sendTo(netmsg::ServerInUseClient + ClientAddress.toLatin1(), from, fromPort);
+    else
+        sendTo(netmsg::ServerLocalUse, from, fromPort);
+}
+
+void NetLink::serverDatagram(const QByteArray& data, const QHostAddress& from, quint16 fromPort) {
     if (!allowed_.isEmpty() &&
         std::none_of(allowed_.begin(), allowed_.end(),
                      [&](const QHostAddress& a) { return a.isEqual(from, QHostAddress::TolerantConversion); })) {
         list(QStringLiteral("ignored: %1 is not an allowed client").arg(from.toString()));
         return;
     }
-    const bool fromClient =
-        clientConnected() && QHostAddress(ClientAddress).isEqual(from, QHostAddress::TolerantConversion);
+    // Only the connected client's address and port speak for the client.
+    // (A client set without a connect speaks from the port every copy uses.)
+    const bool fromClient = clientConnected() && fromPort == (clientPort_ ? clientPort_ : port_) &&
+                            QHostAddress(ClientAddress).isEqual(from, QHostAddress::TolerantConversion);
+    if (fromClient)
+        lastHeardMs_ = clock_.nowMs();
+    // The session's silence is counted from the server's last answer, not from the request.
+    const auto heard = qScopeGuard([&] {
+        if (fromClient && clientConnected())
+            lastHeardMs_ = clock_.nowMs();
+    });
     const char first = data[0];
     if (first == '?' || first == '!' || data.startsWith("SAVE:")) {
         if (!fromClient) {
-            list(QStringLiteral("refused: %1 is not the connected client").arg(from.toString()));
-            refuseSender(from);
+            list(QStringLiteral("refused: %1:%2 is not the connected client").arg(from.toString()).arg(fromPort));
+            refuseSender(from, fromPort);
             return;
         }
         if (data.startsWith("SAVE:")) {
@@ -279,20 +370,23 @@ void NetLink::serverDatagram(const QByteArray& data, const QHostAddress& from) {
     }
     if (data.startsWith("Disconnect")) {
         if (clientConnected() && !fromClient) {
-            refuseSender(from);
+            refuseSender(from, fromPort);
             return;
         }
         link_.ui().setStatusText(QStringLiteral("Server !"));
         emit connectionChanged(false);
-        if (fromClient && link_.LinkOk)
+        // The connected client is always let go, also when its matrix has failed meanwhile.
+        if (fromClient)
             serverDisconnect();
         else
-            refuseSender(from);
+            refuseSender(from, fromPort);
         return;
     }
     if (data.startsWith("Connect")) {
-        if (link_.LinkOk) {
-            Netz_tx(netmsg::ServerInUse, from.toString());
+        // Taken: by another client, or locally. The connected client itself may connect anew
+        // (after a time-out it cannot tell whether the server still holds its session).
+        if ((clientConnected() && !fromClient) || (link_.LinkOk && !fromClient)) {
+            sendTo(netmsg::ServerInUse, from, fromPort);
             return;
         }
         int port = 0;
@@ -301,8 +395,15 @@ void NetLink::serverDatagram(const QByteArray& data, const QHostAddress& from) {
             list(QStringLiteral("ignored: not a connect of line 1..20 and station 1..98"));
             return;
         }
+        if (fromClient) {
+            Timer2->stop();
+            link_.ClosePort();
+            link_.LinkOk = false;
+        }
         setIdle(true);
         ClientAddress = from.toString();
+        clientPort_ = fromPort;
+        lastHeardMs_ = clock_.nowMs();
         link_.CurrentPort = port;
         link_.StationNumber = station;
         serverConnect();
@@ -365,6 +466,7 @@ bool NetLink::serverConnect() {
     if (clientConnected()) {
         Netz_tx(netmsg::DisconnectOk, ClientAddress);
         ClientAddress.clear();
+        clientPort_ = 0;
     }
     Timer2->stop();
     emit connectionChanged(false);
@@ -375,6 +477,7 @@ void NetLink::serverDisconnect() {
     if (clientConnected())
         Netz_tx(netmsg::DisconnectOk, ClientAddress);
     ClientAddress.clear();
+    clientPort_ = 0;
     Timer2->stop();
     link_.ClosePort();
     videoDown();
@@ -395,6 +498,10 @@ void NetLink::videoDown() {
 }
 
 void NetLink::Timer2Timer() {
+    // The ticks count from the end of the last write's serial work: none while a request (or
+    // one still waiting in the socket) is being worked on.
+    if (processing_ || !queue_.empty() || (active_ && socket_->hasPendingDatagrams()))
+        return;
     if (WriteAckCounter == 2 && clientConnected()) {
         Netz_tx(writeFailed_ ? netmsg::WriteFailed : netmsg::WriteOk, ClientAddress);
         writeFailed_ = false;
@@ -406,7 +513,7 @@ void NetLink::sendCloseDisconnect() {
     const QByteArray message = "Disconnect" + QByteArray::number(link_.StationNumber);
     if (link_.ClientMode && link_.LinkOk)
         Netz_tx(message, ServerAddress);
-    else if (link_.ServerMode && link_.LinkOk && clientConnected())
+    else if (link_.ServerMode && clientConnected())
         Netz_tx(message, ClientAddress);
 }
 
@@ -432,10 +539,10 @@ void NetLink::readBaseParametersSoon() {
     });
 }
 
-void NetLink::clientDatagram(const QByteArray& data, const QHostAddress& from) {
+void NetLink::clientDatagram(const QByteArray& data, const QHostAddress& from, quint16 fromPort) {
     QHostAddress server;
-    if (!resolve(ServerAddress, &server) || !server.isEqual(from, QHostAddress::TolerantConversion)) {
-        list(QStringLiteral("ignored: from %1, not the server").arg(from.toString()));
+    if (!resolve(ServerAddress, &server) || fromPort != port_ || !server.isEqual(from, QHostAddress::TolerantConversion)) {
+        list(QStringLiteral("ignored: from %1:%2, not the server").arg(from.toString()).arg(fromPort));
         return;
     }
     const QString station = QString::number(link_.StationNumber);
@@ -448,8 +555,12 @@ void NetLink::clientDatagram(const QByteArray& data, const QHostAddress& from) {
         for (int i = 0; i < n; ++i)
             mirror_[static_cast<size_t>(a + i)] = static_cast<uint8_t>(data[5 + i]);
         ReplyText = address;
-        if (a == awaitAddress_ && n >= awaitBytes_)
+        // The read takes the bytes of the first answer of exactly its address and length, from
+        // this datagram: a later one (a stray, a repeat) cannot change them.
+        if (!answered_ && a == awaitAddress_ && n == awaitBytes_ && data.size() == 5 + awaitBytes_) {
+            answer_ = data.mid(5);
             answered_ = true;
+        }
     } else if (data.startsWith("Connect")) {
         emit dialogStatus(QStringLiteral("Es.") + station + QStringLiteral(" connected!"));
         link_.ui().setStatusText(QStringLiteral(" Es.") + station + QStringLiteral(" ok!"));
@@ -494,6 +605,7 @@ bool NetLink::waitFor(const std::function<bool()>& done, int ms) {
     for (;;) {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         receivePending();
+        checkTimeouts();
         if (done())
             return true;
         const int64_t left = ms - (clock_.nowMs() - start);
@@ -503,9 +615,14 @@ bool NetLink::waitFor(const std::function<bool()>& done, int ms) {
     }
 }
 
-bool NetLink::readPiece(int address, int bytes) {
+bool NetLink::readPiece(int address, int bytes, QByteArray* out) {
     const QByteArray hexAddress = WordToHex(address);
+    // Answers that came before the request (late ones of an earlier read) are taken now, while
+    // no read waits, so none of them can end this one's wait.
+    awaitAddress_ = -1;
+    receivePending();
     ReplyText.clear();
+    answer_.clear();
     awaitAddress_ = address;
     awaitBytes_ = bytes;
     answered_ = false;
@@ -532,30 +649,44 @@ bool NetLink::readPiece(int address, int bytes) {
     awaitAddress_ = -1;
     emit readReported(QString::fromLatin1(ReplyText) + QStringLiteral("***") + QString::number(std::max(left, 0)) +
                       QStringLiteral(" ms"));
-    return left >= 0;
+    if (left < 0)
+        return false;
+    *out += answer_;
+    return true;
+}
+
+void NetLink::serverDown() {
+    // The server learns that this client gives up, so that it does not stay taken.
+    if (link_.LinkOk)
+        Netz_tx("Disconnect" + QByteArray::number(link_.StationNumber), ServerAddress);
+    link_.ui().showMessage(QStringLiteral("TCP/IP Timeout !"));
+    link_.LinkOk = false;
+    link_.LinkCheckDue = true;
+    ServerAddress.clear();
+    resolvedFor_.clear();
+    baseReadPending_ = false;
+    link_.ui().setStatusText(QStringLiteral("Server down!"));
+    emit dialogStatus(QStringLiteral("Server down!"));
+    emit connectionChanged(false);
+    setIdle(true);
 }
 
 void NetLink::read(MatrixLink& link, int address, const QByteArray& count) {
     const int bytes = HexToWord(count) + 1;
-    if (address + bytes > NetMirrorSize) {
+    if (address + bytes > NetMirrorSize || bytes > ReceiveBufferSize) {
         link.RequestRefused = true;
         return;
     }
     // An answer carries at most NetMaxReadBytes: a longer block is asked for in pieces.
+    QByteArray got;
     for (int done = 0; done < bytes; done += NetMaxReadBytes) {
-        if (!readPiece(address + done, std::min(NetMaxReadBytes, bytes - done))) {
-            link.ui().showMessage(QStringLiteral("TCP/IP Timeout !"));
-            link.LinkOk = false;
-            link.LinkCheckDue = true;
-            ServerAddress.clear();
-            resolvedFor_.clear();
-            link.ui().setStatusText(QStringLiteral("Server down!"));
-            setIdle(true);
+        if (!readPiece(address + done, std::min(NetMaxReadBytes, bytes - done), &got)) {
+            serverDown();
             return;
         }
     }
     link.LinkOk = true;
-    std::copy(mirror_.begin() + address, mirror_.begin() + address + bytes, link.ReceiveBuffer.begin());
+    std::copy(got.begin(), got.begin() + bytes, link.ReceiveBuffer.begin());
 }
 
 void NetLink::write(MatrixLink& link, int address, const QByteArray& hexPairs) {
@@ -568,6 +699,9 @@ void NetLink::write(MatrixLink& link, int address, const QByteArray& hexPairs) {
             return;
         }
     }
+    // The wait for "Write ok" runs from the last write on, as long as a read's.
+    lastWriteMs_ = clock_.nowMs();
+    writeTimedOut_ = false;
     setIdle(false);
 }
 

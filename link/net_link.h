@@ -39,6 +39,8 @@ inline constexpr int NetMaxReadBytes = NetMaxDatagram - 5;
 // A write is "!" + four address characters + hex pairs.
 inline constexpr int NetMaxWriteBytes = (NetMaxDatagram - 5) / 2;
 inline constexpr int Timer2IntervalMs = 300;
+// [network] session_timeout: a server releases a client silent for this many seconds.
+inline constexpr int NetSessionTimeoutS = 60;
 
 // The messages both copies speak.
 namespace netmsg {
@@ -88,8 +90,17 @@ public:
 
     // Sends the message as one datagram to address at the port. Only while active.
     bool Netz_tx(const QByteArray& message, const QString& address);
-    // Reads the datagrams that wait (the socket's readyRead does the same).
+    // Reads the datagrams that wait (the socket's readyRead does the same); a server then works
+    // through its requests one by one, reading the socket again after each.
     void receivePending();
+    // The time-outs that free what they hold: a server's session whose client has been silent
+    // for the session time-out, a client's wait for "Write ok" (NetAnswerWaitMs after the last
+    // write). Runs on a timer while active, and in every wait of the client.
+    void checkTimeouts();
+    // Seconds of silence after which a server releases its client's session; 0: never.
+    void setSessionTimeout(int seconds) { sessionTimeoutS_ = seconds; }
+    // Asked between two requests: true ends the server's work through its backlog.
+    void setStopCheck(std::function<bool()> check) { stopCheck_ = std::move(check); }
 
     // --- client transport ------------------------------------------------------------------
     void read(MatrixLink& link, int address, const QByteArray& count) override;
@@ -126,6 +137,8 @@ public:
     QUdpSocket* socket() const { return socket_; }
     // Client: the base parameters that follow a connect are still to be read.
     bool baseReadPending() const { return baseReadPending_; }
+    // Client: the last wait for "Write ok" ended without one.
+    bool writeTimedOut() const { return writeTimedOut_; }
     // Client: the outcome of the last "SAVE:" request.
     enum class SaveState { None, Running, Ok, Failed };
     SaveState saveState() const { return saveState_; }
@@ -144,17 +157,20 @@ signals:
     void busyChanged(bool busy);
 
 private:
-    void handleDatagram(const QByteArray& data, const QHostAddress& from);
-    void serverDatagram(const QByteArray& data, const QHostAddress& from);
-    void clientDatagram(const QByteArray& data, const QHostAddress& from);
+    void drainSocket();
+    void handleDatagram(const QByteArray& data, const QHostAddress& from, quint16 fromPort);
+    void serverDatagram(const QByteArray& data, const QHostAddress& from, quint16 fromPort);
+    void clientDatagram(const QByteArray& data, const QHostAddress& from, quint16 fromPort);
     void serverSave(const QByteArray& requested);
-    void refuseSender(const QHostAddress& from);
+    void sendTo(const QByteArray& message, const QHostAddress& to, quint16 toPort);
+    void refuseSender(const QHostAddress& from, quint16 fromPort);
+    void serverDown();
     bool resolve(const QString& host, QHostAddress* address);
     void setIdle(bool idle);
     void readBaseParametersSoon();
     void videoDown();
     void list(const QString& line);
-    bool readPiece(int address, int bytes);
+    bool readPiece(int address, int bytes, QByteArray* out);
 
     MatrixLink& link_;
     LinkClock& clock_;
@@ -170,7 +186,19 @@ private:
     std::vector<uint8_t> mirror_;
     bool writeFailed_ = false;      // server: a write since the last acknowledgement failed
     bool processing_ = false;       // server: a request is being performed
-    std::vector<std::pair<QByteArray, QHostAddress>> queue_;
+    struct Request {
+        QByteArray data;
+        QHostAddress from;
+        quint16 fromPort;
+    };
+    std::vector<Request> queue_;
+    std::function<bool()> stopCheck_;
+    QTimer* supervise_;
+    quint16 clientPort_ = 0;        // server: the connected client's port
+    int64_t lastHeardMs_ = 0;       // server: the client's last request (or its answer)
+    int sessionTimeoutS_ = NetSessionTimeoutS;
+    int64_t lastWriteMs_ = 0;       // client: the last write sent
+    bool writeTimedOut_ = false;
     bool baseReadPending_ = false;
     SaveState saveState_ = SaveState::None;
     QString resolvedFor_;
@@ -179,6 +207,7 @@ private:
     int awaitAddress_ = -1;
     int awaitBytes_ = 0;
     bool answered_ = false;
+    QByteArray answer_;             // the bytes of the answer that matched
 };
 
 }  // namespace kx

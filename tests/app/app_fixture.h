@@ -99,9 +99,11 @@ protected:
                 auto d = peer ? std::make_unique<SimSerialDevice>(*peer, clock, sim)
                               : std::make_unique<SimSerialDevice>(sim, clock);
                 dev = d.get();
+                if (wrapDevice)
+                    return wrapDevice(std::move(d));
                 return d;
             },
-            linkUi);
+            linkUiOverride ? *linkUiOverride : linkUi);
         window = std::make_unique<kx::TKX_MAIN>(state, *link, prompts);
         return window->FormCreate(dir.path());
     }
@@ -131,6 +133,9 @@ protected:
     int devicesMade = 0;
     bool failOpen = false;  // ports cannot be opened
     kxsim::SerialPeer* peer = nullptr;  // what answers on the line instead of the matrix (a modem)
+    kx::LinkUi* linkUiOverride = nullptr;  // the link's UI instead of linkUi (the GUI's own)
+    // Puts something between the link and the simulated line (pacing, a hook on what is sent).
+    std::function<std::unique_ptr<kx::SerialDevice>(std::unique_ptr<SimSerialDevice>)> wrapDevice;
 };
 
 }  // namespace kxtest

@@ -67,8 +67,11 @@ TEST_F(ServerClientWindow, AServerWithAClientLocksItsCommandButtons) {
     link->LinkOk = true;
     link->StationNumber = 12;
     tick();
-    for (QPushButton* b : {window->EXIT_b, window->SAVE, window->LOAD, window->RESET_B, window->OPTIONS, window->BitBtn3})
+    for (QPushButton* b : {window->SAVE, window->LOAD, window->RESET_B, window->OPTIONS})
         EXPECT_FALSE(b->isEnabled()) << qPrintable(b->objectName());
+    // Ende and the network dialog stay usable: the operator can always let the client go.
+    for (QPushButton* b : {window->EXIT_b, window->BitBtn3})
+        EXPECT_TRUE(b->isEnabled()) << qPrintable(b->objectName());
     EXPECT_TRUE(net->Timer2->isActive());
     EXPECT_EQ(window->UHRZEIT->text(), "St.12");
     window->EditorButtonClick("BitBtn4");
@@ -166,4 +169,22 @@ TEST_F(ServerClientWindow, AServerConnectsFromTheDialog) {
     EXPECT_FALSE(link->portIsOpen(2));
     EXPECT_EQ(dialog->Button2->text(), "Connect!");
     dialog->hide();
+}
+
+TEST_F(ServerClientWindow, ALostWriteOkEndsTheWaitAfterFiveSeconds) {
+    createAs("CLIENT", a.client);
+    link->LinkOk = true;  // connected to a server that is gone now
+    link->WriteMatrixBlock(0xB85E, "01", 1);
+    ASSERT_FALSE(net->ClientIdle);
+    clock.advance(kx::NetAnswerWaitMs - 100);
+    pump([] {}, [] { return false; });
+    EXPECT_FALSE(net->ClientIdle);  // still within the wait
+    clock.advance(100);
+    pump([] {}, [&] { return net->ClientIdle; });
+    EXPECT_TRUE(net->ClientIdle);
+    EXPECT_FALSE(link->LinkOk);
+    EXPECT_TRUE(linkUi.messages.contains("TCP/IP Timeout !"));
+    EXPECT_EQ(dialog->Label5->text(), "Server down!");
+    tick();
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }

@@ -3,6 +3,8 @@
 #include "tests/net/net_support.h"
 #include "tests/support/processes.h"
 
+#include <QElapsedTimer>
+#include <QNetworkDatagram>
 #include <QFile>
 
 using namespace kxtest;
@@ -165,4 +167,86 @@ TEST(ServerClientCli, ServeReportsAPortItCannotBind) {
     const CliRun r = kxctl({"--dir", dir.path(), "--bind", address, "--com", "1", "serve"});
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_TRUE(r.err.contains(QStringLiteral("UDP port %1 on %2 cannot be bound").arg(port).arg(address))) << qPrintable(r.err);
+}
+
+TEST_F(ServerClientProcesses, ServeStopsOnSigtermAlsoInABacklog) {
+    QString why;
+    ASSERT_TRUE(startServer(&why)) << qPrintable(why);
+    QUdpSocket c;
+    ASSERT_TRUE(c.bind(QHostAddress(clientAddress), port, QAbstractSocket::DontShareAddress));
+    auto until = [&](const std::function<bool(const QByteArray&)>& match, int ms) {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms) {
+            if (c.hasPendingDatagrams() || c.waitForReadyRead(50)) {
+                while (c.hasPendingDatagrams())
+                    if (match(c.receiveDatagram().data()))
+                        return true;
+            }
+        }
+        return false;
+    };
+    c.writeDatagram("Connect0312", QHostAddress(serverAddress), port);
+    ASSERT_TRUE(until([](const QByteArray& d) { return d == kx::netmsg::ConnectOk; }, 20000));
+    // A backlog of reads of 314 bytes each.
+    constexpr int Requests = 150;
+    for (int i = 0; i < Requests; ++i)
+        c.writeDatagram("?98000139", QHostAddress(serverAddress), port);
+    int answered = 0;
+    ASSERT_TRUE(until([&](const QByteArray& d) { return d.startsWith("*9800") && ++answered >= 3; }, 20000));
+    QElapsedTimer t;
+    t.start();
+    serve.terminate();
+    ASSERT_TRUE(serve.waitForFinished(10000));
+    const qint64 stopMs = t.elapsed();
+    EXPECT_EQ(serve.exitCode(), 0);
+    until([&](const QByteArray& d) {
+        answered += d.startsWith("*9800");
+        return false;
+    }, 200);
+    RecordProperty("stop_ms", static_cast<int>(stopMs));
+    // It stopped after the request under way, not after the whole backlog.
+    EXPECT_LT(answered, Requests);
+    EXPECT_LT(stopMs, 2000);
+}
+
+// A server that takes the client's writes and answers its reads for a while but never
+// acknowledges a write, then goes away: the client's upload reports no block as written.
+TEST(ServerClientCli, AnUploadCountsOnlyBlocksTheServerAcknowledged) {
+    QTemporaryDir dir;
+    const int pid = static_cast<int>(::getpid());
+    const QString base = QStringLiteral("127.204.%1.").arg(1 + pid % 250);
+    const QString serverAddress = base + "1", clientAddress = base + "2";
+    const quint16 port = static_cast<quint16>(20000 + pid % 30000);
+    ASSERT_TRUE(writeFile(dir.path() + "/kx_site.ini", "[network]\nport=" + QByteArray::number(port) + "\n"));
+    ASSERT_TRUE(writeFile(dir.path() + "/set.dat", QByteArray(0x6800, '\x01')));
+    QUdpSocket fake;
+    ASSERT_TRUE(fake.bind(QHostAddress(serverAddress), port, QAbstractSocket::DontShareAddress));
+
+    QProcess client;
+    client.start(QStringLiteral(KXCTL_PATH), {"--dir", dir.path(), "--bind", clientAddress, "--client", serverAddress,
+                                              "--line", "3", "--station", "12", "upload", dir.path() + "/set.dat"});
+    ASSERT_TRUE(client.waitForStarted(5000));
+    int reads = 0, writes = 0;
+    QElapsedTimer t;
+    t.start();
+    while (client.state() != QProcess::NotRunning && t.elapsed() < 60000) {
+        client.waitForFinished(5);
+        while (fake.hasPendingDatagrams()) {
+            const QNetworkDatagram d = fake.receiveDatagram();
+            const QByteArray m = d.data();
+            auto answer = [&](const QByteArray& a) { fake.writeDatagram(a, d.senderAddress(), port); };
+            if (m.startsWith("Connect"))
+                answer(kx::netmsg::ConnectOk);
+            else if (m.startsWith("!"))
+                ++writes;
+            else if (m.startsWith("?") && m.size() == 9 && ++reads <= 40)  // then it is gone
+                answer("*" + m.mid(1, 4) + QByteArray(kx::HexToWord(m.mid(5, 4)) + 1, '\0'));
+        }
+    }
+    ASSERT_EQ(client.state(), QProcess::NotRunning);
+    const QString err = QString::fromLocal8Bit(client.readAllStandardError());
+    EXPECT_EQ(client.exitCode(), 1) << qPrintable(err);
+    EXPECT_GT(writes, 0);
+    EXPECT_TRUE(err.contains("after 0 good blocks")) << qPrintable(err);
 }

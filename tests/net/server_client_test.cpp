@@ -417,3 +417,231 @@ TEST_F(ServerClientLoopback, AMatrixThatDoesNotAnswerLeavesTheClientDisconnected
     EXPECT_FALSE(server->link.LinkOk);
     EXPECT_FALSE(client->link.LinkOk);
 }
+
+// --- what a SAVE may write ------------------------------------------------------------------
+
+TEST(ServerClientSave, TheRulesHoldForEveryFileASaveWrites) {
+    QTemporaryDir install, outside;
+    const QString root = install.path() + "/";
+    ASSERT_TRUE(QDir(root).mkdir("SETS"));
+    ASSERT_TRUE(QDir(root).mkdir("dirc.da2"));
+    ASSERT_TRUE(QFile::link(outside.path() + "/victim", root + "comp.da3"));
+    for (const char* f : {"tmp_file.dat", "fine.da3", "prog.dat"}) {
+        QFile file(root + f);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(QFile::setPermissions(root + "prog.dat", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QString base = QFileInfo(install.path()).canonicalFilePath();
+    struct Case {
+        QString requested;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {QStringLiteral("plain.dat"), true},
+        {QStringLiteral("fine.dat"), true},  // a plain companion is replaced like the main file
+        {QStringLiteral("SETS/plain.dat"), true},
+        // A NUL ends the name where the system reads it: this one would be the video library.
+        {QStringLiteral("libVIDEOAPI.so") + QChar(0) + QStringLiteral(".dat"), false},
+        {QStringLiteral("A\n.dat"), false},
+        {QStringLiteral("A\t.dat"), false},
+        {QStringLiteral("A\x1b.dat"), false},
+        {QStringLiteral("A\x7f.dat"), false},
+        {QStringLiteral("SETS/\rB.dat"), false},
+        // The offline images are the installation's own.
+        {QStringLiteral("tmp_file.dat"), false},
+        {QStringLiteral("TMP_FILE.DAT"), false},
+        {QStringLiteral("SETS/tmp_file.dat"), false},
+        // Companions: a link leads elsewhere, a directory is no file.
+        {QStringLiteral("comp.dat"), false},
+        {QStringLiteral("dirc.dat"), false},
+        // A program.
+        {QStringLiteral("prog.dat"), false},
+    };
+    for (const Case& c : cases) {
+        QString why;
+        const QString got = kx::resolveSavePath(root, c.requested, &why);
+        EXPECT_EQ(!got.isEmpty(), c.allowed) << qPrintable(c.requested.toLatin1().toPercentEncoding()) << " " << qPrintable(why);
+        if (c.allowed)
+            EXPECT_TRUE(got.startsWith(base + "/")) << qPrintable(got);
+        else
+            EXPECT_FALSE(why.isEmpty());
+    }
+}
+
+// The server's own download, as both programs run it, behind the rules.
+class ServerClientSaveLoopback : public ServerClientLoopback {
+protected:
+    void useRealDownload() {
+        server->net.setSaveRunner([this](const QString& path, const std::function<void(int)>& progress) {
+            server->link.TransferBusy = true;
+            // The client takes its progress messages as they come (as its window would).
+            const kx::TransferOutcome r = kx::downloadDataFile(server->link, path, kx::downloadKindFor(server->link, false),
+                                                               [&](int block) {
+                                                                   progress(block);
+                                                                   client->net.receivePending();
+                                                               });
+            server->link.TransferBusy = false;
+            return r.ok;
+        });
+    }
+    kx::NetLink::SaveState save(const QString& path) {
+        EXPECT_TRUE(client->net.clientSave(path));
+        EXPECT_TRUE(pump([&] { return client->net.saveState() != kx::NetLink::SaveState::Running; }, 3000));
+        return client->net.saveState();
+    }
+    static QByteArray contents(const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
+    }
+};
+
+TEST_F(ServerClientSaveLoopback, ASaveWritesNoFileTheRulesRefuse) {
+    server->sim.poke(1, kx::mem::MatrixTypeAddr, 4);  // type 4: the save writes a .da3 companion
+    connectClient();
+    ASSERT_TRUE(server->link.Type4Flag);
+    useRealDownload();
+    const QString root = server->dir.path() + "/";
+    QTemporaryDir outside;
+    const QString victim = outside.path() + "/victim";
+    QFile v(victim);
+    ASSERT_TRUE(v.open(QIODevice::WriteOnly));
+    v.write("outside");
+    v.close();
+    ASSERT_TRUE(QFile::link(victim, root + "SET.da3"));
+    for (const char* image : {"tmp_file.dat", "tmp_file.da2", "tmp_file.da3", "tmp_file.da4"}) {
+        QFile f(root + image);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(image);
+    }
+
+    EXPECT_EQ(save(QStringLiteral("libVIDEOAPI.so") + QChar(0) + QStringLiteral(".dat")), kx::NetLink::SaveState::Failed);
+    EXPECT_FALSE(QFileInfo::exists(root + "libVIDEOAPI.so"));
+    EXPECT_EQ(save("SET.dat"), kx::NetLink::SaveState::Failed);
+    EXPECT_EQ(contents(victim), "outside");
+    EXPECT_FALSE(QFileInfo::exists(root + "SET.dat"));
+    EXPECT_EQ(save("tmp_file.dat"), kx::NetLink::SaveState::Failed);
+    for (const char* image : {"tmp_file.dat", "tmp_file.da2", "tmp_file.da3", "tmp_file.da4"})
+        EXPECT_EQ(contents(root + image), image);
+
+    // A name the rules allow is saved, with its companion.
+    EXPECT_EQ(save("GOOD.dat"), kx::NetLink::SaveState::Ok);
+    EXPECT_EQ(QFileInfo(root + "GOOD.dat").size(), 0x6800);
+    EXPECT_EQ(QFileInfo(root + "GOOD.da3").size(), 0x6800);
+}
+
+// --- who speaks for the client --------------------------------------------------------------
+
+TEST_F(ServerClientLoopback, OnlyTheClientsAddressAndPortSpeakForIt) {
+    connectClient();
+    // Another program on the client's machine, on another port.
+    QUdpSocket other;
+    ASSERT_TRUE(other.bind(QHostAddress(a.client), 0));
+    const uint8_t before = server->sim.peek(1, 0xB85E);
+    for (const QByteArray& d : {QByteArray("!B85EFF"), QByteArray("SAVE:x.dat"), QByteArray("Disconnect12"),
+                                QByteArray("Connect0599")})
+        other.writeDatagram(d, QHostAddress(a.server), a.port);
+    QList<QByteArray> answers;
+    ASSERT_TRUE(pump([&] {
+        while (other.hasPendingDatagrams())
+            answers << other.receiveDatagram().data();
+        return answers.size() >= 4;
+    }));
+    const QByteArray inUse = "Server in Use!Client: " + a.client.toLatin1();
+    EXPECT_EQ(answers, (QList<QByteArray>{inUse, inUse, inUse, "Server in Use!"}));
+    EXPECT_EQ(server->sim.peek(1, 0xB85E), before);
+    EXPECT_TRUE(server->link.LinkOk);
+    EXPECT_EQ(server->net.ClientAddress, a.client);
+    EXPECT_EQ(server->link.StationNumber, 12);
+    // The answers went to the sender, not to the client copy.
+    settle();
+    EXPECT_FALSE(std::any_of(client->lines.begin(), client->lines.end(), [](const QString& l) { return l.contains("Server in Use"); }));
+    EXPECT_TRUE(client->link.LinkOk);
+}
+
+TEST_F(ServerClientLoopback, TheClientsDisconnectIsHonouredAfterAMatrixFailure) {
+    connectClient();
+    server->link.ClosePort();  // the matrix is gone: the next write fails
+    client->link.WriteMatrixBlock(0xB85E, "0A", 1);
+    ASSERT_TRUE(pump([&] { return server->lines.contains("write B85E failed"); }));
+    ASSERT_FALSE(server->link.LinkOk);
+    client->link.LinkOk = true;  // as the client's dialog still offers "Disconnect!"
+    client->net.clientDisconnect();
+    ASSERT_TRUE(pump([&] { return receivedCount("Disconnect ok!") == 1; }));
+    EXPECT_EQ(receivedCount("Server in Use!Client: " + a.client), 0);
+    EXPECT_FALSE(server->net.clientConnected());
+    // The server is free for the next connect.
+    server->sim.poke(1, kx::mem::StationAddr, 0x12);
+    client->dialog.clear();
+    connectClient();
+    EXPECT_TRUE(server->link.LinkOk);
+}
+
+TEST_F(ServerClientLoopback, AfterServerDownTheDialogNoLongerSaysConnected) {
+    connectClient();
+    ASSERT_EQ(client->dialog.last(), "Es.12 connected!");
+    bool connectedControls = true;
+    QObject::connect(&client->net, &kx::NetLink::connectionChanged, [&](bool c) { connectedControls = c; });
+    client->ui.hook = [this] { client->clock.advance(100); };  // the server has gone
+    client->link.ReadMatrixBlock(0xB85E, "0003", 1);
+    EXPECT_TRUE(client->ui.statusTexts.contains("Server down!"));
+    EXPECT_EQ(client->dialog.last(), "Server down!");
+    EXPECT_FALSE(connectedControls);
+}
+
+// --- the client takes the answer that matched -----------------------------------------------
+
+class ServerClientAnswers : public ServerClientLoopback {
+protected:
+    void SetUp() override {
+        ServerClientLoopback::SetUp();
+        if (IsSkipped())
+            return;
+        server.reset();  // a server made of a plain socket answers here
+        if (!fake.socket.bind(QHostAddress(a.server), a.port, QAbstractSocket::DontShareAddress))
+            GTEST_SKIP() << "loopback port not available";
+        fake.port = a.port;
+        client->link.LinkOk = true;
+        client->ui.hook = [this] {
+            while (fake.socket.hasPendingDatagrams()) {
+                const QByteArray request = fake.socket.receiveDatagram().data();
+                requests << request;
+                for (const QByteArray& answer : answers.value(request))
+                    fake.send(answer, a.client);
+            }
+            client->clock.advance(20);
+        };
+    }
+    Stranger fake;
+    QList<QByteArray> requests;
+    QMap<QByteArray, QList<QByteArray>> answers;  // what the fake server sends for a request
+};
+
+TEST_F(ServerClientAnswers, AStrayOrLateAnswerIsNotTakenForTheRequested) {
+    const QByteArray good = QByteArray("*B85E") + '\x11' + '\x22' + '\x33' + '\x44';
+    const QByteArray stray = QByteArray("*B85E") + '\xEE' + '\xEE' + '\xEE' + '\xEE';
+    const QByteArray shortOne = QByteArray("*B85E") + '\xDD' + '\xDD';
+    struct Case {
+        const char* name;
+        QList<QByteArray> before;  // already waiting in the client's socket when the read starts
+        QList<QByteArray> reply;   // the server's datagrams after the request
+    };
+    const Case cases[] = {
+        {"a stray answer right after the real one", {}, {good, stray}},
+        {"a late answer of an earlier read", {stray}, {good}},
+        {"an answer of another length first", {}, {shortOne, good}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QByteArray& d : c.before)
+            fake.send(d, a.client);
+        QThread::msleep(5);
+        answers["?B85E0003"] = c.reply;
+        client->net.ServerAddress = a.server;
+        client->link.LinkOk = true;
+        client->link.ReadMatrixBlock(0xB85E, "0003", 1);
+        ASSERT_FALSE(client->link.BlockFailed);
+        EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(client->link.ReceiveBuffer.data()), 4), good.mid(5));
+        QThread::msleep(5);
+        client->net.receivePending();  // what is left over goes before the next case
+    }
+}
