@@ -90,6 +90,25 @@ grep -q -- "--dir needs a directory" "$work/err" || fail "no reason for --dir wi
 run "$root/usr/bin/kx_pino" --set-pin 24680 >/dev/null 2>&1 || fail "kx_pino --set-pin in the user's directory"
 [ -f "$user/moni_s.bmp" ] || fail "kx_pino did not write the PIN file into the user's directory"
 
+# kx_win8 itself: started without --dir it works in a new user's own directory, with --dir in
+# the one given; either way it writes its settings file there at start.
+win8_starts_in() {
+  local home=$1 expect=$2
+  shift 2
+  env -u XDG_DATA_HOME HOME="$home" QT_QPA_PLATFORM=offscreen "$root/usr/bin/kx_win8" "$@" >/dev/null 2>&1 &
+  local pid=$!
+  for _ in $(seq 100); do
+    [ -f "$expect/kxw.ini" ] && break
+    sleep 0.1
+  done
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  [ -f "$expect/kxw.ini" ] || fail "kx_win8 $* did not start in $expect"
+}
+win8_starts_in "$work/home2" "$work/home2/.local/share/kx-matrix-tool"
+win8_starts_in "$work/home3" "$work/site3" --dir "$work/site3"
+[ ! -e "$work/home3/.local/share/kx-matrix-tool" ] || fail "kx_win8 --dir laid out the user's own directory too"
+
 if [ "$failures" -gt 0 ]; then
   echo "$failures failures" >&2
   exit 1
