@@ -53,20 +53,19 @@ namespace kx {
 
 namespace {
 
-// A plausible installation: 200 cameras, 16 monitors, three sub-stations, two clocks.
-QByteArray demoImage() {
-    QByteArray m(mem::ImageSize, '\0');
+// The set with what the pictures show beyond it: signal-test exceptions, three sub-stations, two
+// clocks, keyboards of other models, display settings, a few special outputs, camera head control.
+QByteArray demoImage(const QByteArray& set) {
+    QByteArray m = set;
+    m.resize(mem::ImageSize);
     auto poke = [&m](int address, int value) { m[address - mem::ImageBase] = static_cast<char>(value); };
-    poke(mem::CameraCountAddr, 200);
-    poke(mem::MonitorCountAddr, 16);
-    for (int camera : {7, 13, 42, 150, 151})
+    for (int camera : {7, 13, 42})
         poke(mem::CameraTable + 2 * (camera - 1), NoSignalTestBit);
     poke(LockFailedCamerasAddr, 1);
     poke(FixedTerminalsAddr, 4);
     poke(StoreSwitchingStateAddr, 1);
     poke(RelayModeAddr, 0x04);
     poke(OsdChipAddr, 1);
-    poke(TopTerminalAddr, 16);
     const int ranges[][2] = {{1, 8}, {9, 16}, {17, 32}};
     poke(SubStationAddr, 3);
     for (int s = 0; s < 3; ++s) {
@@ -78,7 +77,8 @@ QByteArray demoImage() {
         for (int i = 0; i < 4; ++i)
             poke(PermanentClockAddr + 4 * c + i, clocks[c][i]);
     poke(mem::Clock, encodeCorrection(2));
-    // Terminals: 3 and 7 with BRQ keyboards, terminal 1 on COM2 and terminal 5 on COM4.
+    // Terminals: 3 and 7 with BRQ keyboards (terminal 2's table a BRQ layout), terminal 1 on
+    // COM2 and terminal 5 on COM4.
     poke(TerminalModelAddr + 2, 0x83);
     poke(TerminalModelAddr + 6, 0x80);
     poke(PortTerminalAddr, 0x81);
@@ -88,19 +88,8 @@ QByteArray demoImage() {
     poke(DisplayOffsetsAddr + 1, 2);
     poke(DisplayStartTimeAddr, 5);
     poke(DisplayModeAddr, 1);
-    for (int t = 0; t < 16; ++t)
-        poke(mem::TerminalOutputs + t, t + 1);
     for (int t : {1, 2, 5})
         poke(BuiltInDisplayAddr + t, 1);
-    // Terminal 1: the standard key table with a few keys of other families; terminal 2: a BRQ.
-    QByteArray keys = standardKeyTable();
-    const int samples[][3] = {{11, 93, 150}, {14, 93, 5}, {17, 98, 12}, {22, 105, 7}, {27, 86, 4}, {30, 94, 3}};
-    for (const auto& s : samples) {
-        keys[s[0] - 1] = static_cast<char>(s[1]);
-        keys[47 + s[0]] = static_cast<char>(s[2]);
-    }
-    for (int i = 0; i < KeyTableSize; ++i)
-        poke(keyTableAddress(1) + i, static_cast<uint8_t>(keys[i]));
     const QByteArray brq = brqLayout();
     const int fkeys[] = {11, 12, 13, 14, 56, 58, 57, 81, 82, 98};
     for (int i = 0; i < 48; ++i)
@@ -108,17 +97,7 @@ QByteArray demoImage() {
     for (int i = 4; i < 8; ++i)
         poke(Terminal0KeyTable + i, 0x60 + i);
     // Video outputs: a manual row of four from output 3, a sequence over three outputs from
-    // output 7 that starts at power-on, an alarm output, a row that wraps into the second row,
-    // and terminals assigned to outputs 1, 3 and 12.
-    for (int k = 1; k <= 16; ++k) {
-        const int r = outputs::outputRecordAddress(k);
-        poke(r + outputs::FirstCameraByte, 1);
-        poke(r + outputs::LimitByte, 200);
-        poke(r + outputs::SequenceByte, 0x01);
-        poke(r + outputs::DwellByte, 5);
-        poke(r + outputs::AutoCountByte, 0x11);
-        poke(r + outputs::ManualCountByte, 0x11);
-    }
+    // output 7 that starts at power-on, an alarm output.
     poke(outputs::outputRecordAddress(3) + outputs::ManualCountByte, 0x24);
     poke(outputs::outputRecordAddress(3) + outputs::ManualModeByte, 0x01);
     poke(outputs::outputRecordAddress(7) + outputs::SequenceByte, 0x02);
@@ -128,12 +107,7 @@ QByteArray demoImage() {
     poke(outputs::outputRecordAddress(10) + outputs::AlarmByte, 0x80);
     poke(outputs::outputRecordAddress(15) + outputs::ManualCountByte, 0x13);
     poke(outputs::outputRecordAddress(16) + outputs::SequenceByte, 0x00);
-    const int terminals[][2] = {{0, 1}, {1, 3}, {2, 3}, {5, 12}};
-    for (int i = 0; i < 32; ++i)
-        poke(mem::TerminalOutputs + i, 0);
-    for (const auto& t : terminals)
-        poke(mem::TerminalOutputs + t[0], t[1]);
-    // Camera head control, sequences.
+    // Camera head control.
     const int modes[] = {3, 171, 255, 1, 44, 255, 2, 130, 4, 255};
     for (int t = 0; t < 10; ++t)
         poke(ScuModesAddr + t, modes[t]);
@@ -143,30 +117,9 @@ QByteArray demoImage() {
     poke(ScuRestAddr, 125);
     poke(mem::CameraTable + 2 * (5 - 1), ScuHasScu | ScuPosition);
     poke(ScuAddressBase + 4, 130);
-    poke(cameraMaskAddress(2), 0x05);
-    poke(cameraMaskAddress(2) + 2, 0x80);
-    const int table[][2] = {{12, 0x20}, {13, 0x60}, {150, 0x03}, {7, 0xE1}};
-    for (int p = 0; p < 4; ++p) {
-        poke(sequenceTableAddress(1) + 2 * p, table[p][0]);
-        poke(sequenceTableAddress(1) + 2 * p + 1, table[p][1]);
-    }
     // The keyboard models again: the priorities above share their bytes (bits 0..3).
     poke(TerminalModelAddr + 2, 0x83);
     poke(TerminalModelAddr + 6, 0x80);
-    // Camera texts: a few named cameras, the others empty, packed from the start of the area.
-    const QByteArray texts[] = {
-        QByteArray("\x08\x0E\x00\x24" "EINGANG NORD\x00\x00" "Tor 1" "\xFF", 24),
-        QByteArray("\x0A\x10\x21\x04" "Parkhaus\x00" "Ebene -1" "\xFF", 22),
-    };
-    int at = TextAreaStart;
-    for (int camera = 1; camera <= 255; ++camera) {
-        poke(TextPointerTable + 2 * (camera - 1), at >> 8);
-        poke(TextPointerTable + 2 * (camera - 1) + 1, at & 0xFF);
-        const QByteArray t = camera <= 2 ? texts[camera - 1] : QByteArray(1, '\xFF');
-        for (char c : t)
-            poke(at++, static_cast<uint8_t>(c));
-        poke(scuPositionAddress(camera), 24 * 9 + 3);
-    }
     return m;
 }
 
@@ -178,7 +131,7 @@ struct ClockFreeNet {
 
 }  // namespace
 
-bool renderEditorScreenshots(TKX_MAIN& window, const QString& outDir,
+bool renderEditorScreenshots(TKX_MAIN& window, const QString& outDir, const QByteArray& set,
                              const std::function<bool(QWidget*, const QString&)>& save) {
     QTemporaryDir images;
     if (!images.isValid())
@@ -187,7 +140,7 @@ bool renderEditorScreenshots(TKX_MAIN& window, const QString& outDir,
     OfflineImages& files = link.offlineImages();
     for (int bank = 1; bank <= 4; ++bank) {
         QFile f(images.path() + QLatin1Char('/') + QFileInfo(files.path(bank)).fileName());
-        if (!f.open(QIODevice::WriteOnly) || f.write(bank == 1 ? demoImage() : QByteArray(mem::ImageSize, '\0')) != mem::ImageSize)
+        if (!f.open(QIODevice::WriteOnly) || f.write(bank == 1 ? demoImage(set) : QByteArray(mem::ImageSize, '\0')) != mem::ImageSize)
             return false;
     }
     const LinkState saved = link;
@@ -484,13 +437,12 @@ bool renderEditorScreenshots(TKX_MAIN& window, const QString& outDir,
         ok &= save(&d, outDir + QStringLiteral("/print_dialog.png"));
     }
     {
-        // Alarms: areas with time windows, a chain across both rows of the diagram, a recorder,
-        // the alarm picture cycle on output 9, a detector line and a mapping entry.
+        // Alarms (the set's areas and detector lines): a chain across both rows of the diagram, a
+        // recorder, the alarm picture cycle on output 9 and a mapping entry.
         auto poke = [&link](int address, std::initializer_list<uint8_t> bytes, int bank = 1) {
             link.WriteMatrixBlock(address, bytesToHex(byteArray(bytes)), bank);
         };
-        poke(AlarmAreaTableAddr, {0x8F, 0x07, 0x30, 0x18, 0x00, 0, 0, 0, 0x7F, 0x22, 0x00, 0x06, 0x00});
-        poke(AlarmSysAddr, {48, 0, 0, 0x01});
+        poke(AlarmSysAddr + SysRelay, {0x01});
         poke(TimerResetBaseAddr, {4});
         poke(AlarmSysAddr + SysExternalAlarm, {3});
         poke(mem::VideoOutputs, {0x83, 0x05});
@@ -504,7 +456,6 @@ bool renderEditorScreenshots(TKX_MAIN& window, const QString& outDir,
         poke(ResetBlockAddr + BlockMask1, {0x04});
         poke(ResetBlockAddr + BlockDwell, {5});
         poke(AccessCodeAddr, {34, 12});
-        poke(mem::DetectorGroups + 8 * 4, {0x53, 12, 13, 0, 0, 0x03, 4, 0});
         poke(alarmMapAddress(1), {0x00, 0x07, 0x03, 0x00, 0x12, 0x19});
         poke(AlarmMapDisplayAddr, {0x01, 0x05});
         link.ReadBaseParameters();

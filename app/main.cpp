@@ -4,6 +4,7 @@
 #include "app/tcp_form.h"
 #include "app/tcp_ip_dlg.h"
 #include "app/transfer_dialogs.h"
+#include "common/install_dir.h"
 #include "link/net_link.h"
 #include "link/udp_link.h"
 #include "link/qt_serial_device.h"
@@ -26,6 +27,12 @@ int main(int argc, char** argv) {
 #endif
     QApplication app(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("KX-WIN"));
+    // "--dir DIR": start as if started in DIR (an installed package's per-user directory).
+    QString startDir, dirError;
+    if (!kx::startDirFromArguments(app.arguments().mid(1), QDir::currentPath(), &startDir, &dirError)) {
+        std::fprintf(stderr, "kx_win8: %s\nusage: kx_win8 [--dir DIR]\n", qPrintable(dirError));
+        return 2;
+    }
 
     kx::ProgramState state;
     kx::SteadyClock clock;
@@ -41,7 +48,7 @@ int main(int argc, char** argv) {
     kx::registerEditors(window);
     dialogParent = &window;
     linkUi.statusSink = [&window](const QString& text) { window.UHRZEIT->setText(text); };
-    if (!window.FormCreate(QDir::currentPath()))
+    if (!window.FormCreate(startDir))
         return 1;
     kx::TTCP_Form tcpForm(state, udp, prompts, &window);
     tcpForm.FormCreate();

@@ -20,6 +20,7 @@
 #include "app/transfer_dialogs.h"
 #include "app/editor_screenshots.h"
 #include "app/print_screenshots.h"
+#include "demo/demo_set.h"
 #include "common/settings_file.h"
 #include "link/qt_serial_device.h"
 #include "link/udp_link.h"
@@ -230,7 +231,7 @@ int main(int argc, char** argv) {
         compare.hide();
     }
 
-    ok &= kx::renderEditorScreenshots(window, out, save);
+    ok &= kx::renderEditorScreenshots(window, out, kxdemo::demoSetImage(), save);
     ok &= kx::renderPrintSamples(window, out);
     if (checkCaptions && state.LanguageKeyword != "deutsch") {
         kx::LanguageText german, english;

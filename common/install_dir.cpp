@@ -20,4 +20,29 @@ QString installDirFor(const QString& currentDir) {
 
 QString installDir() { return installDirFor(QDir::currentPath()); }
 
+bool startDirFromArguments(const QStringList& args, const QString& currentDir, QString* dir, QString* error) {
+    QString chosen = currentDir;
+    for (int i = 0; i < args.size(); ++i) {
+        QString value;
+        if (args[i] == QLatin1String("--dir")) {
+            if (i + 1 >= args.size() || args[i + 1].isEmpty()) {
+                *error = QStringLiteral("--dir needs a directory");
+                return false;
+            }
+            value = args[++i];
+        } else if (args[i].startsWith(QLatin1String("--dir="))) {
+            value = args[i].mid(6);
+            if (value.isEmpty()) {
+                *error = QStringLiteral("--dir needs a directory");
+                return false;
+            }
+        } else {
+            continue;
+        }
+        chosen = QDir(currentDir).absoluteFilePath(value);
+    }
+    *dir = QDir::cleanPath(chosen);
+    return true;
+}
+
 }  // namespace kx

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace kx {
 
@@ -10,5 +11,10 @@ namespace kx {
 QString installDirFor(const QString& currentDir);
 // The directory of the running process.
 QString installDir();
+
+// The directory a program starts as if it were started in: DIR of "--dir DIR" or "--dir=DIR"
+// among args (the installation directory rule above then applies to it), else currentDir. Other
+// arguments are left to the program. False with a reason when --dir has no directory.
+bool startDirFromArguments(const QStringList& args, const QString& currentDir, QString* dir, QString* error);
 
 }  // namespace kx

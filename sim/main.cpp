@@ -1,4 +1,5 @@
 // kx_matrix_sim: a simulated matrix controller on a pseudo-terminal and/or on UDP.
+#include "demo/demo_set.h"
 #include "sim/line_pacer.h"
 #include "sim/matrix_sim_engine.h"
 #include "sim/pty_port.h"
@@ -41,6 +42,9 @@ int main(int argc, char** argv)
     }
 
     kxsim::MatrixSimEngine engine;
+    // The demo set, unless the empty memory or a parameter file was asked for.
+    if (!opts.blank && opts.loadFile.isEmpty())
+        kxdemo::applyDemoSet(engine);
     if (!kxsim::applySimOptions(opts, engine, &error)) {
         std::fprintf(stderr, "kx_matrix_sim: %s\n", qPrintable(error));
         return 2;

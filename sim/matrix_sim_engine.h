@@ -44,7 +44,9 @@ public:
     // The matrix gives up waiting for the program's ACK after this much silence.
     static constexpr int64_t AckTimeoutMs = 1000;
 
-    MatrixSimEngine();  // memory zero except a plausible default set
+    // Memory zero except a plausible default set (counts, station, identification). The demo set
+    // that kx_matrix_sim starts with is kxdemo::applyDemoSet (demo/demo_set.h).
+    MatrixSimEngine();
 
     uint8_t peek(int bank, uint16_t addr) const;  // bank 1..4; other banks read 0
     void poke(int bank, uint16_t addr, uint8_t value);  // other banks are ignored

@@ -28,17 +28,20 @@ QString simUsage()
         "                     [--type N] [--station N] [--cameras N] [--monitors N]\n"
         "                     [--fault KIND@EVENT:N]... [--seed S --fault-rate P]\n"
         "                     [--alarm-every MS] [--modem [--password XXXXXX]] [--managed-texts]\n"
-        "                     [--latency MS] [--log] [--help]\n"
+        "                     [--latency MS] [--blank] [--log] [--help]\n"
         "\n"
         "Simulated matrix controller on a pseudo-terminal and/or on UDP. PATH becomes a\n"
         "symbolic link to the terminal; ADDR is the local IPv4 address of the network\n"
         "matrix's ports 9000 (parameters) and 9001 (remote control and messages). One line\n"
-        "\"ready [PATH] [udp ADDR]\" is printed once both can be reached.\n"
+        "\"ready [PATH] [udp ADDR]\" is printed once both can be reached. The memory starts\n"
+        "with the demo set (named cameras, monitors, keyboards, alarms, a sequence).\n"
         "\n"
         "  --link PATH        where to put the link (an existing link is replaced)\n"
         "  --udp ADDR         answer UDP on ADDR ports 9000 and 9001 (for example 127.0.0.2);\n"
         "                     without --type the matrix is type 4\n"
-        "  --load FILE        parameter data file (26624 bytes) with its .da2..da4 companions\n"
+        "  --load FILE        parameter data file (26624 bytes) with its .da2..da4 companions,\n"
+        "                     loaded into the empty memory instead of the demo set\n"
+        "  --blank            start with the empty memory instead of the demo set\n"
         "  --baud N           pace both directions like a line at N baud (default: no pacing)\n"
         "  --format F         ,e,8,2 (default)  ,n,8,1  ,e,8,1\n"
         "  --latency MS       hold the bytes sent as a USB serial adapter does (1..255 ms):\n"
@@ -131,6 +134,10 @@ bool parseSimOptions(const QStringList& args, SimOptions* opts, QString* error)
         }
         if (name == QLatin1String("--managed-texts")) {
             o.managedTexts = true;
+            continue;
+        }
+        if (name == QLatin1String("--blank")) {
+            o.blank = true;
             continue;
         }
         static const QStringList withValue = {"--link", "--load", "--baud", "--format", "--type",

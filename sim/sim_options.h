@@ -31,6 +31,7 @@ struct SimOptions {
     std::optional<QByteArray> password; // its login password (6 characters)
     bool log = false;
     bool managedTexts = false;  // --managed-texts: the matrix moves its camera texts itself
+    bool blank = false;         // --blank: the empty memory instead of the demo set
     bool help = false;
 };
 

@@ -107,3 +107,42 @@ TEST(TextCodec, Windows1252RoundTrip) {
     EXPECT_EQ(toWindows1252(s), bytes);
     EXPECT_EQ(toWindows1252(QString::fromUtf8("a\u4e2db")), QByteArray("a?b"));
 }
+
+// kx_win8 --dir DIR: the directory it starts as if started in; a relative DIR counts from the
+// current directory, the last --dir wins, other arguments are left alone.
+TEST(InstallDir, StartDirectoryFromTheArguments) {
+    const struct {
+        QStringList args;
+        QString dir;  // empty: refused
+    } cases[] = {
+        {{}, "/home/u/work"},
+        {{"-style", "fusion"}, "/home/u/work"},
+        {{"--dir", "/srv/kx/site"}, "/srv/kx/site"},
+        {{"--dir=/srv/kx/site/"}, "/srv/kx/site"},
+        {{"--dir", "site2"}, "/home/u/work/site2"},
+        {{"--dir", "/a", "--dir", "/b"}, "/b"},
+        {{"--dir"}, ""},
+        {{"--dir="}, ""},
+        {{"--dir", ""}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        QString dir = "unchanged", error;
+        const bool ok = startDirFromArguments(c.args, "/home/u/work", &dir, &error);
+        EXPECT_EQ(ok, !c.dir.isEmpty());
+        if (ok)
+            EXPECT_EQ(dir, c.dir);
+        else
+            EXPECT_EQ(error, "--dir needs a directory");
+    }
+    // The installation directory rule applies to the directory given as to the current one.
+    QTemporaryDir d;
+    ASSERT_TRUE(d.isValid());
+    QString dir, error;
+    ASSERT_TRUE(startDirFromArguments({"--dir", d.path()}, "/", &dir, &error));
+    EXPECT_EQ(installDirFor(dir), d.path() + "/QRV/");
+    QFile program(d.path() + "/kx_win8");
+    ASSERT_TRUE(program.open(QIODevice::WriteOnly));
+    program.close();
+    EXPECT_EQ(installDirFor(dir), d.path() + "/");
+}

@@ -48,8 +48,9 @@ class SimProcess {
 public:
     ~SimProcess() { stop(); }
 
-    // Starts the program; returns the first line of its standard output.
-    std::string start(const std::vector<std::string>& args)
+    // Starts the program (with the empty memory unless demo is set); returns the first line of
+    // its standard output.
+    std::string start(const std::vector<std::string>& args, bool demo = false)
     {
         int pipeFds[2];
         if (::pipe(pipeFds) != 0)
@@ -59,6 +60,8 @@ public:
         posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
         posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
         std::vector<std::string> all = {KX_MATRIX_SIM_PATH};
+        if (!demo)
+            all.push_back("--blank");
         all.insert(all.end(), args.begin(), args.end());
         std::vector<char*> argv;
         for (auto& a : all)
@@ -448,4 +451,49 @@ TEST(LinkLatencyProgram, RefusedWithoutTheSerialLinkOrWithABadTime)
             EXPECT_TRUE(err.contains("usage: kx_matrix_sim")) << err.toStdString();
     }
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("COM1")));
+}
+
+// Without --blank or --load the program starts with the demo set: a firmware date at 0x7CA0
+// (BCD day 01..31), camera 1's text pointer at the start of the text area (0xDF8D), a camera
+// count. --blank gives the empty memory, --load a file's set over the empty memory.
+TEST(SimProgram, StartsWithTheDemoSetUnlessBlankOrLoad)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string path = linkPath(dir);
+    const QString set = dir.filePath("zero.dat");
+    {
+        QFile f(set);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(0x6800, '\0'));
+    }
+    const struct {
+        std::vector<std::string> args;
+        bool demo;
+    } cases[] = {
+        {{}, true},
+        {{"--blank"}, false},
+        {{"--load", set.toStdString()}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.empty() ? std::string("(default)") : c.args.front());
+        SimProcess sim;
+        std::vector<std::string> args = {"--link", path};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        ASSERT_EQ(sim.start(args, true), "ready " + path);
+        Port port(path);
+        ASSERT_TRUE(port.isOpen());
+        const Bytes firmware = readBlock(port, 0x7CA0, 4);
+        ASSERT_EQ(firmware.size(), 5u);
+        const bool bcdDay = firmware[0] >= 0x01 && firmware[0] <= 0x31 && (firmware[0] & 0x0F) <= 9;
+        EXPECT_EQ(bcdDay, c.demo);
+        const Bytes pointer = readBlock(port, 0x9A00, 1);
+        ASSERT_EQ(pointer.size(), 2u);
+        EXPECT_EQ(pointer == (Bytes{0xDF, 0x8D}), c.demo);
+        const Bytes cameras = readBlock(port, 0xB7F0, 0);
+        ASSERT_EQ(cameras.size(), 1u);
+        if (c.demo)
+            EXPECT_GT(cameras[0], 0);
+        EXPECT_EQ(sim.stop(), 0);
+    }
 }

@@ -11,12 +11,13 @@ namespace kxtest {
 
 #ifdef KX_MATRIX_SIM_PATH
 // kx_matrix_sim as a process, ready once it has printed its "ready" line; stopped when this
-// object goes.
+// object goes. It starts with the empty memory (--blank) unless the test asks for the demo set.
 class SimProcess {
 public:
-    bool start(const QStringList& args, QString* why) {
+    enum class Memory { Blank, Demo };
+    bool start(const QStringList& args, QString* why, Memory memory = Memory::Blank) {
         proc_.setProgram(QStringLiteral(KX_MATRIX_SIM_PATH));
-        proc_.setArguments(args);
+        proc_.setArguments(memory == Memory::Blank ? QStringList{QStringLiteral("--blank")} + args : args);
         proc_.start();
         if (!proc_.waitForStarted(5000)) {
             *why = proc_.errorString();

@@ -107,7 +107,7 @@ TEST_F(DemoInstallation, NewUserTypesThePrintedPinAndChangesTheMonitorCount) {
 
     SimProcess sim;
     QString why;
-    ASSERT_TRUE(sim.start({"--link", install + "/COM1"}, &why)) << why.toStdString();
+    ASSERT_TRUE(sim.start({"--link", install + "/COM1"}, &why, SimProcess::Memory::Demo)) << why.toStdString();
     const int before = monitorsOf(kxctl({"--dir", install, "base"}).out);
     ASSERT_GT(before, 0);
     const int wanted = before == 12 ? 13 : 12;
