@@ -18,7 +18,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPainter>
-#include <QPageSetupDialog>
 #include <QPrinter>
 #include <QStyle>
 #include <algorithm>
@@ -672,9 +671,7 @@ void TKX_MAIN::BitBtn1Click() {
 
 void TKX_MAIN::BitBtn2Click() {
     // The set-up works on the printer kept for the run, so the choice holds for every print.
-    QPageSetupDialog dlg(&state_.Printer->printer(), this);
-    dlg.setObjectName(QStringLiteral("PrinterSetupDialog1"));
-    prompts_.runDialog(dlg);
+    prompts_.printerSetup(this, *state_.Printer, false);
 }
 
 namespace {
