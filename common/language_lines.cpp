@@ -140,6 +140,11 @@ std::vector<LineUse> usedLanguageLines() {
     // Messages of our own.
     for (int n = MsgFirst; n <= MsgLast; ++n)
         r.push_back({n, 0});
+    for (int n : {PinWrong, ResetQuestion, StatusNoAnswer, StatusRetrying, SaveDone, LoadDone, UploadCancelled,
+                  DownloadCancelled, RecentFilesHint, NoComDevice, NoRecentFiles})
+        r.push_back({n, 0});
+    for (int n = EditorHintFirst; n <= EditorHintLast; ++n)
+        r.push_back({n, 0});
     return r;
 }
 

@@ -71,7 +71,10 @@ TEST_F(LoadSave, OfflineLoadMakesTheSetTheImageAndRemembersItsName) {
     writeFile(set("ANLAGE.dat"), parameterSet(1));
     prompts.openAnswers = {set("ANLAGE.dat")};
     window->LOADClick();
-    EXPECT_TRUE(prompts.messages.empty());
+    // The load says that it is done, in the status line and in a short message.
+    const QString done = state.text(lang::LoadDone).arg(QDir::toNativeSeparators(set("ANLAGE.dat")));
+    EXPECT_EQ(prompts.messages, std::vector<QString>{done});
+    EXPECT_EQ(window->UHRZEIT->text(), done);
     EXPECT_TRUE(link->OfflineImageLoaded);
     EXPECT_EQ(readFile(link->offlineImages().path(1)), parameterSet(1));
     EXPECT_EQ(record(rec::LastDataFile), "ANLAGE.dat");
@@ -132,6 +135,11 @@ TEST_F(LoadSave, OnlineLoadAsksAndUploadsThenSaveDownloads) {
     ASSERT_EQ(back.size(), DataFileSize);
     EXPECT_EQ(back.left(0x6700), parameterSet(3).left(0x6700));
     EXPECT_FALSE(link->TransferBusy);
+    // Both said when they were done, and both files are offered again, newest first.
+    const std::vector<QString> done{state.text(lang::LoadDone).arg(QDir::toNativeSeparators(set("ANLAGE.dat"))),
+                                    state.text(lang::SaveDone).arg(QDir::toNativeSeparators(set("BACK.dat")))};
+    EXPECT_EQ(prompts.messages, done);
+    EXPECT_EQ(window->recentFiles(), (QStringList{set("BACK.dat"), set("ANLAGE.dat")}));
 }
 
 TEST_F(LoadSave, CancelledUploadQuestionWritesNothing) {
@@ -177,7 +185,8 @@ TEST_F(LoadSave, FailedOfflineLoadKeepsTheSetInUse) {
     writeType5Set(set("GOOD.dat"), 1);
     prompts.openAnswers = {set("GOOD.dat")};
     window->LOADClick();
-    ASSERT_TRUE(prompts.messages.empty());
+    ASSERT_EQ(prompts.messages.size(), 1u);  // done
+    prompts.messages.clear();
     QByteArray images[5];
     for (int b = 1; b <= 4; ++b)
         images[b] = readFile(link->offlineImages().path(b));
