@@ -2,6 +2,7 @@
 #include "tests/app/app_fixture.h"
 
 #include "app/options_dlg.h"
+#include "app/service_dlg.h"
 #include "common/language_lines.h"
 #include "common/pin_file.h"
 
@@ -475,6 +476,12 @@ TEST_F(MainWindow, F1OpensTheHelpOfTheWindowInFront) {
     const QStringList two = pages(2);
     ASSERT_EQ(two.size(), 2);
     EXPECT_TRUE(two[1].endsWith("/programmoptionen.html")) << qPrintable(two[1]);
+    // The service menu's help button has a page too.
+    TService_Dlg service(state, *link, prompts, *window->Speichern, window.get());
+    service.HelpBtn->click();
+    const QStringList three = pages(3);
+    ASSERT_EQ(three.size(), 3);
+    EXPECT_TRUE(three[2].endsWith("/servicemenue.html")) << qPrintable(three[2]);
     EXPECT_TRUE(prompts.messages.empty());
 }
 
