@@ -328,6 +328,9 @@ void TKX_MAIN::loadCaptions() {
         prompts_.message(this, error);
         return;
     }
+    // Qt's own dialogs and buttons follow the language file; without Qt's translation installed
+    // they stay English.
+    state_.QtTexts->use(state_.LanguageKeyword);
     for (const EditorButtonSpec& spec : kEditorColumn) {
         int line = spec.captionLine;
         if (QLatin1String(spec.name) == QLatin1String("BitBtn5") && link_.MatrixType == 4)

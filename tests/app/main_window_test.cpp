@@ -9,6 +9,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QSet>
 #include <QThread>
 #include <QPushButton>
@@ -483,6 +484,30 @@ TEST_F(MainWindow, F1OpensTheHelpOfTheWindowInFront) {
     ASSERT_EQ(three.size(), 3);
     EXPECT_TRUE(three[2].endsWith("/servicemenue.html")) << qPrintable(three[2]);
     EXPECT_TRUE(prompts.messages.empty());
+}
+
+// Qt's own texts follow the language file: a message box button per language.
+TEST_F(MainWindow, QtTextsFollowTheChosenLanguage) {
+    for (const char* f : {"dm_sp.txt", "dm_fr.txt"})
+        QFile::copy(QStringLiteral(KX_DATA_DIR "/") + f, root + f);
+    const struct {
+        const char* keyword;
+        const char* cancel;
+    } cases[] = {{"deutsch", "Abbrechen"}, {"spanisch", "Cancelar"}, {"franzoes", "Annuler"}, {"englisch", "Cancel"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keyword);
+        const QString locale = QtTranslation::localeOf(c.keyword);
+        if (!locale.isEmpty() && !QFile::exists(QtTranslation::fileFor(locale)))
+            GTEST_SKIP() << "Qt's translation " << qPrintable(QtTranslation::fileFor(locale))
+                         << " is not installed (Debian package qt6-translations-l10n, in scripts/deps)";
+        state = ProgramState();
+        settings({{rec::Language, c.keyword}});
+        ASSERT_TRUE(create());
+        tick();
+        QMessageBox box(QMessageBox::Question, "t", "q", QMessageBox::Ok | QMessageBox::Cancel);
+        EXPECT_EQ(box.button(QMessageBox::Cancel)->text().remove('&'), QString::fromUtf8(c.cancel));
+        window.reset();
+    }
 }
 
 }  // namespace
