@@ -82,7 +82,8 @@ TEST_F(Printing, PrinterButtonChoosesAPdfFileThatEveryPrintThenUses) {
     };
     window->BitBtn2Click();
     ASSERT_EQ(setupsShown, 1);
-    EXPECT_NE(caption.remove('&'), "Print") << "the printer button only chooses";
+    const QDialogButtonBox standard(QDialogButtonBox::Ok);
+    EXPECT_EQ(caption, standard.button(QDialogButtonBox::Ok)->text()) << "the printer button only chooses";
     EXPECT_TRUE(state.Printer->chosen());
     EXPECT_EQ(state.Printer->outputFile(), pdf);
 
@@ -123,7 +124,7 @@ TEST_F(Printing, PrintButtonOffersTheSetupWhileNothingIsChosen) {
     };
     printBaseParameters();
     EXPECT_EQ(setupsShown, 2);
-    EXPECT_EQ(caption.remove('&'), QStringLiteral("Print"));
+    EXPECT_EQ(caption, QPrintDialog::tr("&Print")) << "a Print button's set-up prints";
     EXPECT_TRUE(prompts.messages.empty()) << qPrintable(prompts.messages.empty() ? QString() : prompts.messages[0]);
     EXPECT_EQ(pdfInfo(pdf).pages, 1);
 
