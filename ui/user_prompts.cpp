@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QPrintDialog>
 #include <QPushButton>
 #include <QPrinter>
@@ -37,7 +38,12 @@ bool UserPrompts::confirm(QWidget* parent, const QString& question, const Progra
 int UserPrompts::runDialog(QDialog& dialog) { return dialog.exec(); }
 
 bool UserPrompts::printerSetup(QWidget* parent, PrinterChoice& choice, bool forPrint) {
-    QPrintDialog dlg(&choice.printer(), parent);
+    QPrinter& printer = choice.printer();
+    // Without a printer on the machine the set-up offers the PDF file only: it starts with a
+    // file name in the user's home, not a bare directory.
+    if (printer.outputFormat() == QPrinter::PdfFormat && printer.outputFileName().isEmpty())
+        printer.setOutputFileName(QDir::home().filePath(QStringLiteral("kx_parameter.pdf")));
+    QPrintDialog dlg(&printer, parent);
     dlg.setObjectName(QStringLiteral("PrinterSetupDialog1"));
     // Every print covers all its pages: no range, no selection.
     dlg.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize |
