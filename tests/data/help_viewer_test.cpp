@@ -194,7 +194,10 @@ TEST_F(HelpWindowTest, AMissingPageShowsAMessage) {
     EXPECT_TRUE(w.browser()->toPlainText().contains(QStringLiteral("Übersicht")));
 }
 
-TEST_F(HelpWindowTest, EscapeAndCtrlWClose) {
+// The viewer's keys and its one instance.
+class HelpViewerWindow : public HelpWindowTest {};
+
+TEST_F(HelpViewerWindow, EscapeAndCtrlWClose) {
     kx::HelpWindow w(profile, page("inhalt.html"));
     QList<QKeySequence> keys;
     for (QShortcut* s : w.findChildren<QShortcut*>())
@@ -217,7 +220,7 @@ TEST(HelpViewer, OneInstanceNamePerInstallation) {
 
 // A viewer started while one runs hands its page to the running one and ends; the running one
 // shows it in front.
-TEST_F(HelpWindowTest, OneViewerAtATimeASecondStartHandsOverItsPage) {
+TEST_F(HelpViewerWindow, OneViewerAtATimeASecondStartHandsOverItsPage) {
     const QString name = kx::helpInstanceName(page("inhalt.html"));
     kx::HelpInstance running(name);
     ASSERT_TRUE(running.listen());
