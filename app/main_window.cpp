@@ -17,8 +17,10 @@
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QSettings>
 #include <QPainter>
-#include <QPageSetupDialog>
 #include <QPrinter>
 #include <QStyle>
 #include <algorithm>
@@ -90,6 +92,26 @@ const CommandButtonSpec& commandSpec(const char* name) {
 
 QString twoDigits(uint8_t bcd) { return QString::fromLatin1(ByteToHex(bcd)); }
 
+// The status timer's interval once it runs: a wait longer than this has missed a tick.
+constexpr int kTickMs = 950;
+constexpr int kRecentFiles = 8;
+
+// The hint line of an editor button: one per button of the column, top to bottom.
+int editorHintLine(const QString& name) {
+    int i = 0;
+    for (const EditorButtonSpec& spec : kEditorColumn) {
+        if (name == QLatin1String(spec.name))
+            return lang::EditorHintFirst + i;
+        ++i;
+    }
+    return -1;
+}
+
+QIcon pictureIcon(const QString& path, QStyle* style, QStyle::StandardPixmap fallback) {
+    QPixmap pm;
+    return pm.load(path) ? QIcon(pm) : style->standardIcon(fallback);
+}
+
 }  // namespace
 
 TKX_MAIN::TKX_MAIN(ProgramState& state, MatrixLink& link, UserPrompts& prompts, QWidget* parent)
@@ -120,6 +142,14 @@ TKX_MAIN::TKX_MAIN(ProgramState& state, MatrixLink& link, UserPrompts& prompts, 
         b->setGeometry(x, 6, 92, 34);
         x += 97;
     }
+    // The recent parameter files hang on the right edge of LOAD.
+    LOAD->setGeometry(LOAD->x(), 6, 74, 34);
+    RecentBtn = new QToolButton(this);
+    RecentBtn->setObjectName(QStringLiteral("RecentBtn"));
+    RecentBtn->setArrowType(Qt::DownArrow);
+    RecentBtn->setGeometry(LOAD->x() + 74, 6, 18, 34);
+    RecentBtn->setToolTip(QStringLiteral("Zuletzt benutzte Parameterdateien"));
+    connect(RecentBtn, &QToolButton::clicked, this, &TKX_MAIN::showRecentMenu);
 
     int y = 50;
     for (const EditorButtonSpec& spec : kEditorColumn) {
@@ -149,6 +179,13 @@ TKX_MAIN::TKX_MAIN(ProgramState& state, MatrixLink& link, UserPrompts& prompts, 
     UDP_Timer->setObjectName(QStringLiteral("UDP_Timer"));
     UDP_Timer->setInterval(5000);
     UDP_Timer->setSingleShot(true);
+
+    LinkWatch = new QTimer(this);
+    LinkWatch->setObjectName(QStringLiteral("LinkWatch"));
+    LinkWatch->setInterval(100);
+    connect(LinkWatch, &QTimer::timeout, this, &TKX_MAIN::watchLink);
+    // F1 anywhere in the program: the help of the window in front.
+    qApp->installEventFilter(this);
 
     connect(Timer1, &QTimer::timeout, this, &TKX_MAIN::Timer1Timer);
     connect(UDP_Timer, &QTimer::timeout, this, &TKX_MAIN::UDP_TimerTimer);
@@ -190,6 +227,25 @@ TKX_MAIN::TKX_MAIN(ProgramState& state, MatrixLink& link, UserPrompts& prompts, 
 
 TKX_MAIN::~TKX_MAIN() = default;
 
+bool TKX_MAIN::eventFilter(QObject* watched, QEvent* e) {
+    if (e->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(e)->key() != Qt::Key_F1 ||
+        static_cast<QKeyEvent*>(e)->modifiers() != Qt::NoModifier)
+        return QWidget::eventFilter(watched, e);
+    // The window in front is the one whose help is wanted: its help button names its page.
+    QWidget* front = watched->isWidgetType() ? static_cast<QWidget*>(watched)->window() : nullptr;
+    if (!front)
+        front = QApplication::activeModalWidget();
+    if (!front)
+        front = QApplication::activeWindow();
+    if (!front)
+        return false;
+    auto* help = front->findChild<QPushButton*>(QStringLiteral("HelpBtn"));
+    if (!help || !help->isVisibleTo(front) || !help->isEnabled())
+        return false;
+    help->click();
+    return true;
+}
+
 QString TKX_MAIN::notAvailableHint() const {
     return state_.text(lang::MsgEditorNotAvailable, QStringLiteral("Dieser Editor ist in dieser Version noch nicht enthalten."));
 }
@@ -216,7 +272,7 @@ void TKX_MAIN::registerEditor(const QString& button, EditorOpener opener, Editor
     auto it = editorButtons_.find(button);
     if (it != editorButtons_.end()) {
         it->second->setEnabled(true);
-        it->second->setToolTip(QString());
+        it->second->setToolTip(state_.text(editorHintLine(button)));
     }
 }
 
@@ -242,6 +298,9 @@ bool TKX_MAIN::FormCreate(const QString& currentDir) {
     RESET_B->setEnabled(r.resetEnabled);
     if (!state_.PictureFile.isEmpty())
         picture_.load(state_.PictureFile);
+    lockedIcon_ = pictureIcon(state_.InstallDir + QStringLiteral("pin_zu.bmp"), style(), QStyle::SP_DialogApplyButton);
+    releasedIcon_ = pictureIcon(state_.InstallDir + QStringLiteral("pin_auf.bmp"), style(), QStyle::SP_DialogApplyButton);
+    showPinState();
     if (r.startUdpTimer)
         UDP_Timer->start();
     for (auto& [name, button] : editorButtons_) {
@@ -269,6 +328,9 @@ void TKX_MAIN::loadCaptions() {
         prompts_.message(this, error);
         return;
     }
+    // Qt's own dialogs and buttons follow the language file; without Qt's translation installed
+    // they stay English.
+    state_.QtTexts->use(state_.LanguageKeyword);
     for (const EditorButtonSpec& spec : kEditorColumn) {
         int line = spec.captionLine;
         if (QLatin1String(spec.name) == QLatin1String("BitBtn5") && link_.MatrixType == 4)
@@ -292,9 +354,34 @@ void TKX_MAIN::loadCaptions() {
         setWindowTitle(title);
     UHRZEIT->setToolTip(state_.text(lang::MainClockHint, QStringLiteral("Darstellung der Systemzeit in der KX.")));
     prompts_.setFileFilter(state_.text(lang::DataFileFilter, QStringLiteral("Parametrier-Datenfiles (*.dat *.DAT)")));
-    for (auto& [name, button] : editorButtons_) {
-        if (!editors_.count(name))
-            button->setToolTip(notAvailableHint());
+    for (auto& [name, button] : editorButtons_)
+        button->setToolTip(editors_.count(name) ? state_.text(editorHintLine(name)) : notAvailableHint());
+    RecentBtn->setToolTip(state_.text(lang::RecentFilesHint, QStringLiteral("Zuletzt benutzte Parameterdateien")));
+}
+
+void TKX_MAIN::showPinState() {
+    BitBtn1->setIcon(state_.PinLockEngaged ? lockedIcon_ : releasedIcon_);
+    BitBtn1->setIconSize(QSize(24, 24));
+}
+
+QString TKX_MAIN::connectionName() const {
+    return link_.UdpMode ? QStringLiteral("UDP ") + state_.MatrixIp : QStringLiteral("COM%1").arg(link_.CurrentPort);
+}
+
+void TKX_MAIN::watchLink() {
+    if (watch_ == Watch::None)
+        return;
+    const int64_t waited = link_.clock().nowMs() - watchStartMs_;
+    if (watch_ == Watch::ClockRead) {
+        // A clock read takes milliseconds; one that outlasts a tick gets no answer. The clock
+        // stops with this text.
+        if (waited >= kTickMs)
+            setStatus(state_.text(lang::StatusNoAnswer, QStringLiteral("Keine Antwort von der Videomatrix (%1) !"))
+                          .arg(connectionName()));
+    } else {
+        setStatus(state_.text(lang::StatusRetrying, QStringLiteral("Verbindung zur Videomatrix wird geprüft (%1) ..."))
+                      .arg(connectionName()) +
+                  QStringLiteral(" %1 s").arg(waited / 1000));
     }
 }
 
@@ -377,7 +464,13 @@ void TKX_MAIN::Timer1Timer() {
             Timer1->stop();
             if (prompts_.retry(this, state_.text(lang::Reconnect, QStringLiteral("Keine Verbindung zur Videomatrix !")))) {
                 QApplication::setOverrideCursor(Qt::WaitCursor);
+                watch_ = Watch::Probe;
+                watchStartMs_ = link_.clock().nowMs();
+                watchLink();
+                LinkWatch->start();
                 link_.ConnectProbe();
+                LinkWatch->stop();
+                watch_ = Watch::None;
                 link_.LinkCheckDue = true;
                 Timer1->start();
                 link_.TransferBusy = false;
@@ -412,7 +505,13 @@ void TKX_MAIN::Timer1Timer() {
             if (link_.LinkCheckDue || SecondCounter > 58) {
                 uint8_t saved[4];
                 std::copy(link_.ReceiveBuffer.begin(), link_.ReceiveBuffer.begin() + 4, saved);
+                watch_ = Watch::ClockRead;
+                watchStartMs_ = link_.clock().nowMs();
+                LinkWatch->start();
                 link_.ReadMatrixBlock(mem::Clock, "0003", 1);
+                LinkWatch->stop();
+                watchLink();
+                watch_ = Watch::None;
                 if (link_.BlockFailed) {
                     std::copy(saved, saved + 4, link_.ReceiveBuffer.begin());
                     return;
@@ -458,6 +557,8 @@ void TKX_MAIN::applyButtonRules() {
     }
     if (offline && !link_.OfflineImageLoaded)
         SAVE->setEnabled(false);
+    RecentBtn->setEnabled(LOAD->isEnabled());
+    showPinState();
 }
 
 void TKX_MAIN::showLoadOffer() {
@@ -575,6 +676,9 @@ void TKX_MAIN::EditorButtonClick(const QString& button) {
 // --- command buttons ------------------------------------------------------------------------
 
 void TKX_MAIN::RESET_BClick() {
+    // A reset restarts the matrix: switching stops for its duration, so it is asked first.
+    if (!prompts_.yesNo(this, state_.text(lang::ResetQuestion, QStringLiteral("Videomatrix jetzt zurücksetzen (Neustart) ?"))))
+        return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     if (link_.UdpMode) {
         link_.SendRaw("!M00!00");
@@ -671,13 +775,12 @@ void TKX_MAIN::HelpBtnClick() {
 void TKX_MAIN::BitBtn1Click() {
     TPasswordDlg dlg(state_, prompts_, this);
     prompts_.runDialog(dlg);
+    showPinState();
 }
 
 void TKX_MAIN::BitBtn2Click() {
     // The set-up works on the printer kept for the run, so the choice holds for every print.
-    QPageSetupDialog dlg(&state_.Printer->printer(), this);
-    dlg.setObjectName(QStringLiteral("PrinterSetupDialog1"));
-    prompts_.runDialog(dlg);
+    prompts_.printerSetup(this, *state_.Printer, false);
 }
 
 namespace {
@@ -690,10 +793,48 @@ void rememberDataFile(ProgramState& state, UserPrompts& prompts, QWidget* parent
 
 }  // namespace
 
+QStringList TKX_MAIN::recentFiles() const {
+    QSettings recent(state_.InstallDir + QStringLiteral("kx_recent.ini"), QSettings::IniFormat);
+    return recent.value(QStringLiteral("recent/files")).toStringList();
+}
+
+void TKX_MAIN::rememberRecent(const QString& path) {
+    QStringList files = recentFiles();
+    const QString full = QFileInfo(path).absoluteFilePath();
+    files.removeAll(full);
+    files.prepend(full);
+    while (files.size() > kRecentFiles)
+        files.removeLast();
+    QSettings recent(state_.InstallDir + QStringLiteral("kx_recent.ini"), QSettings::IniFormat);
+    recent.setValue(QStringLiteral("recent/files"), files);
+}
+
+void TKX_MAIN::showRecentMenu() {
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("RecentMenu"));
+    const QStringList files = recentFiles();
+    for (const QString& f : files) {
+        QAction* a = menu.addAction(QDir::toNativeSeparators(f));
+        connect(a, &QAction::triggered, this, [this, f] {
+            if (LOAD->isEnabled())
+                loadFile(f);
+        });
+    }
+    if (files.isEmpty())
+        menu.addAction(state_.text(lang::NoRecentFiles, QStringLiteral("Noch keine Parameterdatei benutzt.")))->setEnabled(false);
+    menu.exec(RecentBtn->mapToGlobal(QPoint(0, RecentBtn->height())));
+}
+
 void TKX_MAIN::LOADClick() {
-    // OfflineFileName and record 7 name a set only once it has been taken completely.
     const QString path = prompts_.openFileName(this, state_.DataFileDir);
     if (path.isEmpty())
+        return;
+    loadFile(path);
+}
+
+void TKX_MAIN::loadFile(const QString& path) {
+    // OfflineFileName and record 7 name a set only once it has been taken completely.
+    if (link_.operationInProgress())
         return;
     qint64 size = 0;
     QString error;
@@ -759,6 +900,10 @@ void TKX_MAIN::LOADClick() {
         rememberDataFile(state_, prompts_, this, path);
     }
     link_.TransferBusy = false;
+    rememberRecent(path);
+    const QString done = state_.text(lang::LoadDone, QStringLiteral("Parameter geladen aus %1")).arg(QDir::toNativeSeparators(path));
+    setStatus(done);
+    prompts_.message(this, done);
 }
 
 void TKX_MAIN::SAVEClick() {
@@ -799,6 +944,10 @@ void TKX_MAIN::SAVEClick() {
     if (ok) {
         state_.OfflineFileName = path;
         rememberDataFile(state_, prompts_, this, path);
+        rememberRecent(path);
+        const QString done = state_.text(lang::SaveDone, QStringLiteral("Parameter gesichert in %1")).arg(QDir::toNativeSeparators(path));
+        setStatus(done);
+        prompts_.message(this, done);
     }
 }
 

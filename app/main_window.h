@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QTimer>
+#include <QToolButton>
 #include <functional>
 #include <map>
 #include <vector>
@@ -105,10 +106,21 @@ public:
     std::function<void(const QByteArray&)> clockLineSink;
     // Language text for captions loaded on the status timer.
     void loadCaptions();
+    // While the status line's own clock read or a reconnect probe waits for the matrix: after
+    // one status tick without an answer the status line says that the matrix does not answer,
+    // and a probe shows how long it has been trying. LinkWatch calls it during such a wait.
+    void watchLink();
+    QTimer* LinkWatch;
+    // The parameter files loaded or saved last, newest first (kept in kx_recent.ini of the
+    // installation directory); RecentBtn offers them for loading.
+    QStringList recentFiles() const;
+    void loadFile(const QString& path);
+    QToolButton* RecentBtn;
 
 protected:
     void paintEvent(QPaintEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     QPushButton* addCommandButton(const char* name, QStyle::StandardPixmap icon, const QString& caption,
@@ -116,6 +128,14 @@ private:
     void applyButtonRules();
     void setStatus(const QString& text);
     void showLoadOffer();
+    void rememberRecent(const QString& path);
+    void showRecentMenu();
+    void showPinState();
+    QString connectionName() const;
+    enum class Watch { None, ClockRead, Probe };
+    Watch watch_ = Watch::None;
+    int64_t watchStartMs_ = 0;
+    QIcon lockedIcon_, releasedIcon_;
     void refreshClockLine();
     QString notAvailableHint() const;
     bool clientWaitShown_ = false;

@@ -3,7 +3,9 @@
 #include "app/options_dlg.h"
 #include "common/language_lines.h"
 #include "common/settings_file.h"
+#include "link/com_ports.h"
 
+#include <QDir>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -446,7 +448,9 @@ void TModem_dlg1::ComClick(int port) {
     link_.CurrentPort = port;
     link_.BaudCode = 192;
     if (link_.OpenPort(port) != port) {
-        prompts_.message(this, text(lang::ModemNoCom, "NO COM %1!").arg(port));
+        prompts_.message(this, text(lang::ModemNoCom, "NO COM %1!").arg(port) + QLatin1Char('\n') +
+                                   text(lang::NoComDevice, "Gerät: %1")
+                                       .arg(QDir::toNativeSeparators(comPortDeviceName(state_.InstallDir, port))));
         link_.ClosePort();
         link_.CurrentPort = 0;
         link_.OfflineMode = true;

@@ -1,12 +1,14 @@
 #include "app/options_dlg.h"
 
 #include "common/language_lines.h"
+#include "link/com_ports.h"
 #include "common/settings_file.h"
 #include "common/settings_values.h"
 
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -65,18 +67,18 @@ constexpr Choice kTypes[] = {{37, 0, "TARVOLEN SYS"},    {10, 1, "TARVOLEN 216"}
 
 constexpr uint16_t kLanguageByte = mem::SystemBlock + 82;
 
-QPixmap flagPicture(int index) {
-    // Three stripes: the flag of the language the panel stands for.
-    static const QColor colours[3][3] = {{Qt::black, QColor(0xDD, 0, 0), QColor(0xFF, 0xCE, 0)},
-                                         {QColor(0x01, 0x21, 0x69), Qt::white, QColor(0xC8, 0x10, 0x2E)},
-                                         {QColor(0xAA, 0x15, 0x1B), QColor(0xF1, 0xBF, 0), QColor(0xAA, 0x15, 0x1B)}};
-    QPixmap pm(48, 30);
-    QPainter p(&pm);
-    for (int i = 0; i < 3; ++i)
-        p.fillRect(0, i * 10, 48, 10, colours[index % 3][i]);
-    p.setPen(Qt::gray);
-    p.drawRect(0, 0, 47, 29);
-    return pm;
+// The flag picture of a language in the installation directory (drawn by
+// data/tools/draw_app_pictures.cpp; "def_flg.bmp" is the installer's own).
+QString flagFile(const QByteArray& keyword) {
+    if (keyword == "deutsch")
+        return QStringLiteral("flag_dt.bmp");
+    if (keyword == "englisch")
+        return QStringLiteral("flag_eng.bmp");
+    if (keyword == "spanisch")
+        return QStringLiteral("flag_sp.bmp");
+    if (keyword == "franzoes")
+        return QStringLiteral("flag_fr.bmp");
+    return QStringLiteral("def_flg.bmp");
 }
 
 }  // namespace
@@ -153,9 +155,14 @@ TOpt_Dlg::TOpt_Dlg(ProgramState& state, MatrixLink& link, UserPrompts& prompts, 
     }
     flag_ = new ClickLabel(languageGroup_);
     flag_->setObjectName(QStringLiteral("Image1"));
-    flag_->setPixmap(flagPicture(0));
+    flag_->setFixedSize(48, 30);
+    showFlag(state_.LanguageKeyword);
     langLayout->addWidget(flag_, 0, 1, 2, 1, Qt::AlignTop);
-    connect(flag_, &ClickLabel::doubleClicked, this, [this] { flag_->setPixmap(flagPicture(++flagIndex_)); });
+    // The hidden cycle through the three flags of the matrix's own languages.
+    connect(flag_, &ClickLabel::doubleClicked, this, [this] {
+        static const char* const cycle[] = {"deutsch", "englisch", "spanisch"};
+        showFlag(cycle[++flagIndex_ % 3]);
+    });
     // "default" is offered only when its text file is installed.
     QRadioButton* def = radios_[36];
     const QString defFile = state_.InstallDir + QStringLiteral("dm_def.txt");
@@ -261,6 +268,15 @@ QRadioButton* TOpt_Dlg::radio(int number) const {
     return it == radios_.end() ? nullptr : it->second;
 }
 
+void TOpt_Dlg::showFlag(const QByteArray& keyword) {
+    QPixmap pm;
+    if (pm.load(state_.InstallDir + flagFile(keyword)))
+        flag_->setPixmap(pm.scaled(48, 30, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    else
+        flag_->clear();
+    flagKeyword_ = keyword;
+}
+
 void TOpt_Dlg::setTypeGroupEnabled(bool on) {
     typeGroup->setEnabled(on);
 }
@@ -294,6 +310,7 @@ void TOpt_Dlg::checkLanguageOfRecord(const QByteArray& keyword) {
             radios_[l.radio]->setChecked(true);
             if (const LanguageInfo* info = findLanguage(keyword))
                 state_.selectLanguage(*info);
+            showFlag(keyword);
         }
     }
 }
@@ -398,7 +415,10 @@ void TOpt_Dlg::ConnectionClick() {
     if (port >= 1 && port <= 20) {
         if (link_.OpenPort(port) != port) {
             QApplication::restoreOverrideCursor();
-            prompts_.message(this, QStringLiteral("NO COM %1!").arg(port));
+            // The described message, and on the next line the device that was tried.
+            prompts_.message(this, QStringLiteral("NO COM %1!").arg(port) + QLatin1Char('\n') +
+                                       state_.text(lang::NoComDevice, QStringLiteral("Gerät: %1"))
+                                           .arg(QDir::toNativeSeparators(comPortDeviceName(state_.InstallDir, port))));
             link_.ClosePort();
             link_.CurrentPort = 0;
             link_.OfflineMode = true;
@@ -472,8 +492,7 @@ void TOpt_Dlg::LanguageClick(QRadioButton* button) {
     for (const auto& l : kLanguages) {
         if (radios_[l.radio] != button)
             continue;
-        if (l.matrixByte && matrixWritable())
-            link_.WriteMatrixBlock(kLanguageByte, l.matrixByte, 1);
+        // The matrix's language byte waits for OK; the dialog stays open.
         SettingsFile ini(state_.settingsPath());
         if (ini.readText(rec::Language) == l.keyword)
             return;
@@ -484,9 +503,11 @@ void TOpt_Dlg::LanguageClick(QRadioButton* button) {
             state_.selectLanguage(*info);
             writeRecord(rec::Language, l.keyword);
             state_.CaptionsDue = true;
-            accept();
+            showFlag(l.keyword);
         } else {
             prompts_.message(this, QString::fromUtf8(l.missingMessage));
+            // The choice stays on the language in use.
+            checkLanguageOfRecord(ini.readText(rec::Language));
         }
         return;
     }

@@ -72,6 +72,7 @@ private:
     bool matrixWritable() const;
     void writeRecord(int n, const QByteArray& text);
     void checkLanguageOfRecord(const QByteArray& keyword);
+    void showFlag(const QByteArray& keyword);
 
     ProgramState& state_;
     MatrixLink& link_;
@@ -84,6 +85,13 @@ private:
     QGroupBox* languageGroup_;
     ClickLabel* flag_;
     int flagIndex_ = 0;
+
+public:
+    // The language whose flag is shown.
+    const QByteArray& flagKeyword() const { return flagKeyword_; }
+
+private:
+    QByteArray flagKeyword_;
 };
 
 }  // namespace kx

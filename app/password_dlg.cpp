@@ -37,11 +37,13 @@ TPasswordDlg::TPasswordDlg(ProgramState& state, UserPrompts& prompts, QWidget* p
         QPushButton* b = addKey(name.constData(), QString::number(d), (d - 1) / 3, (d - 1) % 3);
         connect(b, &QPushButton::clicked, this, [this, d] { digitClick(d); });
     }
-    // The two "C" keys change nothing.
-    addKey("Button10", QStringLiteral("C"), 3, 0);
+    // Both "C" keys clear the entry.
+    QPushButton* clear1 = addKey("Button10", QStringLiteral("C"), 3, 0);
     QPushButton* zero = addKey("Button11", QStringLiteral("0"), 3, 1);
     connect(zero, &QPushButton::clicked, this, [this] { digitClick(0); });
-    addKey("Button12", QStringLiteral("C"), 3, 2);
+    QPushButton* clear2 = addKey("Button12", QStringLiteral("C"), 3, 2);
+    for (QPushButton* c : {clear1, clear2})
+        connect(c, &QPushButton::clicked, this, &TPasswordDlg::clearClick);
 
     OKBtn = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("OK"), this);
     OKBtn->setObjectName(QStringLiteral("OKBtn"));
@@ -110,10 +112,25 @@ void TPasswordDlg::digitClick(int digit) {
         Password->setText(Password->text() + QString::number(digit));
 }
 
+void TPasswordDlg::clearClick() {
+    Password->clear();
+    Password->setFocus();
+}
+
 void TPasswordDlg::OKBtnClick() {
-    if (!noEntryMatches_ && expected_.matches(Password->text()))
+    if (!noEntryMatches_ && expected_.matches(Password->text())) {
         state_.PinLockEngaged = false;
-    accept();
+        accept();
+        return;
+    }
+    if (noEntryMatches_) {
+        // No PIN file: nothing can match, the dialog closes as it does by itself.
+        accept();
+        return;
+    }
+    // A wrong PIN: said, and the user may try again; the lock stays as it is.
+    prompts_.message(this, state_.text(lang::PinWrong, QStringLiteral("Falsche PIN ! Bitte noch einmal eingeben.")));
+    clearClick();
 }
 
 void TPasswordDlg::Button13Click() {

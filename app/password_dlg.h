@@ -22,6 +22,7 @@ public:
     void Button13Click();
     void Timer1Timer();
     void digitClick(int digit);
+    void clearClick();  // the "C" keys
 
     QLineEdit* Password;
     QPushButton* OKBtn;

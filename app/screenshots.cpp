@@ -10,7 +10,10 @@
 #include "app/editor_registry.h"
 #include "app/main_window.h"
 #include "editors/terminals/key_codes.h"
+#include "common/language_lines.h"
 #include "ui/msg_form.h"
+
+#include <QMessageBox>
 #include "ui/window_captions.h"
 #include "app/options_dlg.h"
 #include "app/password_dlg.h"
@@ -153,6 +156,29 @@ int main(int argc, char** argv) {
     msg.show();
     ok &= save(&msg, out + "/msg_form.png");
     msg.hide();
+
+    {
+        // The print set-up as the printer button shows it, and the reset question.
+        struct GrabPrompts : kx::UserPrompts {
+            QString path;
+            bool grabbed = false;
+            int runDialog(QDialog& d) override {
+                d.show();
+                grabbed = save(&d, path);
+                d.hide();
+                return QDialog::Rejected;
+            }
+        } grabber;
+        grabber.path = out + "/printer_setup.png";
+        grabber.printerSetup(&window, *state.Printer, false);
+        ok &= grabber.grabbed;
+        QMessageBox reset(QMessageBox::Question, QStringLiteral("KX-WIN"),
+                          state.text(kx::lang::ResetQuestion, QStringLiteral("Videomatrix jetzt zurücksetzen (Neustart) ?")),
+                          QMessageBox::Yes | QMessageBox::No, &window);
+        reset.show();
+        ok &= save(&reset, out + "/reset_question.png");
+        reset.hide();
+    }
 
     window.Speichern->setFile(installDir + "/ANLAGE.dat");
     window.Speichern->show();

@@ -85,6 +85,11 @@ TService_Dlg::TService_Dlg(ProgramState& state, MatrixLink& link, UserPrompts& p
     connect(Button2, &QPushButton::clicked, this, &TService_Dlg::Button2Click);
     connect(Button1, &QPushButton::clicked, this, &TService_Dlg::Button1Click);
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+    connect(HelpBtn, &QPushButton::clicked, this, [this] {
+        QString error;
+        if (!state_.Help.start(QStringLiteral("servicemenue.html"), &error))
+            prompts_.message(this, error);
+    });
 
     auto* input = new QGridLayout;
     input->addWidget(new QLabel(state_.text(lang::ServiceAddress, QStringLiteral("Adresse :")), this), 0, 0);

@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTimer>
 #include <optional>
 
@@ -27,15 +28,29 @@ public:
     const TransferOutcome& outcome() const { return outcome_; }
     // Runs the transfer (the timer's handler).
     virtual void Timer1Timer() = 0;
+    // Called after every block with the number of blocks done (a server tells its client).
+    std::function<void(int)> blockReported;
+    // Cancel (and Escape, and closing the window) during a transfer: the transfer stops after the
+    // block in flight; outside one it closes the dialog.
+    void reject() override;
+    // The last showing's transfer was stopped by the user.
+    bool cancelled() const { return cancelled_; }
 
     QProgressBar* Gauge1;
     QLabel* Label1;
     QTimer* Timer1;
+    QPushButton* CancelBtn;
 
 protected:
     void showEvent(QShowEvent* e) override;
-    // Keeps the window painted between blocks.
-    void pump();
+    // After each block: reports it, keeps the window painted and lets the user press Cancel.
+    // Between blocks the link is idle, so the click cannot come between a frame and its answer.
+    void blockDone(int blocks);
+    // Runs a transfer that blockDone may stop; true when the user stopped it, the blocks done
+    // then in blocksDone().
+    bool runCancellable(const std::function<void()>& transfer);
+    int blocksDone() const { return blocksDone_; }
+    bool running() const { return running_; }
 
     ProgramState& state_;
     MatrixLink& link_;
@@ -46,6 +61,10 @@ protected:
 private:
     int titleLine_;
     QString designTitle_;
+    bool running_ = false;
+    bool cancelRequested_ = false;
+    bool cancelled_ = false;
+    int blocksDone_ = 0;
 };
 
 // Upload of a data file into the matrix.
@@ -69,8 +88,6 @@ class TSpeichern : public TransferDialog {
 public:
     TSpeichern(ProgramState& state, MatrixLink& link, UserPrompts& prompts, QWidget* parent = nullptr);
     void Timer1Timer() override;
-    // Called after every block with the number of blocks done (a server tells its client).
-    std::function<void(int)> blockReported;
 
 protected:
     void closeEvent(QCloseEvent* e) override;

@@ -142,6 +142,11 @@ std::vector<LineUse> usedLanguageLines() {
         r.push_back({n, 0});
     for (int n = TextMessagesFirst; n <= TextMessagesLast; ++n)
         r.push_back({n, 0});
+    for (int n : {PinWrong, ResetQuestion, StatusNoAnswer, StatusRetrying, SaveDone, LoadDone, UploadCancelled,
+                  DownloadCancelled, RecentFilesHint, NoComDevice, NoRecentFiles})
+        r.push_back({n, 0});
+    for (int n = EditorHintFirst; n <= EditorHintLast; ++n)
+        r.push_back({n, 0});
     return r;
 }
 

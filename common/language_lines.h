@@ -693,6 +693,20 @@ inline constexpr int MsgPrinterCannotStart = 1970;    // %1 printer
 inline constexpr int MsgNothingToPrint = 1971;
 inline constexpr int MsgPrinterUnfinished = 1972;
 inline constexpr int MsgPrinterNoNewPage = 1973;
+// The main window, the PIN dialog, the options and the transfers as an installer meets them.
+inline constexpr int PinWrong = 2000;               // a wrong PIN; the dialog stays open
+inline constexpr int ResetQuestion = 2001;          // before the matrix reset
+inline constexpr int StatusNoAnswer = 2002;         // status line: %1 the connection ("COM2")
+inline constexpr int StatusRetrying = 2003;         // status line while a retry probes: %1 the connection
+inline constexpr int SaveDone = 2004;               // %1 file
+inline constexpr int LoadDone = 2005;               // %1 file
+inline constexpr int UploadCancelled = 2006;        // the user stopped an upload
+inline constexpr int DownloadCancelled = 2007;      // the user stopped a download
+inline constexpr int RecentFilesHint = 2009;        // the recent parameter files button
+inline constexpr int EditorHintFirst = 2010;        // 2010..2024: hints of the editor column, top to bottom
+inline constexpr int EditorHintLast = 2024;
+inline constexpr int NoComDevice = 2025;            // under "NO COM n!": %1 the device tried
+inline constexpr int NoRecentFiles = 2026;          // the recent files list is empty
 inline constexpr int MsgFirst = MsgReadFailedAt;
 inline constexpr int MsgLast = MsgPrinterNoNewPage;
 // Camera texts: refusals that name the limit or the byte, the byte counter, a new text memory.

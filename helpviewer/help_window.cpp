@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QStyle>
 #include <QTextDocument>
+#include <QShortcut>
 #include <QToolBar>
 #include <QUrl>
 
@@ -50,6 +51,12 @@ HelpWindow::HelpWindow(const HelpProfile& profile, const QString& page, QWidget*
     connect(browser_, &QTextBrowser::forwardAvailable, forward_, &QAction::setEnabled);
     connect(browser_, &QTextBrowser::sourceChanged, this, &HelpWindow::updateTitle);
 
+    // Escape and Ctrl+W close the viewer.
+    for (const QKeySequence& key : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
+        auto* shortcut = new QShortcut(key, this);
+        connect(shortcut, &QShortcut::activated, this, &QWidget::close);
+    }
+
     resize(820, 620);
     showPage(page);
     updateTitle();
@@ -57,6 +64,15 @@ HelpWindow::HelpWindow(const HelpProfile& profile, const QString& page, QWidget*
 
 void HelpWindow::showPage(const QString& path) {
     browser_->setSource(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
+}
+
+void HelpWindow::showPageInFront(const QString& path) {
+    showPage(path);
+    if (isMinimized())
+        showNormal();
+    show();
+    raise();
+    activateWindow();
 }
 
 void HelpWindow::updateTitle() {

@@ -36,6 +36,8 @@ public:
     QAction* homeAction() const { return homeAct_; }
 
     void showPage(const QString& path);
+    // Another help click: the page, with the window brought to the front.
+    void showPageInFront(const QString& path);
 
 private:
     void updateTitle();

@@ -1,4 +1,5 @@
 // kx_help: shows the help pages of the parametrization programs.
+#include "helpviewer/help_instance.h"
 #include "helpviewer/help_profile.h"
 #include "helpviewer/help_window.h"
 
@@ -29,8 +30,20 @@ int main(int argc, char* argv[]) {
             std::fprintf(stderr, "kx_help: %s\n", qPrintable(profileError));
     }
 
+    // One viewer at a time: a viewer already showing this installation's help takes the page.
+    const QString instance = kx::helpInstanceName(parsed->page);
+    if (parsed->grab.isEmpty() && kx::HelpInstance::sendToRunning(instance, parsed->page))
+        return 0;
+
     kx::HelpWindow window(profile, parsed->page);
     window.show();
+    kx::HelpInstance server(instance);
+    if (parsed->grab.isEmpty()) {
+        QString listenError;
+        if (!server.listen(&listenError))
+            std::fprintf(stderr, "kx_help: %s\n", qPrintable(listenError));
+        QObject::connect(&server, &kx::HelpInstance::pageRequested, &window, &kx::HelpWindow::showPageInFront);
+    }
     if (!parsed->grab.isEmpty()) {
         QApplication::processEvents();
         if (!window.grab().save(parsed->grab, "PNG")) {

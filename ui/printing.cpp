@@ -30,6 +30,7 @@ void PrinterChoice::printToFile(const QString& pdfPath) {
     QPrinter& p = printer();
     p.setOutputFormat(QPrinter::PdfFormat);
     p.setOutputFileName(pdfPath);
+    chosen_ = true;
 }
 
 void PrinterChoice::printToPrinter() {

@@ -35,6 +35,10 @@ public:
     void printToPrinter();
     bool printsToFile() const;
     QString outputFile() const;
+    // A printer or a file has been chosen for this run (in the print set-up, or by printToFile).
+    // Until then a print first offers the set-up.
+    bool chosen() const { return chosen_; }
+    void markChosen() { chosen_ = true; }
 
     // Starts a job on painter: false and a reason the caller can show when the printer cannot
     // start (no printer set up, printer refuses, PDF file not writable). The reasons are those
@@ -43,6 +47,7 @@ public:
 
 private:
     std::unique_ptr<QPrinter> printer_;
+    bool chosen_ = false;
 };
 
 // Prints the form as it looks on screen as one job of one page: scaled to fill the printable page

@@ -10,6 +10,7 @@
 #include "link/matrix_link.h"
 #include "link/modem_session.h"
 #include "ui/printing.h"
+#include "ui/qt_translation.h"
 
 #include <QString>
 #include <array>
@@ -52,6 +53,8 @@ struct ProgramState {
     LanguageText Texts;                // the loaded language text file
     // The printer chosen in printer set-up, kept for the run; shared, not duplicated, by copies.
     std::shared_ptr<PrinterChoice> Printer = std::make_shared<PrinterChoice>();
+    // Qt's own texts in the language of the language text file (loaded with it); shared by copies.
+    std::shared_ptr<QtTranslation> QtTexts = std::make_shared<QtTranslation>();
     OutputPageState OutputPage;        // the output page both output diagrams edit
     ModemState Modem;                  // modem dialog: what outlives one opening (memory only)
     // Operator terminals: set by the terminal selection, read by the key dialogs it opens.

@@ -1,8 +1,14 @@
 #include "ui/user_prompts.h"
 
 #include "ui/msg_form.h"
+#include "ui/printing.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QPrintDialog>
+#include <QPushButton>
+#include <QPrinter>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QWindow>
@@ -30,6 +36,36 @@ bool UserPrompts::confirm(QWidget* parent, const QString& question, const Progra
 }
 
 int UserPrompts::runDialog(QDialog& dialog) { return dialog.exec(); }
+
+bool UserPrompts::printerSetup(QWidget* parent, PrinterChoice& choice, bool forPrint) {
+    QPrinter& printer = choice.printer();
+    // Without a printer on the machine the set-up offers the PDF file only: it starts with a
+    // file name in the user's home, not a bare directory.
+    if (printer.outputFormat() == QPrinter::PdfFormat && printer.outputFileName().isEmpty())
+        printer.setOutputFileName(QDir::home().filePath(QStringLiteral("kx_parameter.pdf")));
+    QPrintDialog dlg(&printer, parent);
+    dlg.setObjectName(QStringLiteral("PrinterSetupDialog1"));
+    // Every print covers all its pages: no range, no selection.
+    dlg.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize |
+                   QAbstractPrintDialog::PrintCollateCopies);
+    if (!forPrint) {
+        // From the printer button the dialog only chooses: its button says OK, not Print.
+        if (auto* box = dlg.findChild<QDialogButtonBox*>()) {
+            if (QPushButton* ok = box->button(QDialogButtonBox::Ok)) {
+                const QDialogButtonBox standard(QDialogButtonBox::Ok);
+                ok->setText(standard.button(QDialogButtonBox::Ok)->text());
+            }
+        }
+    }
+    const bool taken = runDialog(dlg) == QDialog::Accepted;
+    if (taken)
+        choice.markChosen();
+    return taken;
+}
+
+bool printerChosen(UserPrompts& prompts, QWidget* parent, PrinterChoice& choice) {
+    return choice.chosen() || prompts.printerSetup(parent, choice, true);
+}
 
 void UserPrompts::setFileFilter(const QString& filter) {
     const QString f = filter.trimmed();

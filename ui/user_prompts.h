@@ -13,6 +13,7 @@ class QWidget;
 namespace kx {
 
 struct ProgramState;
+class PrinterChoice;
 
 class UserPrompts {
 public:
@@ -29,6 +30,10 @@ public:
     // File dialogs for parameter data files ("Parametrier-Datenfiles", *.dat); empty on cancel.
     virtual QString openFileName(QWidget* parent, const QString& startDir);
     virtual QString saveFileName(QWidget* parent, const QString& startDir, const QString& defaultSuffix);
+    // The print set-up (printers of the machine and "print to file (PDF)") on the printer kept
+    // for the run. forPrint: asked by a Print button (its OK prints), else by the printer button.
+    // True when the user took a choice, which then holds for every print of the run.
+    virtual bool printerSetup(QWidget* parent, PrinterChoice& choice, bool forPrint);
     // The file type filter of those dialogs in the chosen language. A filter without the
     // "(*.dat *.DAT)" patterns would hide the data files, so it is refused.
     void setFileFilter(const QString& filter);
@@ -37,6 +42,10 @@ public:
 private:
     QString fileFilter_ = QStringLiteral("Parametrier-Datenfiles (*.dat *.DAT)");
 };
+
+// Before a print: true when a printer or file has been chosen, else offers the print set-up
+// and tells whether the user chose one (nothing is printed otherwise).
+bool printerChosen(UserPrompts& prompts, QWidget* parent, PrinterChoice& choice);
 
 // Shows the wait cursor for its lifetime.
 class WaitCursor {

@@ -234,6 +234,8 @@ void TAl_Monitore::Button1Click() {
 }
 
 void TAl_Monitore::BitBtn1Click() {
+    if (!printerChosen(prompts_, this, *state_.Printer))
+        return;
     for (QWidget* w : std::initializer_list<QWidget*>{BitBtn1, BitBtn2, Button1, OKBtn, HelpBtn, CancelBtn})
         w->setVisible(false);
     Label1->setText(text(lang::AlMoniPrintHead, "Alarmkonfiguration der Videoausgänge") + QLatin1Char(' ') +

@@ -265,6 +265,8 @@ void TMonitore::Button1Click() {
 }
 
 void TMonitore::BitBtn1Click() {
+    if (!printerChosen(prompts_, this, *state_.Printer))
+        return;
     const bool loadVisible = BitBtn2->isVisible();
     const QList<QPushButton*> buttons = findChildren<QPushButton*>();
     for (QPushButton* b : buttons)

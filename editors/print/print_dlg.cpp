@@ -86,6 +86,8 @@ void TPrint_dlg::HelpBtnClick() {
 void TPrint_dlg::BitBtn1Click() {
     if (link_.operationInProgress())
         return;
+    if (!printerChosen(prompts_, this, *state_.Printer))
+        return;
     mem_.reset();
     pointerTable_.clear();
     QString failure;

@@ -153,6 +153,8 @@ void Tbrq48_show::Button1Click() {
 }
 
 void Tbrq48_show::BitBtn41Click() {
+    if (!printerChosen(prompts_, this, *state_.Printer))
+        return;
     BitBtn41->hide();
     OKBtn->hide();
     QString error;

@@ -185,6 +185,8 @@ void TTermshow::Button1Click() {
 }
 
 void TTermshow::BitBtn41Click() {
+    if (!printerChosen(prompts_, this, *state_.Printer))
+        return;
     BitBtn41->hide();
     OKBtn->hide();
     if (HelpBtn)

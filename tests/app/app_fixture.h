@@ -66,6 +66,17 @@ private:
     }
 };
 
+// The link's messages recorded; its waits can run a handler, as the window's timers run during
+// a wait of the link in the program.
+class HookedLinkUi : public kx::SilentLinkUi {
+public:
+    void keepAlive() override {
+        if (onKeepAlive)
+            onKeepAlive();
+    }
+    std::function<void()> onKeepAlive;
+};
+
 class AppFixture : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -125,7 +136,7 @@ protected:
     VirtualClock clock;
     kxsim::MatrixSimEngine sim;
     ScriptedPrompts prompts;
-    kx::SilentLinkUi linkUi;
+    HookedLinkUi linkUi;
     kx::ProgramState state;
     std::unique_ptr<kx::MatrixLink> link;
     std::unique_ptr<kx::TKX_MAIN> window;

@@ -79,9 +79,13 @@ TEST_F(PinDialog, KeypadOkAndReengage) {
     TPasswordDlg d(state, prompts);
     d.FormShow();
     EXPECT_FALSE(d.Timer1->isActive());
-    type(d, "1357");
-    d.findChild<QPushButton*>("Button10")->click();  // "C" changes nothing
-    type(d, "98");                                    // the field takes five digits
+    // Both "C" keys clear the entry.
+    for (const char* key : {"Button10", "Button12"}) {
+        type(d, "1357");
+        d.findChild<QPushButton*>(key)->click();
+        EXPECT_EQ(d.Password->text(), "") << key;
+    }
+    type(d, "135798");  // the field takes five digits
     EXPECT_EQ(d.Password->text(), "13579");
     d.OKBtnClick();
     EXPECT_FALSE(state.PinLockEngaged);
@@ -108,7 +112,28 @@ TEST_F(PinDialog, PinSetByKxPinoCommandLineReleasesTheLockAndNoOtherEntryDoes) {
         d.OKBtnClick();
         EXPECT_EQ(state.PinLockEngaged, !releases) << entry;
     }
-    EXPECT_TRUE(prompts.messages.empty());
+    // Every wrong entry was told so; the right one was not.
+    EXPECT_EQ(prompts.messages, std::vector<QString>(6, state.text(lang::PinWrong)));
+}
+
+TEST_F(PinDialog, WrongPinSaysSoAndTheDialogStaysOpenForAnotherTry) {
+    ASSERT_TRUE(writePinFile(root, "13579", nullptr));
+    TPasswordDlg d(state, prompts);
+    bool openAfterWrong = false;
+    QString entryAfterWrong = "x";
+    prompts.onDialog = [&](QDialog&) {
+        type(d, "11111");
+        d.OKBtn->click();
+        openAfterWrong = d.isVisible();
+        entryAfterWrong = d.Password->text();
+        type(d, "13579");
+        d.OKBtn->click();
+    };
+    EXPECT_EQ(prompts.runDialog(d), QDialog::Accepted);
+    EXPECT_EQ(prompts.messages, std::vector<QString>{state.text(lang::PinWrong)});
+    EXPECT_TRUE(openAfterWrong) << "a wrong PIN must not close the dialog";
+    EXPECT_EQ(entryAfterWrong, "") << "the next try starts empty";
+    EXPECT_FALSE(state.PinLockEngaged);
 }
 
 class OptionsDialog : public AppFixture {
@@ -177,10 +202,15 @@ TEST_F(OptionsDialog, SpanishWritesLanguageByteTwoAndFrenchNone) {
     {
         TOpt_Dlg d(state, *link, prompts);
         d.FormShow();
+        const uint8_t before = sim.peek(1, 0xB8B0);
+        ASSERT_NE(before, 0x02);
         radio(d, 9)->click();  // español
-        EXPECT_EQ(sim.peek(1, 0xB8B0), 0x02);
+        EXPECT_EQ(sim.peek(1, 0xB8B0), before) << "the language byte waits for OK";
+        EXPECT_NE(d.result(), QDialog::Accepted) << "choosing a language keeps the dialog open";
         EXPECT_EQ(record(rec::Language), "spanisch");
         EXPECT_EQ(state.LanguageFilePath, root + "dm_sp.txt");
+        d.OKBtnClick();
+        EXPECT_EQ(sim.peek(1, 0xB8B0), 0x02);
     }
     {
         TOpt_Dlg d(state, *link, prompts);
@@ -276,10 +306,17 @@ TEST_F(OptionsDialog, PortThatCannotBeOpenedGoesOffline) {
     d.FormShow();
     radio(d, 19)->click();  // COM 6
     ASSERT_EQ(prompts.messages.size(), 1u);
-    EXPECT_EQ(prompts.messages[0], "NO COM 6!");
+    // The described message, then the device tried: /dev/ttyS5 when the installation has no COM6.
+    EXPECT_EQ(prompts.messages[0], QStringLiteral("NO COM 6!\nGerät: /dev/ttyS5"));
     EXPECT_EQ(link->CurrentPort, 0);
     EXPECT_TRUE(link->OfflineMode);
     EXPECT_EQ(record(rec::Connection), "0");
+
+    // A COM link in the installation directory is the device tried.
+    ASSERT_TRUE(QFile::link("/dev/null", root + "COM7"));
+    radio(d, 20)->click();  // COM 7
+    ASSERT_EQ(prompts.messages.size(), 2u);
+    EXPECT_EQ(prompts.messages[1], QStringLiteral("NO COM 7!\nGerät: ") + QDir::toNativeSeparators(root + "COM7"));
 }
 
 TEST_F(OptionsDialog, SilentMatrixOnTheLinkTestClosesTheDialogOffline) {
@@ -298,6 +335,7 @@ TEST_F(OptionsDialog, SilentMatrixOnTheLinkTestClosesTheDialogOffline) {
 TEST_F(OptionsDialog, LanguageChoiceRewritesRecordZeroOnly) {
     online();
     const QByteArray before = fileBytes();
+    sim.poke(1, 0xB8B0, 0x01);
     TOpt_Dlg d(state, *link, prompts);
     d.FormShow();
     state.CaptionsDue = false;
@@ -307,8 +345,55 @@ TEST_F(OptionsDialog, LanguageChoiceRewritesRecordZeroOnly) {
     EXPECT_EQ(record(rec::Language), "englisch");
     EXPECT_EQ(state.LanguageFilePath, root + "dm_eng.txt");
     EXPECT_TRUE(state.CaptionsDue);
+    EXPECT_EQ(sim.peek(1, 0xB8B0), 0x01) << "German still: English is written on OK";
+    d.OKBtnClick();
     EXPECT_EQ(sim.peek(1, 0xB8B0), 0x00);
     EXPECT_TRUE(state.Help.arguments.join(' ').contains("/help/eng/"));
+}
+
+// Until OK the dialog stays open and the matrix keeps its language; Cancel leaves the byte alone.
+// The flag follows the language chosen.
+TEST_F(OptionsDialog, LanguageByteWaitsForOkAndTheFlagFollowsTheChoice) {
+    for (const char* f : {"dm_sp.txt", "dm_fr.txt", "flag_dt.bmp", "flag_eng.bmp", "flag_sp.bmp", "flag_fr.bmp"})
+        ASSERT_TRUE(QFile::copy(QStringLiteral(KX_DATA_DIR "/") + f, root + f)) << f;
+    online();
+    sim.poke(1, 0xB8B0, 0x01);
+    const int writesBefore = sim.dataFramesSeen();
+    auto flagImage = [](TOpt_Dlg& d) { return d.findChild<QLabel*>("Image1")->pixmap().toImage().convertToFormat(QImage::Format_RGB32); };
+    auto picture = [this](const char* f) { return QImage(root + f).convertToFormat(QImage::Format_RGB32); };
+    {
+        TOpt_Dlg d(state, *link, prompts);
+        bool stillOpen = false;
+        QImage shown[4];
+        prompts.onDialog = [&](QDialog&) {
+            shown[0] = flagImage(d);
+            const int choices[] = {7, 9, 35};  // english, español, francais
+            for (int i = 0; i < 3; ++i) {
+                radio(d, choices[i])->click();
+                shown[i + 1] = flagImage(d);
+            }
+            stillOpen = d.isVisible();
+            d.BitBtn1->click();  // cancel
+        };
+        prompts.runDialog(d);
+        EXPECT_TRUE(stillOpen);
+        EXPECT_EQ(shown[0], picture("flag_dt.bmp"));
+        EXPECT_EQ(shown[1], picture("flag_eng.bmp"));
+        EXPECT_EQ(shown[2], picture("flag_sp.bmp"));
+        EXPECT_EQ(shown[3], picture("flag_fr.bmp"));
+        EXPECT_EQ(sim.dataFramesSeen(), writesBefore) << "nothing written before OK";
+        EXPECT_EQ(sim.peek(1, 0xB8B0), 0x01);
+    }
+    {
+        TOpt_Dlg d(state, *link, prompts);
+        prompts.onDialog = [&](QDialog&) {
+            radio(d, 9)->click();
+            d.OKBtn->click();
+        };
+        EXPECT_EQ(prompts.runDialog(d), QDialog::Accepted);
+        EXPECT_EQ(sim.peek(1, 0xB8B0), 0x02);
+    }
+    EXPECT_TRUE(prompts.messages.empty());
 }
 
 TEST_F(OptionsDialog, MissingLanguageFileKeepsTheLanguage) {

@@ -71,7 +71,10 @@ TEST_F(LoadSave, OfflineLoadMakesTheSetTheImageAndRemembersItsName) {
     writeFile(set("ANLAGE.dat"), parameterSet(1));
     prompts.openAnswers = {set("ANLAGE.dat")};
     window->LOADClick();
-    EXPECT_TRUE(prompts.messages.empty());
+    // The load says that it is done, in the status line and in a short message.
+    const QString done = state.text(lang::LoadDone).arg(QDir::toNativeSeparators(set("ANLAGE.dat")));
+    EXPECT_EQ(prompts.messages, std::vector<QString>{done});
+    EXPECT_EQ(window->UHRZEIT->text(), done);
     EXPECT_TRUE(link->OfflineImageLoaded);
     EXPECT_EQ(readFile(link->offlineImages().path(1)), parameterSet(1));
     EXPECT_EQ(record(rec::LastDataFile), "ANLAGE.dat");
@@ -132,6 +135,11 @@ TEST_F(LoadSave, OnlineLoadAsksAndUploadsThenSaveDownloads) {
     ASSERT_EQ(back.size(), DataFileSize);
     EXPECT_EQ(back.left(0x6700), parameterSet(3).left(0x6700));
     EXPECT_FALSE(link->TransferBusy);
+    // Both said when they were done, and both files are offered again, newest first.
+    const std::vector<QString> done{state.text(lang::LoadDone).arg(QDir::toNativeSeparators(set("ANLAGE.dat"))),
+                                    state.text(lang::SaveDone).arg(QDir::toNativeSeparators(set("BACK.dat")))};
+    EXPECT_EQ(prompts.messages, done);
+    EXPECT_EQ(window->recentFiles(), (QStringList{set("BACK.dat"), set("ANLAGE.dat")}));
 }
 
 TEST_F(LoadSave, CancelledUploadQuestionWritesNothing) {
@@ -177,7 +185,8 @@ TEST_F(LoadSave, FailedOfflineLoadKeepsTheSetInUse) {
     writeType5Set(set("GOOD.dat"), 1);
     prompts.openAnswers = {set("GOOD.dat")};
     window->LOADClick();
-    ASSERT_TRUE(prompts.messages.empty());
+    ASSERT_EQ(prompts.messages.size(), 1u);  // done
+    prompts.messages.clear();
     QByteArray images[5];
     for (int b = 1; b <= 4; ++b)
         images[b] = readFile(link->offlineImages().path(b));
@@ -266,6 +275,72 @@ TEST_F(LoadSave, AnUploadThatFailsPartWaySaysHowFarItCame) {
     const QString m = prompts.messages[0];
     EXPECT_TRUE(m.contains("abgebrochen bei block 20 of 412 (address 9CC0)")) << qPrintable(m);
     EXPECT_TRUE(m.contains("19 Blöcke davor sind geschrieben")) << qPrintable(m);
+}
+
+// Cancel during a download: the file that was there stays as it was, and the set in use too.
+TEST_F(LoadSave, CancelledDownloadKeepsTheOldFile) {
+    online();
+    tick();
+    state.PinLockEngaged = false;
+    writeFile(set("OLD.dat"), parameterSet(9));
+    prompts.saveAnswers = {set("OLD.dat")};
+    prompts.confirmAnswers = {true};  // overwrite
+    window->Speichern->blockReported = [this](int block) {
+        if (block == 10)
+            window->Speichern->CancelBtn->click();
+    };
+    window->SAVEClick();
+    window->Speichern->blockReported = {};
+    EXPECT_TRUE(window->Speichern->cancelled());
+    EXPECT_FALSE(window->Speichern->outcome().ok);
+    EXPECT_EQ(window->Speichern->outcome().blocksDone, 10);
+    EXPECT_EQ(readFile(set("OLD.dat")), parameterSet(9));
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0], state.text(lang::DownloadCancelled) + "\n" +
+                                       state.text(lang::MsgFileUnchanged).arg(QDir::toNativeSeparators(set("OLD.dat"))));
+    EXPECT_NE(state.OfflineFileName, set("OLD.dat")) << "a cancelled save names no file";
+    EXPECT_FALSE(link->TransferBusy);
+
+    // The next save runs to its end again.
+    prompts.saveAnswers = {set("OLD.dat")};
+    prompts.confirmAnswers = {true};
+    window->SAVEClick();
+    EXPECT_TRUE(window->Speichern->outcome().ok);
+    EXPECT_FALSE(window->Speichern->cancelled());
+}
+
+// Cancel during an upload: the blocks the matrix acknowledged are written, no block after them
+// is sent, and the message says how many.
+TEST_F(LoadSave, CancelledUploadSaysWhatWasWritten) {
+    online();
+    tick();
+    state.PinLockEngaged = false;
+    writeFile(set("UP.dat"), parameterSet(4));
+    prompts.openAnswers = {set("UP.dat")};
+    prompts.confirmAnswers = {true};
+    auto memory = [this] {
+        QByteArray m(DataFileSize, '\0');
+        for (int i = 0; i < DataFileSize; ++i)
+            m[i] = static_cast<char>(sim.peek(1, static_cast<uint16_t>(0x9800 + i)));
+        return m;
+    };
+    const QByteArray before = memory();
+    window->LADEN->blockReported = [this](int block) {
+        if (block == 7)
+            window->LADEN->CancelBtn->click();
+    };
+    window->LOADClick();
+    window->LADEN->blockReported = {};
+    EXPECT_TRUE(window->LADEN->cancelled());
+    EXPECT_EQ(window->LADEN->result(), QDialog::Rejected) << "no close as if it worked";
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0], state.text(lang::UploadCancelled) + "\n" + state.text(lang::MsgUploadBlocksBefore).arg(7));
+    // 7 blocks of 64 bytes from 0x9800 hold the file's bytes, the rest of memory its old ones.
+    const QByteArray now = memory();
+    EXPECT_EQ(now.left(7 * 64), parameterSet(4).left(7 * 64));
+    EXPECT_EQ(now.mid(7 * 64), before.mid(7 * 64));
+    EXPECT_NE(state.OfflineFileName, set("UP.dat"));
+    EXPECT_FALSE(link->TransferBusy);
 }
 
 TEST_F(LoadSave, FailedSaveKeepsTheFileInUseAndRecord7) {

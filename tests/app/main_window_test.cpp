@@ -2,10 +2,16 @@
 #include "tests/app/app_fixture.h"
 
 #include "app/options_dlg.h"
+#include "app/service_dlg.h"
 #include "common/language_lines.h"
 #include "common/pin_file.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QSet>
+#include <QThread>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -130,6 +136,7 @@ TEST_F(MainWindow, ResetSendsTheRawCommandWithTheStationPrefix) {
     ASSERT_EQ(link->StationNumber, 3);
     size_t from = dev->wire.size();
     const int64_t t0 = clock.nowMs();
+    prompts.yesNoAnswers = {true, true};
     window->RESET_BClick();
     EXPECT_EQ(sentSince(from), (std::vector<uint8_t>{'{', '3', '!', 'M', 0, 0, '!', 0x13}));
     EXPECT_GE(clock.nowMs() - t0, 6000);
@@ -241,7 +248,7 @@ TEST_F(MainWindow, CommandRowSpeaksTheChosenLanguage) {
         {"SAVE", "Save", "Save parameters to disk."},
         {"LOAD", "Load", "Load parameters from disk."},
         {"RESET_B", "Reset", "Reset the video matrix."},
-        {"BitBtn2", "Printer", "Printer set-up."},
+        {"BitBtn2", "Printer", "Printer set-up: choose a printer or a PDF file."},
         {"BitBtn1", "PIN", "PIN code and write protection."},
         {"OPTIONS", "Options", "Program options."},
         {"HelpBtn", "Help", "Open the help index."},
@@ -336,6 +343,171 @@ TEST_F(MainWindow, PinDialogFromTheTimerReleasesTheLockWithTheRightPin) {
     };
     window->BitBtn1Click();
     EXPECT_TRUE(state.PinLockEngaged);
+}
+
+TEST_F(MainWindow, ResetAsksFirst) {
+    online();
+    state.PinLockEngaged = false;
+    const size_t from = dev->wire.size();
+    prompts.yesNoAnswers = {false};
+    window->RESET_BClick();
+    ASSERT_EQ(prompts.questions, std::vector<QString>{german().line(lang::ResetQuestion)});
+    EXPECT_TRUE(sentSince(from).empty()) << "a refused reset sends nothing";
+    EXPECT_EQ(sim.resetsSeen(), 0);
+    prompts.yesNoAnswers = {true};
+    window->RESET_BClick();
+    EXPECT_EQ(prompts.questions.size(), 2u);
+    EXPECT_EQ(sim.resetsSeen(), 1);
+}
+
+// The status line's clock read gets no answer: one tick later the status line says so, while the
+// link still waits; the retry then shows how long it has been trying.
+TEST_F(MainWindow, SilentMatrixShowsInTheStatusLineWithinTwoTicks) {
+    online();
+    tick();
+    ASSERT_TRUE(window->UHRZEIT->text().startsWith("TARVOLEN online COM2:"));
+    const QString noAnswer = german().line(lang::StatusNoAnswer).arg("COM2");
+    sim.setSilent(true);
+    window->SecondCounter = 60;
+    const int64_t t0 = clock.nowMs();
+    QString afterOneTick, afterTwoTicks;
+    bool watched = false;
+    linkUi.onKeepAlive = [&] {
+        watched = watched || window->LinkWatch->isActive();
+        window->watchLink();  // what the watch timer does during the wait
+        const int64_t waited = clock.nowMs() - t0;
+        if (waited < 950)
+            afterOneTick = window->UHRZEIT->text();
+        else if (waited >= 1900 && afterTwoTicks.isEmpty())
+            afterTwoTicks = window->UHRZEIT->text();
+    };
+    tick();
+    ASSERT_GE(clock.nowMs() - t0, 1900) << "the failed read must outlast two ticks for this test";
+    EXPECT_TRUE(watched);
+    EXPECT_TRUE(afterOneTick.startsWith("TARVOLEN online COM2:")) << qPrintable(afterOneTick);
+    EXPECT_EQ(afterTwoTicks, noAnswer);
+    EXPECT_EQ(window->UHRZEIT->text(), noAnswer) << "the clock stops";
+    EXPECT_FALSE(window->LinkWatch->isActive());
+
+    // Retry: the status line shows the probe going on, with the seconds it has waited.
+    QStringList during;
+    linkUi.onKeepAlive = [&] {
+        window->watchLink();
+        during << window->UHRZEIT->text();
+    };
+    prompts.retryAnswers = {true};
+    tick();
+    ASSERT_EQ(prompts.retries.size(), 1u);
+    ASSERT_FALSE(during.isEmpty());
+    const QString probing = german().line(lang::StatusRetrying).arg("COM2");
+    EXPECT_TRUE(during.first().startsWith(probing)) << qPrintable(during.first());
+    const QStringList probeTexts = during.filter(probing);
+    EXPECT_NE(probeTexts.first(), probeTexts.last()) << "the seconds count on";
+    // The probe failed; the clock read after it finds the matrix silent as well.
+    EXPECT_EQ(window->UHRZEIT->text(), noAnswer);
+}
+
+TEST_F(MainWindow, PinButtonShowsTheLockState) {
+    for (const char* f : {"pin_zu.bmp", "pin_auf.bmp"})
+        ASSERT_TRUE(QFile::copy(QStringLiteral(KX_DATA_DIR "/") + f, root + f));
+    online();
+    auto shown = [this] { return window->BitBtn1->icon().pixmap(24, 24).toImage().convertToFormat(QImage::Format_RGB32); };
+    const QImage locked = QImage(root + "pin_zu.bmp").convertToFormat(QImage::Format_RGB32);
+    const QImage released = QImage(root + "pin_auf.bmp").convertToFormat(QImage::Format_RGB32);
+    ASSERT_NE(locked, released);
+    EXPECT_EQ(shown(), locked);
+    state.PinLockEngaged = false;
+    tick();
+    EXPECT_EQ(shown(), released);
+    state.PinLockEngaged = true;
+    tick();
+    EXPECT_EQ(shown(), locked);
+}
+
+TEST_F(MainWindow, EditorButtonsCarryHintsAndAccessKeysOfTheLanguageFile) {
+    online();
+    registerEditors(*window);
+    tick();
+    const LanguageText t = german();
+    const char* column[] = {"BitBtn4", "BitBtn5", "BitBtn6", "BitBtn7", "BitBtn8", "BitBtn9", "BitBtn10", "BitBtn11",
+                            "BitBtn12", "BitBtn13", "BitBtn14", "BitBtn15", "BitBtn18", "BitBtn16", "BitBtn17"};
+    QSet<QString> keys;
+    for (int i = 0; i < 15; ++i) {
+        QPushButton* b = button(column[i]);
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->toolTip(), t.line(lang::EditorHintFirst + i)) << column[i];
+        const QKeySequence key = QKeySequence::mnemonic(b->text());
+        EXPECT_FALSE(key.isEmpty()) << column[i] << " " << qPrintable(b->text());
+        keys.insert(key.toString());
+    }
+    EXPECT_EQ(keys.size(), 15) << "every editor button has a key of its own";
+}
+
+TEST_F(MainWindow, F1OpensTheHelpOfTheWindowInFront) {
+    // A stand-in viewer that notes the page it was asked for.
+    QFile viewer(root + "kx_help");
+    ASSERT_TRUE(viewer.open(QIODevice::WriteOnly));
+    viewer.write("#!/bin/sh\necho \"$4\" >> \"$(dirname \"$0\")/help_pages.txt\"\n");
+    viewer.close();
+    viewer.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ASSERT_TRUE(create());
+    auto pressF1 = [](QWidget* w) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &press);
+    };
+    auto pages = [this](int count) {
+        QFile f(root + "help_pages.txt");
+        for (int i = 0; i < 100; ++i) {
+            if (f.open(QIODevice::ReadOnly)) {
+                const QStringList lines = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
+                f.close();
+                if (lines.size() >= count)
+                    return lines;
+            }
+            QThread::msleep(50);
+        }
+        return QStringList();
+    };
+    pressF1(window->SAVE);
+    ASSERT_EQ(pages(1).size(), 1);
+    EXPECT_TRUE(pages(1)[0].endsWith("/inhalt.html")) << qPrintable(pages(1)[0]);
+    TOpt_Dlg options(state, *link, prompts, window.get());
+    prompts.onDialog = [&](QDialog& d) { pressF1(d.findChild<QPushButton*>("OKBtn")); };
+    prompts.runDialog(options);
+    const QStringList two = pages(2);
+    ASSERT_EQ(two.size(), 2);
+    EXPECT_TRUE(two[1].endsWith("/programmoptionen.html")) << qPrintable(two[1]);
+    // The service menu's help button has a page too.
+    TService_Dlg service(state, *link, prompts, *window->Speichern, window.get());
+    service.HelpBtn->click();
+    const QStringList three = pages(3);
+    ASSERT_EQ(three.size(), 3);
+    EXPECT_TRUE(three[2].endsWith("/servicemenue.html")) << qPrintable(three[2]);
+    EXPECT_TRUE(prompts.messages.empty());
+}
+
+// Qt's own texts follow the language file: a message box button per language.
+TEST_F(MainWindow, QtTextsFollowTheChosenLanguage) {
+    for (const char* f : {"dm_sp.txt", "dm_fr.txt"})
+        QFile::copy(QStringLiteral(KX_DATA_DIR "/") + f, root + f);
+    const struct {
+        const char* keyword;
+        const char* cancel;
+    } cases[] = {{"deutsch", "Abbrechen"}, {"spanisch", "Cancelar"}, {"franzoes", "Annuler"}, {"englisch", "Cancel"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keyword);
+        const QString locale = QtTranslation::localeOf(c.keyword);
+        if (!locale.isEmpty() && !QFile::exists(QtTranslation::fileFor(locale)))
+            GTEST_SKIP() << "Qt's translation " << qPrintable(QtTranslation::fileFor(locale))
+                         << " is not installed (Debian package qt6-translations-l10n, in scripts/deps)";
+        state = ProgramState();
+        settings({{rec::Language, c.keyword}});
+        ASSERT_TRUE(create());
+        tick();
+        QMessageBox box(QMessageBox::Question, "t", "q", QMessageBox::Ok | QMessageBox::Cancel);
+        EXPECT_EQ(box.button(QMessageBox::Cancel)->text().remove('&'), QString::fromUtf8(c.cancel));
+        window.reset();
+    }
 }
 
 }  // namespace

@@ -1,10 +1,17 @@
-// Printer set-up (BitBtn2): the choice made there is kept for the run and used by prints.
+// Printing from the GUI: the printer button's print set-up lists the printers and "print to file
+// (PDF)", the choice is kept for the run, and a Print button offers the same set-up while nothing
+// has been chosen.
 #include "tests/app/app_fixture.h"
 
+#include "app/editor_registry.h"
 #include "tests/support/pdf_pages.h"
 #include "ui/printing.h"
 
-#include <QPageSetupDialog>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QPrintDialog>
 #include <QPrinter>
 
 using namespace kx;
@@ -12,46 +19,120 @@ using namespace kxtest;
 
 namespace {
 
-using PrintingSetup = AppFixture;
-
-TEST_F(PrintingSetup, ChoiceSurvivesTheDialogAndReachesTheNextPrint) {
-    ASSERT_TRUE(create());
-    const QString pdf = dir.filePath(QStringLiteral("setup.pdf"));
-    state.Printer->printToFile(pdf);
-
-    QPrinter* seen = nullptr;
-    QPageLayout::Orientation seenOrientation = QPageLayout::Portrait;
-    QPageSize::PageSizeId seenSize = QPageSize::Custom;
-    prompts.onDialog = [&](QDialog& d) {
-        auto* setup = qobject_cast<QPageSetupDialog*>(&d);
-        ASSERT_NE(setup, nullptr);
-        seen = setup->printer();
-        seenOrientation = seen->pageLayout().orientation();
-        seenSize = seen->pageLayout().pageSize().id();
-        // The user picks A5 landscape.
-        seen->setPageSize(QPageSize(QPageSize::A5));
-        seen->setPageOrientation(QPageLayout::Landscape);
+class Printing : public AppFixture {
+protected:
+    // What the user does in the print set-up: picks "print to file (PDF)" and names the file.
+    static void choosePdf(QDialog& d, const QString& pdf) {
+        ASSERT_NE(qobject_cast<QPrintDialog*>(&d), nullptr) << qPrintable(d.objectName());
+        auto* printers = d.findChild<QComboBox*>(QStringLiteral("printers"));
+        ASSERT_NE(printers, nullptr);
+        const int pdfEntry = printers->count() - 1;  // the file entry comes after the printers
+        ASSERT_GE(pdfEntry, 0);
+        EXPECT_TRUE(printers->itemText(pdfEntry).contains(QLatin1String("PDF"))) << qPrintable(printers->itemText(pdfEntry));
+        printers->setCurrentIndex(pdfEntry);
+        auto* file = d.findChild<QLineEdit*>(QStringLiteral("filename"));
+        ASSERT_NE(file, nullptr);
+        ASSERT_TRUE(file->isEnabled());
+        file->setText(pdf);
         d.accept();
+    }
+    static QString okCaption(QDialog& d) {
+        auto* box = d.findChild<QDialogButtonBox*>();
+        return box && box->button(QDialogButtonBox::Ok) ? box->button(QDialogButtonBox::Ok)->text() : QString();
+    }
+    // Opens the printed lists from the main window and presses Print with the base parameters.
+    void printBaseParameters() {
+        window->EditorButtonClick(QStringLiteral("BitBtn17"));
+    }
+    void SetUp() override {
+        AppFixture::SetUp();
+        pdf = root + "printed.pdf";
+    }
+    void ready() {
+        online();
+        registerEditors(*window);
+        tick();
+        prompts.onDialog = [this](QDialog& d) {
+            if (d.objectName() == "Print_dlg") {
+                for (const char* box : {"CheckBox2", "CheckBox3", "CheckBox4"})
+                    d.findChild<QCheckBox*>(box)->setChecked(false);
+                d.findChild<QCheckBox*>("CheckBox1")->setChecked(true);
+                d.findChild<QPushButton*>("BitBtn1")->click();
+                d.accept();
+            } else if (d.objectName() == "PrinterSetupDialog1") {
+                ++setupsShown;
+                if (inSetup)
+                    inSetup(d);
+                else
+                    d.reject();
+            }
+        };
+    }
+    QString pdf;
+    int setupsShown = 0;
+    std::function<void(QDialog&)> inSetup;
+};
+
+TEST_F(Printing, PrinterButtonChoosesAPdfFileThatEveryPrintThenUses) {
+    ready();
+    QString caption;
+    inSetup = [&](QDialog& d) {
+        caption = okCaption(d);
+        choosePdf(d, pdf);
     };
     window->BitBtn2Click();
-    ASSERT_EQ(prompts.dialogs, std::vector<QString>{"PrinterSetupDialog1"});
-    EXPECT_EQ(seen, &state.Printer->printer()) << "the dialog must work on the kept printer";
-    EXPECT_EQ(state.Printer->printer().pageLayout().orientation(), QPageLayout::Landscape);
-    EXPECT_EQ(state.Printer->printer().pageLayout().pageSize().id(), QPageSize::A5);
+    ASSERT_EQ(setupsShown, 1);
+    const QDialogButtonBox standard(QDialogButtonBox::Ok);
+    EXPECT_EQ(caption, standard.button(QDialogButtonBox::Ok)->text()) << "the printer button only chooses";
+    EXPECT_TRUE(state.Printer->chosen());
+    EXPECT_EQ(state.Printer->outputFile(), pdf);
 
-    // Opening set-up again shows the choice made before.
+    // Opening the set-up again shows the choice made before.
+    QString shownFile;
+    inSetup = [&](QDialog& d) {
+        shownFile = d.findChild<QLineEdit*>(QStringLiteral("filename"))->text();
+        d.reject();
+    };
     window->BitBtn2Click();
-    EXPECT_EQ(seenOrientation, QPageLayout::Landscape);
-    EXPECT_EQ(seenSize, QPageSize::A5);
+    EXPECT_EQ(shownFile, pdf);
+    EXPECT_EQ(state.Printer->outputFile(), pdf) << "a cancelled set-up keeps the choice";
 
-    // A print afterwards comes out on that page.
-    QString error;
-    ASSERT_TRUE(printForm(*state.Printer, *window, &error)) << qPrintable(error);
+    // A print from the lists dialog goes into that file without asking again.
+    inSetup = nullptr;
+    printBaseParameters();
+    EXPECT_EQ(setupsShown, 2);
+    EXPECT_TRUE(prompts.messages.empty()) << qPrintable(prompts.messages.empty() ? QString() : prompts.messages[0]);
     const PdfInfo info = pdfInfo(pdf);
     EXPECT_EQ(info.pages, 1);
-    EXPECT_EQ(info.pageSizeName, "A5");
-    EXPECT_GT(info.pageSizePoints.width(), info.pageSizePoints.height());
     EXPECT_GT(inkOf(pdfPageImage(pdf, 1)).pixels, 0) << "blank page";
+}
+
+TEST_F(Printing, PrintButtonOffersTheSetupWhileNothingIsChosen) {
+    ready();
+    // Cancelled: nothing printed, nothing said.
+    printBaseParameters();
+    EXPECT_EQ(setupsShown, 1);
+    EXPECT_FALSE(QFile::exists(pdf));
+    EXPECT_TRUE(prompts.messages.empty());
+    EXPECT_FALSE(state.Printer->chosen());
+
+    // Chosen from the Print button: its button prints, and the print lands in the file.
+    QString caption;
+    inSetup = [&](QDialog& d) {
+        caption = okCaption(d);
+        choosePdf(d, pdf);
+    };
+    printBaseParameters();
+    EXPECT_EQ(setupsShown, 2);
+    EXPECT_EQ(caption, QPrintDialog::tr("&Print")) << "a Print button's set-up prints";
+    EXPECT_TRUE(prompts.messages.empty()) << qPrintable(prompts.messages.empty() ? QString() : prompts.messages[0]);
+    EXPECT_EQ(pdfInfo(pdf).pages, 1);
+
+    // The next print asks no more.
+    QFile::remove(pdf);
+    printBaseParameters();
+    EXPECT_EQ(setupsShown, 2);
+    EXPECT_EQ(pdfInfo(pdf).pages, 1);
 }
 
 }  // namespace

@@ -19,7 +19,8 @@ const char* const kPages[] = {"inhalt.html", "programmoptionen.html", "pin.html"
                               "schnittstellen_videomatrix.html", "ausdrucken_parametrierung.html",
                               "kameratexte.html",
                               "alarmbasisparameter.html", "parametrierung_alarmaufschaltverhaltens.html",
-                              "alarmresetverhalten_stackalarmverarbeitung.html", "meldegruppen_und_kameragruppen.html"};
+                              "alarmresetverhalten_stackalarmverarbeitung.html", "meldegruppen_und_kameragruppen.html",
+                              "servicemenue.html"};
 
 QString helpDir(const char* lang) { return QStringLiteral(KX_DATA_DIR "/help/") + QLatin1String(lang) + '/'; }
 

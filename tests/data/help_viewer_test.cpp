@@ -1,9 +1,13 @@
 // The help viewer: its profile, its command line and its window.
 #include "helpviewer/help_profile.h"
+#include "helpviewer/help_instance.h"
 #include "helpviewer/help_window.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QShortcut>
 #include <QFile>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -188,6 +192,62 @@ TEST_F(HelpWindowTest, AMissingPageShowsAMessage) {
     EXPECT_TRUE(w.browser()->toPlainText().contains(QStringLiteral("fehlt.html fehlt.")));
     w.backAction()->trigger();
     EXPECT_TRUE(w.browser()->toPlainText().contains(QStringLiteral("Übersicht")));
+}
+
+// The viewer's keys and its one instance.
+class HelpViewerWindow : public HelpWindowTest {};
+
+TEST_F(HelpViewerWindow, EscapeAndCtrlWClose) {
+    kx::HelpWindow w(profile, page("inhalt.html"));
+    QList<QKeySequence> keys;
+    for (QShortcut* s : w.findChildren<QShortcut*>())
+        keys << s->key();
+    EXPECT_TRUE(keys.contains(QKeySequence(Qt::Key_Escape)));
+    EXPECT_TRUE(keys.contains(QKeySequence(Qt::CTRL | Qt::Key_W)));
+    for (QShortcut* s : w.findChildren<QShortcut*>()) {
+        w.show();
+        ASSERT_TRUE(w.isVisible());
+        emit s->activated();
+        EXPECT_FALSE(w.isVisible()) << qPrintable(s->key().toString());
+    }
+}
+
+// The socket name: one for every language of an installation, another for another installation.
+TEST(HelpViewer, OneInstanceNamePerInstallation) {
+    EXPECT_EQ(kx::helpInstanceName("/i/help/de/inhalt.html"), kx::helpInstanceName("/i/help/eng/pin.html"));
+    EXPECT_NE(kx::helpInstanceName("/i/help/de/inhalt.html"), kx::helpInstanceName("/j/help/de/inhalt.html"));
+}
+
+// A viewer started while one runs hands its page to the running one and ends; the running one
+// shows it in front.
+TEST_F(HelpViewerWindow, OneViewerAtATimeASecondStartHandsOverItsPage) {
+    const QString name = kx::helpInstanceName(page("inhalt.html"));
+    kx::HelpInstance running(name);
+    ASSERT_TRUE(running.listen());
+    kx::HelpWindow w(profile, page("inhalt.html"));
+    QObject::connect(&running, &kx::HelpInstance::pageRequested, &w, &kx::HelpWindow::showPageInFront);
+    QStringList requested;
+    QObject::connect(&running, &kx::HelpInstance::pageRequested, [&](const QString& p) { requested << p; });
+
+    QProcess second;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    second.setProcessEnvironment(env);
+    second.start(QStringLiteral(KX_HELP_PATH), {"-file", page("zwei.html")});
+    ASSERT_TRUE(second.waitForStarted(10000));
+    QElapsedTimer t;
+    t.start();
+    while (second.state() != QProcess::NotRunning && t.elapsed() < 10000)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_EQ(second.state(), QProcess::NotRunning) << "the second viewer must end";
+    EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().constData();
+    QApplication::processEvents();
+    EXPECT_EQ(requested, QStringList{page("zwei.html")});
+    EXPECT_EQ(w.browser()->source().toLocalFile(), page("zwei.html"));
+    EXPECT_TRUE(w.isVisible());
+
+    // Without a running viewer the handover finds nobody.
+    EXPECT_FALSE(kx::HelpInstance::sendToRunning(kx::helpInstanceName("/nowhere/help/de/inhalt.html"), page("zwei.html"), 200));
 }
 
 }  // namespace

@@ -66,7 +66,7 @@ TEST(LanguageFileRoles, LinesCarryTheirRoles) {
         const char* text;
     };
     const Case cases[] = {
-        {"dm_dt.txt", kx::lang::CaptionBase, "Basisparameter"},
+        {"dm_dt.txt", kx::lang::CaptionBase, "&Basisparameter"},
         {"dm_dt.txt", kx::lang::HintSave, "Parameter auf Festplatte sichern."},
         {"dm_dt.txt", kx::lang::HelpCaption, "Hilfe"},
         {"dm_dt.txt", kx::lang::CancelCaption, "Abbruch"},
@@ -74,13 +74,16 @@ TEST(LanguageFileRoles, LinesCarryTheirRoles) {
         {"dm_dt.txt", kx::lang::UploadTitle, "Laden von der Festplatte"},
         {"dm_dt.txt", kx::lang::DownloadTitle, "Sichern der Daten auf Festplatte"},
         {"dm_dt.txt", kx::lang::OptionsTitle, "Programm-Optionen"},
-        {"dm_eng.txt", kx::lang::CaptionBase, "Base parameters"},
+        {"dm_eng.txt", kx::lang::CaptionBase, "&Base parameters"},
         {"dm_eng.txt", kx::lang::HelpCaption, "Help"},
         {"dm_eng.txt", kx::lang::CancelCaption, "Cancel"},
         {"dm_eng.txt", kx::lang::OptionsLabel5, "Matrix type"},
         {"dm_dt.txt", kx::lang::CaptionExit, "Ende"},
         {"dm_dt.txt", kx::lang::CaptionNetwork, "TCP/IP"},
-        {"dm_dt.txt", kx::lang::HintPrinter, "Printer Setup"},
+        {"dm_dt.txt", kx::lang::HintPrinter, "Drucker einrichten: Drucker oder PDF-Datei wählen."},
+        {"dm_dt.txt", kx::lang::PinWrong, "Falsche PIN ! Bitte noch einmal eingeben."},
+        {"dm_eng.txt", kx::lang::EditorHintFirst, "Cameras, monitors and terminals of the system."},
+        {"dm_eng.txt", kx::lang::EditorHintLast, "Print parameter lists."},
         {"dm_eng.txt", kx::lang::CaptionExit, "Exit"},
         {"dm_eng.txt", kx::lang::CaptionOptions, "Options"},
         {"dm_eng.txt", kx::lang::HintExit, "Exit the program."},

@@ -141,6 +141,10 @@ public:
         messages.push_back(text);
         return false;
     }
+    bool yesNo(QWidget*, const QString& text) override {
+        questions.push_back(text);
+        return true;
+    }
     int runDialog(QDialog& d) override {
         d.show();
         if (onDialog)
@@ -148,7 +152,7 @@ public:
         d.hide();
         return d.result();
     }
-    std::vector<QString> messages;
+    std::vector<QString> messages, questions;
     std::function<void(QDialog&)> onDialog;
 };
 
@@ -228,8 +232,9 @@ TEST_F(AgainstSimulator, MainWindowParametrizesANetworkMatrix) {
         listed << form.ListBox1->item(i)->text();
     EXPECT_TRUE(listed.contains("9001: 16 / ALARM 009 AKTIV<CR>")) << qPrintable(listed.join(" | "));
 
-    // Reset: one datagram to port 9000.
+    // Reset: asked first, then one datagram to port 9000.
     window.RESET_BClick();
+    EXPECT_EQ(prompts.questions.size(), 1u);
     QElapsedTimer t;
     t.start();
     const QByteArray reset = "UDP 9000 RX " + addrs.program.toLatin1() + ":9000 " + logHex("!M00!00") + "\n";
