@@ -47,6 +47,10 @@ public:
     void write(int address, const QByteArray& bytes, int bank = 1);
     void writeByte(int address, uint8_t value, int bank = 1);
 
+    // Whether the connection reaches address of bank; what it cannot reach is neither read nor
+    // written (the link would refuse it).
+    bool reachable(int address, int bank = 1) const { return link_.reachable(bank, address); }
+
     // Takes note of a read the caller made on the link itself (ReadBaseParameters).
     void noteDirectRead(int address = mem::CameraCountAddr);
 

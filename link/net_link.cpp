@@ -535,7 +535,7 @@ bool NetLink::readPiece(int address, int bytes) {
     return left >= 0;
 }
 
-void NetLink::read(MatrixLink& link, int address, const QByteArray& count) {
+void NetLink::read(MatrixLink& link, int, int address, const QByteArray& count) {
     const int bytes = HexToWord(count) + 1;
     if (address + bytes > NetMirrorSize) {
         link.RequestRefused = true;
@@ -558,7 +558,7 @@ void NetLink::read(MatrixLink& link, int address, const QByteArray& count) {
     std::copy(mirror_.begin() + address, mirror_.begin() + address + bytes, link.ReceiveBuffer.begin());
 }
 
-void NetLink::write(MatrixLink& link, int address, const QByteArray& hexPairs) {
+void NetLink::write(MatrixLink& link, int, int address, const QByteArray& hexPairs) {
     // The server takes datagrams of at most NetMaxDatagram bytes: a longer block goes in pieces.
     const int chars = 2 * NetMaxWriteBytes;
     for (int pos = 0; pos < hexPairs.size(); pos += chars) {

@@ -96,9 +96,13 @@ AlarmBase loadAlarmBase(MatrixAccess& mem) {
     for (int i = 0; i < AlarmSysKept; ++i)
         p.sys[static_cast<size_t>(i)] = static_cast<uint8_t>(sys[i]);
     p.detectorLines = p.sys[SysDetectorLinesLow];
-    if (second) {
+    // What the connection cannot reach is neither read nor written: the areas keep their
+    // defaults, the count its low byte.
+    if (second && mem.reachable(AlarmAreaTableAddr, 2)) {
         const auto high = decodeAreaRecords(mem.read(AlarmAreaTableAddr, 64, 2));
         std::copy(high.begin(), high.end(), p.areas.begin() + 8);
+    }
+    if (second && mem.reachable(AlarmSysAddr, 3)) {
         p.detectorLines += mem.readByte(AlarmSysAddr, 3) * 256;
         if (p.detectorLines > 510)
             p.detectorLines = 32;
@@ -122,7 +126,7 @@ void sendWindowOff(MatrixAccess& mem, const AlarmBase& p) {
     if (link.Type4Flag || link.UdpMode)
         return;
     mem.writeByte(AreaWindowOffAddr, p.windowOff1, 1);
-    if (link.SecondGeneration)
+    if (link.SecondGeneration && mem.reachable(AreaWindowOffAddr, 3))
         mem.writeByte(AreaWindowOffAddr, p.windowOff9, 3);
 }
 
@@ -130,7 +134,7 @@ void storeAlarmBase(MatrixAccess& mem, AlarmBase p) {
     const MatrixLink& link = mem.link();
     const bool second = link.SecondGeneration;
     mem.write(AlarmAreaTableAddr, encodeAreaRecords(p.areas, 0), 1);
-    if (second)
+    if (second && mem.reachable(AlarmAreaTableAddr, 2))
         mem.write(AlarmAreaTableAddr, encodeAreaRecords(p.areas, 8), 2);
     const auto low = static_cast<uint8_t>(p.detectorLines & 0xFF);
     if (!second) {
@@ -140,7 +144,8 @@ void storeAlarmBase(MatrixAccess& mem, AlarmBase p) {
             mem.writeByte(DetectorGroupCountAddr, static_cast<uint8_t>(p.detectorLines / 16 + 1), 1);
     } else {
         mem.writeByte(AlarmSysAddr, low, 1);
-        mem.writeByte(AlarmSysAddr, static_cast<uint8_t>((p.detectorLines >> 8) & 0xFF), 3);
+        if (mem.reachable(AlarmSysAddr, 3))
+            mem.writeByte(AlarmSysAddr, static_cast<uint8_t>((p.detectorLines >> 8) & 0xFF), 3);
         mem.write(AlarmSysAddr + 1, QByteArray(reinterpret_cast<const char*>(p.sys.data()) + 1, AlarmSysKept - 1), 1);
     }
     if (link.Type4Flag && !link.OfflineMode)
@@ -148,6 +153,10 @@ void storeAlarmBase(MatrixAccess& mem, AlarmBase p) {
 }
 
 int detectorLineMaximum(const LinkState& link) { return link.SecondGeneration ? 510 : 255; }
+
+int detectorLineMaximum(const MatrixLink& link) {
+    return link.SecondGeneration && link.reachable(3, AlarmSysAddr) ? 510 : 255;
+}
 
 int qivFirstAlarm(int v) { return v < 32 ? 0 : v < 64 ? 32 : 64; }
 

@@ -165,23 +165,28 @@ TEST_F(UdpLinkTest, RetryAsksTheMatrixAgain) {
 }
 
 TEST_F(UdpLinkTest, WriteDatagramsFollowTheBankRule) {
+    // Every write is read back: an acknowledgement names no address.
     rig->link->markType4SecondGeneration();
     const struct {
         const char* name;
         int bank;
         int address;
         QByteArray data;
-        QByteArray datagram;  // empty: refused, nothing sent
+        std::vector<QByteArray> datagrams;  // empty: refused, nothing sent
     } cases[] = {
-        {"bank 1", 1, 0xB85E, "0102", "!MB85E0102\r"},
-        {"bank 3", 3, 0xB85E, "0102", "!M385E0102\r"},
-        {"bank 2 at 0x8000", 2, 0x8000, "FF", "!M0000FF\r"},
-        {"bank 2 below 0x8000", 2, 0x1000, "00", ""},
-        {"bank 0", 0, 0xB85E, "00", ""},
-        {"more than one datagram holds", 1, 0x9800, QByteArray(2 * 496, '0'), ""},
-        {"the most one datagram holds", 1, 0x9800, QByteArray(2 * 495, '0'), "!M9800" + QByteArray(2 * 495, '0') + "\r"},
+        {"bank 1", 1, 0xB85E, "0102", {"!MB85E0102\r", "?MB85E0001"}},
+        {"bank 3", 3, 0xB85E, "0102", {"!M385E0102\r", "?M385E0001"}},
+        // Bank 2 has no address of its own on the network matrix: 0x8000 lower is bank 3.
+        {"bank 2 at 0x8000", 2, 0x8000, "FF", {}},
+        {"bank 2 below 0x8000", 2, 0x1000, "00", {}},
+        {"bank 3 below 0x8000", 3, 0x7FFF, "00", {}},
+        {"bank 0", 0, 0xB85E, "00", {}},
+        {"more than one datagram holds", 1, 0x9800, QByteArray(2 * 496, '0'), {}},
+        {"the most one datagram holds", 1, 0x9800, QByteArray(2 * 495, '0'),
+         {"!M9800" + QByteArray(2 * 495, '0') + "\r", "?M980001EE"}},
     };
-    rig->matrix.answer = [](quint16, const QByteArray&) -> Answer { return {{9000, QByteArray(1, 0x06)}}; };
+    MemoryMatrix memory;
+    rig->matrix.answer = [&memory](quint16 port, const QByteArray& d) { return memory(port, d); };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         rig->matrix.received.clear();
@@ -189,15 +194,17 @@ TEST_F(UdpLinkTest, WriteDatagramsFollowTheBankRule) {
 
         rig->link->WriteMatrixBlock(c.address, c.data, c.bank);
 
-        if (c.datagram.isEmpty()) {
+        if (c.datagrams.empty()) {
             EXPECT_TRUE(rig->link->RequestRefused);
+            EXPECT_TRUE(rig->link->BlockFailed);
             rig->deliver(1, 200);
             EXPECT_TRUE(rig->matrix.received.empty());
             EXPECT_FALSE(rig->link->LinkOk);
         } else {
             EXPECT_FALSE(rig->link->RequestRefused);
-            EXPECT_EQ(rig->matrix.receivedOn(9000), std::vector<QByteArray>{c.datagram});
+            EXPECT_EQ(rig->matrix.receivedOn(9000), c.datagrams);
             EXPECT_TRUE(rig->link->LinkOk);
+            EXPECT_EQ(rig->link->lastResult(), kx::BlockResult::Ok);
         }
     }
     EXPECT_TRUE(rig->ui.messages.empty());
@@ -218,11 +225,8 @@ TEST_F(UdpLinkTest, WriteWithoutAcknowledgementEndsUdpMode) {
 TEST_F(UdpLinkTest, WhileAnOperationWaitsASecondOneIsRefused) {
     bool busyDuringWait = false;
     int inner = 0;
-    rig->matrix.answer = [](quint16, const QByteArray& d) -> Answer {
-        if (d.startsWith("!M"))
-            return {{9000, QByteArray(1, 0x06)}};
-        return {};
-    };
+    MemoryMatrix memory;
+    rig->matrix.answer = [&memory](quint16 port, const QByteArray& d) { return memory(port, d); };
     rig->link->ReceiveBuffer.fill(0xAB);
     rig->ui.duringWait = [&] {
         busyDuringWait = busyDuringWait || rig->link->TransferBusy;
@@ -246,7 +250,7 @@ TEST_F(UdpLinkTest, WhileAnOperationWaitsASecondOneIsRefused) {
     rig->link->WriteMatrixBlock(0xB85E, "0102", 1);
 
     EXPECT_TRUE(busyDuringWait);
-    EXPECT_EQ(rig->matrix.receivedOn(9000), std::vector<QByteArray>{"!MB85E0102\r"});
+    EXPECT_EQ(rig->matrix.receivedOn(9000), (std::vector<QByteArray>{"!MB85E0102\r", "?MB85E0001"}));
     EXPECT_TRUE(rig->link->LinkOk);
     EXPECT_FALSE(rig->link->BlockFailed);
     EXPECT_FALSE(rig->link->RequestRefused);
