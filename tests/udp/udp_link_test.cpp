@@ -3,6 +3,7 @@
 #include "common/settings_values.h"
 #include "link/matrix_link.h"
 #include "link/udp_link.h"
+#include "tests/link/bank_cases.h"
 #include "tests/udp/udp_support.h"
 
 
@@ -319,6 +320,104 @@ TEST_F(UdpLinkTest, MessagePortDatagramsQueueForAListeningMonitor) {
     // Messages do not touch the parameter mirror or the link state.
     EXPECT_TRUE(rig->link->UdpMode);
     EXPECT_TRUE(rig->link->LinkOk);
+}
+
+
+// --- banks and results over UDP ---------------------------------------------------------------
+
+class LinkBanksUdp : public UdpLinkTest {};
+
+TEST_F(LinkBanksUdp, DatagramsNameTheWireAddressOrNothingGoes) {
+    MemoryMatrix memory;
+    rig->matrix.answer = [&memory](quint16 port, const QByteArray& d) { return memory(port, d); };
+    for (const BankCase& c : bankCases()) {
+        if (c.kind != kx::TransportKind::Udp)
+            continue;
+        SCOPED_TRACE(testing::Message() << "type " << c.type << " bank " << c.bank << " at " << std::hex << c.address
+                                        << ": " << c.why);
+        rig->link->setMatrixType(c.type);
+        rig->matrix.received.clear();
+        const std::map<int, uint8_t> before = memory.memory;
+        rig->link->ReceiveBuffer.fill(0x5A);
+
+        const kx::BlockResult read = rig->link->ReadMatrixBlock(c.address, "0000", c.bank);
+        const kx::BlockResult write = rig->link->WriteMatrixBlock(c.address, "A5", c.bank);
+
+        if (c.wire < 0) {
+            EXPECT_EQ(read, kx::BlockResult::Unreachable);
+            EXPECT_EQ(write, kx::BlockResult::Unreachable);
+            EXPECT_TRUE(rig->link->BlockFailed);
+            rig->deliver(1, 100);
+            EXPECT_TRUE(rig->matrix.received.empty()) << "a refused block sent a datagram";
+            EXPECT_EQ(memory.memory, before);
+            EXPECT_EQ(rig->link->ReceiveBuffer[0], 0x5A);
+            continue;
+        }
+        const QByteArray wire = kx::WordToHex(c.wire);
+        EXPECT_EQ(read, kx::BlockResult::Ok);
+        EXPECT_EQ(write, kx::BlockResult::Ok);
+        EXPECT_EQ(rig->matrix.receivedOn(9000),
+                  (std::vector<QByteArray>{"?M" + wire + "0000", "!M" + wire + "A5\r", "?M" + wire + "0000"}));
+        EXPECT_EQ(memory.memory[c.wire], 0xA5);
+    }
+    EXPECT_TRUE(rig->link->UdpMode);
+}
+
+class LinkResultUdp : public UdpLinkTest {};
+
+TEST_F(LinkResultUdp, ARepeatedAcknowledgementDoesNotAnswerTheNextWrite) {
+    // The matrix acknowledges twice; the second write is lost the first time, and an ACK comes
+    // for it all the same. The read-back finds the block missing and sends it once more.
+    MemoryMatrix memory;
+    memory.doubleAcks = true;
+    memory.lostWrites = {1};
+    rig->matrix.answer = [&memory](quint16 port, const QByteArray& d) { return memory(port, d); };
+
+    EXPECT_EQ(rig->link->WriteMatrixBlock(0x9800, "0102", 1), kx::BlockResult::Ok);
+    EXPECT_EQ(rig->link->WriteMatrixBlock(0x9840, "0304", 1), kx::BlockResult::Ok);
+
+    EXPECT_EQ(memory.bytesAt(0x9800, 2), bytes({0x01, 0x02}));
+    EXPECT_EQ(memory.bytesAt(0x9840, 2), bytes({0x03, 0x04}));
+    EXPECT_EQ(rig->matrix.receivedOn(9000),
+              (std::vector<QByteArray>{"!M98000102\r", "?M98000001", "!M98400304\r", "?M98400001", "!M98400304\r",
+                                       "?M98400001"}));
+}
+
+TEST_F(LinkResultUdp, AWriteThatNeverLandsFailsAfterOneMoreTry) {
+    MemoryMatrix memory;
+    memory.lostWrites = {0, 1};
+    rig->matrix.answer = [&memory](quint16 port, const QByteArray& d) { return memory(port, d); };
+
+    EXPECT_EQ(rig->link->WriteMatrixBlock(0x9800, "0102", 1), kx::BlockResult::LinkFailed);
+
+    EXPECT_TRUE(rig->link->BlockFailed);
+    EXPECT_FALSE(rig->link->LinkOk);
+    EXPECT_EQ(rig->link->lastWriteProgress().acknowledged, 0);
+    EXPECT_EQ(memory.writes, 2) << "sent once more, then given up";
+    EXPECT_EQ(memory.bytesAt(0x9800, 2), bytes({0, 0}));
+}
+
+TEST_F(LinkResultUdp, AStrayDataAnswerDoesNotChangeWhatAReadTakes) {
+    MemoryMatrix memory;
+    for (int i = 0; i < 4; ++i)
+        memory.memory[0xB85E + i] = static_cast<uint8_t>(0x11 * (i + 1));
+    rig->matrix.answer = [&memory](quint16 port, const QByteArray& d) { return memory(port, d); };
+    const QByteArray right = bytes({0x11, 0x22, 0x33, 0x44});
+    auto taken = [&] {
+        return QByteArray(reinterpret_cast<const char*>(rig->link->ReceiveBuffer.data()), 4);
+    };
+
+    // A second answer for the same address right behind the real one.
+    memory.strayAfterRead = true;
+    EXPECT_EQ(rig->link->ReadMatrixBlock(0xB85E, "0003", 1), kx::BlockResult::Ok);
+    EXPECT_EQ(taken(), right);
+    // The stray answer left in the socket is not the next read's answer either.
+    memory.strayAfterRead = false;
+    rig->matrix.sendFrom(9000, "!M" + QByteArray("B85E") + bytes({0xEE, 0xEE, 0xEE, 0xEE}), 9000);
+    QThread::msleep(20);
+    rig->link->ReceiveBuffer.fill(0);
+    EXPECT_EQ(rig->link->ReadMatrixBlock(0xB85E, "0003", 1), kx::BlockResult::Ok);
+    EXPECT_EQ(taken(), right);
 }
 
 }  // namespace

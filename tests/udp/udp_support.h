@@ -169,12 +169,14 @@ private:
 // acknowledged, "?M" reads are answered from it. Faults on purpose:
 // - lostWrites: writes (counted from 0) that never land; each is answered by a lone ACK, as a
 //   late or repeated acknowledgement of the write before would answer it;
+// - doubleAcks: every acknowledgement is sent twice;
 // - strayAfterRead: every data answer is followed by a second one for the same address with
 //   every byte inverted.
 struct MemoryMatrix {
     std::map<int, uint8_t> memory;
     std::set<int> lostWrites;
     bool strayAfterRead = false;
+    bool doubleAcks = false;
     int writes = 0;
 
     QByteArray bytesAt(int address, int n) const {
@@ -194,7 +196,10 @@ struct MemoryMatrix {
             if (!lostWrites.count(writes++))
                 for (int i = 0; i < data.size(); ++i)
                     memory[address + i] = static_cast<uint8_t>(data[i]);
-            return {{kx::UdpParameterPort, QByteArray(1, 0x06)}};
+            ScriptedMatrix::Answer a{{kx::UdpParameterPort, QByteArray(1, 0x06)}};
+            if (doubleAcks)
+                a.push_back(a.front());
+            return a;
         }
         if (d.startsWith("?M") && d.size() == 10) {
             const QByteArray data = bytesAt(address, d.mid(6, 4).toInt(nullptr, 16) + 1);
