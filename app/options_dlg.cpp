@@ -1,5 +1,7 @@
 #include "app/options_dlg.h"
 
+#include "link/block_read.h"
+
 #include "common/language_lines.h"
 #include "common/settings_file.h"
 #include "common/settings_values.h"
@@ -328,11 +330,15 @@ void TOpt_Dlg::FormShow() {
     }
     if (link_.UdpMode && link_.Type4Flag && link_.SecondGeneration)
         link_.WriteMatrixBlock(mem::MatrixTypeAddr, "04", 1);
-    link_.ReadMatrixBlock(mem::MatrixTypeAddr, "0000", 1);
-    const int type = link_.ReceiveBuffer[0];
+    // A type that could not be read is shown as none: no type button is checked.
+    bool typeRead = false;
+    const QByteArray typeByte = readMatrixBytes(link_, mem::MatrixTypeAddr, 1, 1, &typeRead);
+    const int type = typeRead ? static_cast<uint8_t>(typeByte[0]) : -1;
+    QButtonGroup* typeButtons = radios_[kTypes[0].radio]->group();
+    typeButtons->setExclusive(false);
     for (const Choice& c : kTypes)
-        if (c.value == type)
-            radios_[c.radio]->setChecked(true);
+        radios_[c.radio]->setChecked(c.value == type);
+    typeButtons->setExclusive(true);
     if (type == 5)
         radios_[40]->show();
     if (link_.MatrixType == 4 || link_.Type4Flag) {
@@ -344,14 +350,24 @@ void TOpt_Dlg::FormShow() {
 }
 
 QString TOpt_Dlg::firmwareText() {
-    link_.ReadMatrixBlock(mem::FirmwareIdent, "0004", 1);
-    const auto& rb = link_.ReceiveBuffer;
-    const uint8_t day = rb[0], month = rb[1], year = rb[2], variant = rb[3];
+    // Bytes that did not arrive are no firmware: nothing is shown then.
+    bool ok = false;
+    const QByteArray fw = readMatrixBytes(link_, mem::FirmwareIdent, 5, 1, &ok);
+    if (!ok)
+        return {};
+    const auto byte = [](const QByteArray& b, int i) { return static_cast<uint8_t>(b[i]); };
+    const uint8_t day = byte(fw, 0), month = byte(fw, 1), year = byte(fw, 2), variant = byte(fw, 3);
     auto hex = [](uint8_t b) { return QString::fromLatin1(ByteToHex(b)); };
     auto check = [&]() {
-        if (!link_.UdpMode)
-            link_.ReadMatrixBlock(0x7FFE, "0001", 1);
-        return hex(link_.ReceiveBuffer[0]) + hex(link_.ReceiveBuffer[1]);
+        // Over UDP the check shows the first two firmware bytes.
+        QByteArray sum = fw.left(2);
+        if (!link_.UdpMode) {
+            bool sumOk = false;
+            sum = readMatrixBytes(link_, 0x7FFE, 2, 1, &sumOk);
+            if (!sumOk)
+                return QString();
+        }
+        return hex(byte(sum, 0)) + hex(byte(sum, 1));
     };
     if (day >= 1 && day <= 49 && month >= 1 && month <= 18 && year >= 4 && year <= 152) {
         QString text = QStringLiteral("Firmware: ") + hex(day) + QStringLiteral(".") + hex(month) +

@@ -3,6 +3,7 @@
 // kx_matrix_sim paced like a real serial line. Prints each elapsed time beside the wire-time
 // lower bound: every byte that crossed the line, at the line's bits per byte and baud rate.
 // It prints figures and never fails on them.
+#include "link/block_read.h"
 #include "link/matrix_link.h"
 #include "link/qt_serial_device.h"
 
@@ -110,8 +111,7 @@ int main(int argc, char** argv) {
     t.start();
     int blocks = 0;
     for (int a = 0x9800; a <= 0xFFFF && link.LinkOk; a += 0x100, ++blocks) {
-        link.ReadMatrixBlock(a, "00FF", 1);
-        image.append(reinterpret_cast<const char*>(link.ReceiveBuffer.data()), 256);
+        image.append(kx::readMatrixBytes(link, a, 256, 1));
     }
     report("download", blocks, bytes, t.nsecsElapsed() / 1e9, secondsPerByte, link.LinkOk);
 
