@@ -13,6 +13,7 @@
 #include "link/net_link.h"
 
 #include <QApplication>
+#include <optional>
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QDialog>
@@ -383,10 +384,7 @@ void TKX_MAIN::Timer1Timer() {
                 QApplication::restoreOverrideCursor();
             } else {
                 link_.LinkCheckDue = false;
-                // The port is closed before the number is forgotten.
-                link_.ClosePort();
-                link_.CurrentPort = 0;
-                link_.OfflineMode = true;
+                link_.goOffline();
                 link_.OfflineImageLoaded = false;
                 setStatus(QStringLiteral(" OFFLINE ! "));
                 state_.OfferLoadAtStart = false;
@@ -552,8 +550,10 @@ void TKX_MAIN::EditorButtonClick(const QString& button) {
     }
     const Editor& editor = it->second;
     const EditorAttributes& a = editor.attributes;
+    // The monitor holds the link while it is open.
+    std::optional<MatrixLink::TransferBusyGuard> hold;
     if (a.holdsLink)
-        link_.TransferBusy = true;
+        hold.emplace(link_);
     if (a.clockDialog)
         state_.ClockDialogOpen = true;
     {

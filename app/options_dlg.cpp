@@ -387,21 +387,22 @@ void TOpt_Dlg::ConnectionClick() {
     if (guard_)
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    link_.ClosePort();
-    link_.UdpMode = false;
-    link_.CurrentPort = 0;
+    int port = 0;
     for (int n = 1; n <= 20; ++n)
         if (comButton(n)->isChecked())
-            link_.CurrentPort = n;
+            port = n;
     if (radios_[41]->isChecked()) {
-        link_.OfflineMode = false;
-        link_.CurrentPort = UdpPortNumber;
-        link_.UdpMode = true;
-        link_.Type4Flag = true;
-        writeRecord(rec::Connection, "9000");
         // The matrix is reached at the address the dialog shows.
         state_.MatrixIp = Edit1->text();
+        link_.useUdp(Edit1->text());
+        link_.Type4Flag = true;
+        writeRecord(rec::Connection, "9000");
         writeRecord(rec::MatrixAddress, stringToSettingsText(Edit1->text()));
+    } else {
+        // A port opens again below, with the line settings chosen.
+        link_.ClosePort();
+        if (port == 0)
+            link_.goOffline();
     }
     link_.BaudCode = 192;
     for (const Choice& c : kBauds)
@@ -410,14 +411,10 @@ void TOpt_Dlg::ConnectionClick() {
     for (const auto& f : kFormats)
         if (radios_[f.radio]->isChecked())
             link_.LineFormat = f.format;
-    const int port = link_.CurrentPort;
-    if (port >= 1 && port <= 20) {
-        if (link_.OpenPort(port) != port) {
+    if (port >= 1 && port <= 20 && !radios_[41]->isChecked()) {
+        if (!link_.useSerial(port)) {
             QApplication::restoreOverrideCursor();
             prompts_.message(this, QStringLiteral("NO COM %1!").arg(port));
-            link_.ClosePort();
-            link_.CurrentPort = 0;
-            link_.OfflineMode = true;
             link_.OfflineImageLoaded = false;
             setTypeGroupEnabled(false);
             return;
@@ -437,8 +434,7 @@ void TOpt_Dlg::LinkTest() {
     if (link_.CurrentPort <= 0) {
         link_.LinkCheckDue = true;
         link_.TransferBusy = false;
-        link_.OfflineMode = true;
-        link_.ClosePort();
+        link_.goOffline();
         accept();
         return;
     }
@@ -455,10 +451,9 @@ void TOpt_Dlg::LinkTest() {
         Label6->setText(firmwareText());
     } else {
         setTypeGroupEnabled(false);
-        link_.ClosePort();
+        link_.goOffline();
         link_.LinkCheckDue = true;
         link_.TransferBusy = false;
-        link_.OfflineMode = true;
         accept();
     }
 }
@@ -466,15 +461,12 @@ void TOpt_Dlg::LinkTest() {
 void TOpt_Dlg::RadioButton5Click() {
     if (guard_)
         return;
-    link_.OfflineMode = true;
+    link_.goOffline();
     link_.OfflineImageLoaded = false;
     link_.LinkOk = false;
     Label6->setText(state_.text(lang::OptionsOfflineStatus, QStringLiteral("Offline!")));
     setTypeGroupEnabled(false);
     radios_[41]->setEnabled(false);
-    link_.ClosePort();
-    link_.UdpMode = false;
-    link_.CurrentPort = 0;
     writeRecord(rec::Connection, "0");
     // No set is in use any more: the main window's offer to load one comes on its next tick
     // (it is made only while no parameter data file is named).
@@ -531,6 +523,9 @@ void TOpt_Dlg::MatrixTypeClick(int code) {
 
 void TOpt_Dlg::Edit1Change(const QString& text) {
     state_.MatrixIp = text;
+    // Another address is another matrix.
+    if (link_.UdpMode)
+        link_.useUdp(text);
     SettingsFile ini(state_.settingsPath());
     if (ini.exists())
         writeRecord(rec::MatrixAddress, stringToSettingsText(text));

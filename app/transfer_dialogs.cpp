@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QVBoxLayout>
+#include <optional>
 
 namespace kx {
 
@@ -50,8 +51,7 @@ void TLADEN::Timer1Timer() {
     Timer1->stop();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     // The status timer stays away from the link while the blocks travel.
-    const bool busyBefore = link_.TransferBusy;
-    link_.TransferBusy = true;
+    std::optional<MatrixLink::TransferBusyGuard> hold(std::in_place, link_);
     if (plan_) {
         // Only the blocks that differ: the gauge counts them.
         Gauge1->setRange(0, std::max<int>(1, static_cast<int>(plan_->blocks.size())));
@@ -72,7 +72,7 @@ void TLADEN::Timer1Timer() {
             },
             &missingBank3_);
     }
-    link_.TransferBusy = busyBefore;
+    hold.reset();
     QApplication::restoreOverrideCursor();
     if (missingBank3_) {
         prompts_.message(this, QStringLiteral("Block 3 does not exist !"));

@@ -123,11 +123,9 @@ bool UdpLink::resolveMatrix(QHostAddress* address) {
 }
 
 void UdpLink::endUdpMode(const QString& status) {
-    link_.UdpMode = false;
-    link_.CurrentPort = 0;
-    link_.LinkOk = false;
     // Without UDP there is no link left: the program works offline.
-    link_.OfflineMode = true;
+    link_.goOffline();
+    link_.LinkOk = false;
     link_.ui().setStatusText(status);
 }
 
@@ -298,9 +296,7 @@ bool UdpLink::readExchange(MatrixLink& link, int address, int bytes, QByteArray*
         }
         link.LinkOk = false;
         link.ui().setStatusText(kMatrixDown);
-        link.UdpMode = false;
-        link.CurrentPort = 0;
-        link.OfflineMode = true;
+        link.goOffline();
         ReplyText.clear();
         return false;
     }
@@ -343,9 +339,7 @@ bool UdpLink::writeExchange(MatrixLink& link, const QByteArray& datagram) {
         link.ui().showMessage(QStringLiteral("UDP Port 9000 ACK Timeout !"));
         link.LinkOk = false;
         link.ui().setStatusText(QStringLiteral("QIV MP2 no ACK !"));
-        link.UdpMode = false;
-        link.CurrentPort = 0;
-        link.OfflineMode = true;
+        link.goOffline();
     }
     return false;
 }
