@@ -228,6 +228,12 @@ void showStoredValue(QSpinBox* s, int stored, const LanguageText& texts);
 // True while a spin edit shows a stored value clamped.
 bool showsClampedValue(const QSpinBox* s);
 
+// The hint of a control whose bytes the connection in use cannot reach.
+inline const char* const UnreachableHint = "not reachable over this connection";
+// Controls whose bytes lie where the connection cannot reach (MatrixAccess::reachable is false):
+// disabled, with the hint as their tooltip; reachable ones are left as they are.
+void showReachable(bool reachable, std::initializer_list<QWidget*> controls);
+
 // Two small arrow buttons stacked: a spin button without a value of its own.
 class SpinButton : public QWidget {
     Q_OBJECT

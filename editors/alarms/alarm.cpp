@@ -48,7 +48,8 @@ std::array<AlarmAreaRecord, 16> loadAreaTable(MatrixAccess& mem, bool secondGene
     std::array<AlarmAreaRecord, 16> r{};
     const auto low = decodeAreaRecords(mem.read(AlarmAreaTableAddr, 64, 1));
     std::copy(low.begin(), low.end(), r.begin());
-    if (secondGeneration) {
+    // Areas 9..16 (bank 2) only where the connection reaches them.
+    if (secondGeneration && mem.reachable(AlarmAreaTableAddr, 2)) {
         const auto high = decodeAreaRecords(mem.read(AlarmAreaTableAddr, 64, 2));
         std::copy(high.begin(), high.end(), r.begin() + 8);
     }
