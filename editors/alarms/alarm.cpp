@@ -359,6 +359,12 @@ void TALARM_DLG::load() {
     p_.sys[SysTimerBase] = static_cast<uint8_t>(SpinEdit17->value());
     fillAreaFields();
     aktual();
+    // Areas 9..16 live in bank 2: where the connection cannot reach it, their pages are shown
+    // disabled and OK writes the rest.
+    const bool highAreas = !second || mem_.reachable(AlarmAreaTableAddr, 2);
+    showReachable(highAreas, {TabbedNotebook1->widget(3), TabbedNotebook1->widget(4)});
+    for (int page : {3, 4})
+        TabbedNotebook1->setTabToolTip(page, highAreas ? QString() : QString::fromLatin1(UnreachableHint));
     for (int area = 1; area <= (second ? 16 : 8); ++area)
         for (int d = 1; d <= 7; ++d)
             weekdayBox(area, d)->setChecked(p_.areas[area - 1].weekday(d));

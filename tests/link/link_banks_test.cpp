@@ -1,10 +1,13 @@
 // Which bank and address a block call reaches over each connection, and that whatever a
 // connection cannot reach is refused with nothing on the wire and nothing written.
+#include "link/link_log.h"
 #include "link/matrix_link.h"
 #include "tests/link/bank_cases.h"
 #include "tests/link/link_fixture.h"
 
 #include <QFile>
+#include <QLoggingCategory>
+#include <QStringList>
 
 namespace kxtest {
 namespace {
@@ -178,6 +181,62 @@ TEST(LinkBanks, TypeFiveCameraCountOverSerialIsItsLowByte) {
     offline.ReadBaseParameters();
     EXPECT_EQ(offline.CameraCount, 300);
     EXPECT_TRUE(ui.messages.isEmpty());
+}
+
+
+TEST(LinkResult, ConnectionIdMovesWithEverySwitchOfTheConnection) {
+    LinkRig rig;
+    const quint64 first = rig.link->connectionId();
+    EXPECT_EQ(rig.link->connectionId(), first) << "the same connection keeps its id";
+    // Opened again on the same port: another matrix may be behind it now.
+    ASSERT_TRUE(rig.link->useSerial(1));
+    const quint64 again = rig.link->connectionId();
+    EXPECT_NE(again, first);
+    rig.link->goOffline();
+    const quint64 offline = rig.link->connectionId();
+    EXPECT_NE(offline, again);
+    EXPECT_TRUE(rig.link->OfflineMode);
+    EXPECT_EQ(rig.link->CurrentPort, 0);
+    EXPECT_FALSE(rig.link->portIsOpen(1));
+    // Flags changed by hand name another connection too.
+    rig.link->OfflineMode = false;
+    rig.link->CurrentPort = 1;
+    EXPECT_NE(rig.link->connectionId(), offline);
+    rig.link->useClient(5);
+    EXPECT_TRUE(rig.link->ClientMode);
+    EXPECT_EQ(rig.link->CurrentPort, 5);
+}
+
+QStringList* logged = nullptr;
+void keepLinkLines(QtMsgType, const QMessageLogContext& context, const QString& text) {
+    if (logged && QByteArray(context.category) == "kx.link")
+        *logged << text;
+}
+
+TEST(LinkResult, TheLinkLogIsOffByDefaultAndSaysWhyWhenOn) {
+    QStringList lines;
+    logged = &lines;
+    const QtMessageHandler previous = qInstallMessageHandler(keepLinkLines);
+    LinkRig rig;
+    rig.link->setMatrixType(5);
+    EXPECT_FALSE(kx::lcLink().isDebugEnabled());
+    rig.link->ReadMatrixBlock(0xB819, "0000", 2);
+    EXPECT_TRUE(lines.isEmpty()) << qPrintable(lines.join('\n'));
+
+    QLoggingCategory::setFilterRules(QStringLiteral("kx.link.debug=true"));
+    rig.link->ReadMatrixBlock(0xB819, "0000", 2);
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines[0].contains("unreachable")) << qPrintable(lines[0]);
+    lines.clear();
+    // A matrix that does not answer: the time-outs and retries of the command frame.
+    rig.sim.setSilent(true);
+    rig.link->ReadMatrixBlock(0xB000, "0000", 1);
+    EXPECT_EQ(lines.filter("time-out").size(), 6) << qPrintable(lines.join('\n'));
+    EXPECT_EQ(lines.filter("retry").size(), 6);
+    EXPECT_EQ(lines.filter("read failed").size(), 1);
+    QLoggingCategory::setFilterRules(QString());
+    qInstallMessageHandler(previous);
+    logged = nullptr;
 }
 
 }  // namespace
