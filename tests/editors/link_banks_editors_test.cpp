@@ -1,6 +1,7 @@
 // Editors on a connection that cannot reach banks 2..4 (a type 5 over the line): what lies there
 // is neither read nor written, and the rest still is.
 #include "editors/alarms/alarm.h"
+#include "editors/system/basis.h"
 #include "editors/terminals/display.h"
 #include "editors/terminals/macro_select.h"
 #include "tests/editors/editor_test_support.h"
@@ -76,6 +77,25 @@ TEST_F(LinkBanksEditors, MacrosAndFailureFlagsAreNotOfferedAndNotWritten) {
     EXPECT_FALSE(otherBanksChanged());
     for (int a = mem::Macros; a <= 0xFFFF; ++a)
         ASSERT_EQ(sim.peek(1, static_cast<uint16_t>(a)), before[0][a]) << std::hex << a << " (camera text area of bank 1)";
+}
+
+
+TEST_F(LinkBanksEditors, BaseParametersOkKeepsTheCameraCountsLowByte) {
+    // 300 cameras: 0x2C in bank 1, 0x01 in bank 3, which the line cannot reach.
+    sim.poke(1, mem::CameraCountAddr, 0x2C);
+    before[0][mem::CameraCountAddr] = 0x2C;
+    sim.poke(3, mem::CameraCountAddr, 0x01);
+    before[2][mem::CameraCountAddr] = 0x01;
+    MatrixAccess mem(*link);
+    const BaseParameters p = loadBaseParameters(mem);
+    ASSERT_FALSE(mem.failed());
+    EXPECT_EQ(p.cameraCount, 0x2C);
+    EXPECT_EQ(cameraCountMaximum(*link), 255);
+    mem.reset();
+    storeBaseParameters(mem, p, false);
+    ASSERT_FALSE(mem.failed());
+    EXPECT_EQ(sim.peek(1, mem::CameraCountAddr), 0x2C);
+    EXPECT_FALSE(otherBanksChanged());
 }
 
 }  // namespace
