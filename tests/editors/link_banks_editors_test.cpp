@@ -1,6 +1,7 @@
 // Editors on a connection that cannot reach banks 2..4 (a type 5 over the line): what lies there
 // is neither read nor written, and the rest still is.
 #include "editors/alarms/alarm.h"
+#include "editors/cameras/scu_in.h"
 #include "editors/system/basis.h"
 #include "editors/terminals/display.h"
 #include "editors/terminals/macro_select.h"
@@ -95,6 +96,21 @@ TEST_F(LinkBanksEditors, BaseParametersOkKeepsTheCameraCountsLowByte) {
     storeBaseParameters(mem, p, false);
     ASSERT_FALSE(mem.failed());
     EXPECT_EQ(sim.peek(1, mem::CameraCountAddr), 0x2C);
+    EXPECT_FALSE(otherBanksChanged());
+}
+
+
+TEST_F(LinkBanksEditors, ACameraHeadsTelemetryPortIsLeftWhereTheLineCannotReachIt) {
+    MatrixAccess mem(*link);
+    ScuCamera c = loadScuCamera(mem, 7, 5);
+    ASSERT_FALSE(mem.failed());
+    EXPECT_EQ(c.port, 0) << "bank 3 was not read";
+    c.port = 3;
+    c.quorbitInput = 9;
+    mem.reset();
+    storeScuCamera(mem, 7, c, 5);
+    ASSERT_FALSE(mem.failed());
+    EXPECT_EQ(sim.peek(1, static_cast<uint16_t>(QuorbitInputBase + 6)), 9) << "bank 1 was written";
     EXPECT_FALSE(otherBanksChanged());
 }
 
