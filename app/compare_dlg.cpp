@@ -134,16 +134,14 @@ void TVergleich_Dlg::VergleichBtnClick() {
     Gauge1->show();
     ParameterSet matrix;
     TransferOutcome read;
-    const bool busyBefore = link_.TransferBusy;
-    link_.TransferBusy = true;  // the status timer stays away from the link
     {
+        const MatrixLink::TransferBusyGuard hold(link_);  // the status timer stays away from the link
         WaitCursor busy;
         read = readMatrixSet(link_, compared, &matrix, [this](int block) {
             Gauge1->setValue(std::min(block, Gauge1->maximum()));
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         });
     }
-    link_.TransferBusy = busyBefore;
     reading_ = false;
     Gauge1->hide();
     if (!read.ok) {

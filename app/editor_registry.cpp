@@ -40,7 +40,7 @@ void registerEditors(TKX_MAIN& window) {
     window.registerEditor(
         "BitBtn16",
         [](TKX_MAIN& w) {
-            TTX_RX_Dlg dlg(w.state(), w.link(), w.prompts(), dynamic_cast<UdpLink*>(w.link().udpTransport()), &w);
+            TTX_RX_Dlg dlg(w.state(), w.link(), w.prompts(), w.link().udpTransport(), &w);
             w.prompts().runDialog(dlg);
         },
         monitor);

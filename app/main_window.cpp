@@ -1,4 +1,5 @@
 #include "app/main_window.h"
+#include "link/block_read.h"
 
 #include "app/compare_dlg.h"
 #include "app/options_dlg.h"
@@ -12,6 +13,7 @@
 #include "link/net_link.h"
 
 #include <QApplication>
+#include <optional>
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QDialog>
@@ -398,9 +400,10 @@ void TKX_MAIN::refreshClockLine() {
     }
     if ((state_.ClockRefreshDue || SecondCounter > 58) && !UDP_Timer->isActive()) {
         state_.ClockRefreshDue = false;
-        link_.ReadMatrixBlock(mem::Clock + 1, "0006", 1);
-        if (!link_.BlockFailed) {
-            clockLineBytes_ = QByteArray(reinterpret_cast<const char*>(link_.ReceiveBuffer.data()), 7);
+        bool ok = false;
+        const QByteArray clock = readMatrixBytes(link_, mem::Clock + 1, 7, 1, &ok);
+        if (ok) {
+            clockLineBytes_ = clock;
             clockLineSink(clockLineBytes_);
         } else {
             clockLineBytes_.clear();  // the line stands still until a read succeeds
@@ -477,10 +480,7 @@ void TKX_MAIN::Timer1Timer() {
                 QApplication::restoreOverrideCursor();
             } else {
                 link_.LinkCheckDue = false;
-                // The port is closed before the number is forgotten.
-                link_.ClosePort();
-                link_.CurrentPort = 0;
-                link_.OfflineMode = true;
+                link_.goOffline();
                 link_.OfflineImageLoaded = false;
                 setStatus(QStringLiteral(" OFFLINE ! "));
                 state_.OfferLoadAtStart = false;
@@ -503,24 +503,25 @@ void TKX_MAIN::Timer1Timer() {
                 showLoadOffer();
         } else {
             if (link_.LinkCheckDue || SecondCounter > 58) {
-                uint8_t saved[4];
-                std::copy(link_.ReceiveBuffer.begin(), link_.ReceiveBuffer.begin() + 4, saved);
-                watch_ = Watch::ClockRead;
-                watchStartMs_ = link_.clock().nowMs();
-                LinkWatch->start();
-                link_.ReadMatrixBlock(mem::Clock, "0003", 1);
-                LinkWatch->stop();
-                watchLink();
-                watch_ = Watch::None;
-                if (link_.BlockFailed) {
-                    std::copy(saved, saved + 4, link_.ReceiveBuffer.begin());
-                    return;
+                bool ok = false;
+                QByteArray clock;
+                {
+                    const ReceiveBufferKeeper keep(link_);
+                    // The watch tells the status line when the matrix stops answering.
+                    watch_ = Watch::ClockRead;
+                    watchStartMs_ = link_.clock().nowMs();
+                    LinkWatch->start();
+                    clock = readMatrixBytes(link_, mem::Clock, 4, 1, &ok);
+                    LinkWatch->stop();
+                    watchLink();
+                    watch_ = Watch::None;
                 }
-                hh_ = twoDigits(link_.ReceiveBuffer[3]);
-                mm_ = twoDigits(link_.ReceiveBuffer[2]);
-                const QString ss = twoDigits(link_.ReceiveBuffer[1]);
+                if (!ok)
+                    return;  // the status line keeps the time it showed
+                hh_ = twoDigits(static_cast<uint8_t>(clock[3]));
+                mm_ = twoDigits(static_cast<uint8_t>(clock[2]));
+                const QString ss = twoDigits(static_cast<uint8_t>(clock[1]));
                 SecondCounter = ss.toInt();  // the BCD digits read as a decimal number
-                std::copy(saved, saved + 4, link_.ReceiveBuffer.begin());
             } else {
                 ++SecondCounter;
             }
@@ -654,8 +655,10 @@ void TKX_MAIN::EditorButtonClick(const QString& button) {
     }
     const Editor& editor = it->second;
     const EditorAttributes& a = editor.attributes;
+    // The monitor holds the link while it is open.
+    std::optional<MatrixLink::TransferBusyGuard> hold;
     if (a.holdsLink)
-        link_.TransferBusy = true;
+        hold.emplace(link_);
     if (a.clockDialog)
         state_.ClockDialogOpen = true;
     {

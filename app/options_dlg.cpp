@@ -1,5 +1,7 @@
 #include "app/options_dlg.h"
 
+#include "link/block_read.h"
+
 #include "common/language_lines.h"
 #include "link/com_ports.h"
 #include "common/settings_file.h"
@@ -345,11 +347,15 @@ void TOpt_Dlg::FormShow() {
     }
     if (link_.UdpMode && link_.Type4Flag && link_.SecondGeneration)
         link_.WriteMatrixBlock(mem::MatrixTypeAddr, "04", 1);
-    link_.ReadMatrixBlock(mem::MatrixTypeAddr, "0000", 1);
-    const int type = link_.ReceiveBuffer[0];
+    // A type that could not be read is shown as none: no type button is checked.
+    bool typeRead = false;
+    const QByteArray typeByte = readMatrixBytes(link_, mem::MatrixTypeAddr, 1, 1, &typeRead);
+    const int type = typeRead ? static_cast<uint8_t>(typeByte[0]) : -1;
+    QButtonGroup* typeButtons = radios_[kTypes[0].radio]->group();
+    typeButtons->setExclusive(false);
     for (const Choice& c : kTypes)
-        if (c.value == type)
-            radios_[c.radio]->setChecked(true);
+        radios_[c.radio]->setChecked(c.value == type);
+    typeButtons->setExclusive(true);
     if (type == 5)
         radios_[40]->show();
     if (link_.MatrixType == 4 || link_.Type4Flag) {
@@ -361,14 +367,24 @@ void TOpt_Dlg::FormShow() {
 }
 
 QString TOpt_Dlg::firmwareText() {
-    link_.ReadMatrixBlock(mem::FirmwareIdent, "0004", 1);
-    const auto& rb = link_.ReceiveBuffer;
-    const uint8_t day = rb[0], month = rb[1], year = rb[2], variant = rb[3];
+    // Bytes that did not arrive are no firmware: nothing is shown then.
+    bool ok = false;
+    const QByteArray fw = readMatrixBytes(link_, mem::FirmwareIdent, 5, 1, &ok);
+    if (!ok)
+        return {};
+    const auto byte = [](const QByteArray& b, int i) { return static_cast<uint8_t>(b[i]); };
+    const uint8_t day = byte(fw, 0), month = byte(fw, 1), year = byte(fw, 2), variant = byte(fw, 3);
     auto hex = [](uint8_t b) { return QString::fromLatin1(ByteToHex(b)); };
     auto check = [&]() {
-        if (!link_.UdpMode)
-            link_.ReadMatrixBlock(0x7FFE, "0001", 1);
-        return hex(link_.ReceiveBuffer[0]) + hex(link_.ReceiveBuffer[1]);
+        // Over UDP the check shows the first two firmware bytes.
+        QByteArray sum = fw.left(2);
+        if (!link_.UdpMode) {
+            bool sumOk = false;
+            sum = readMatrixBytes(link_, 0x7FFE, 2, 1, &sumOk);
+            if (!sumOk)
+                return QString();
+        }
+        return hex(byte(sum, 0)) + hex(byte(sum, 1));
     };
     if (day >= 1 && day <= 49 && month >= 1 && month <= 18 && year >= 4 && year <= 152) {
         QString text = QStringLiteral("Firmware: ") + hex(day) + QStringLiteral(".") + hex(month) +
@@ -388,21 +404,22 @@ void TOpt_Dlg::ConnectionClick() {
     if (guard_)
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    link_.ClosePort();
-    link_.UdpMode = false;
-    link_.CurrentPort = 0;
+    int port = 0;
     for (int n = 1; n <= 20; ++n)
         if (comButton(n)->isChecked())
-            link_.CurrentPort = n;
+            port = n;
     if (radios_[41]->isChecked()) {
-        link_.OfflineMode = false;
-        link_.CurrentPort = UdpPortNumber;
-        link_.UdpMode = true;
-        link_.Type4Flag = true;
-        writeRecord(rec::Connection, "9000");
         // The matrix is reached at the address the dialog shows.
         state_.MatrixIp = Edit1->text();
+        link_.useUdp(Edit1->text());
+        link_.Type4Flag = true;
+        writeRecord(rec::Connection, "9000");
         writeRecord(rec::MatrixAddress, stringToSettingsText(Edit1->text()));
+    } else {
+        // A port opens again below, with the line settings chosen.
+        link_.ClosePort();
+        if (port == 0)
+            link_.goOffline();
     }
     link_.BaudCode = 192;
     for (const Choice& c : kBauds)
@@ -411,17 +428,13 @@ void TOpt_Dlg::ConnectionClick() {
     for (const auto& f : kFormats)
         if (radios_[f.radio]->isChecked())
             link_.LineFormat = f.format;
-    const int port = link_.CurrentPort;
-    if (port >= 1 && port <= 20) {
-        if (link_.OpenPort(port) != port) {
+    if (port >= 1 && port <= 20 && !radios_[41]->isChecked()) {
+        if (!link_.useSerial(port)) {
             QApplication::restoreOverrideCursor();
             // The described message, and on the next line the device that was tried.
             prompts_.message(this, QStringLiteral("NO COM %1!").arg(port) + QLatin1Char('\n') +
                                        state_.text(lang::NoComDevice, QStringLiteral("Gerät: %1"))
                                            .arg(QDir::toNativeSeparators(comPortDeviceName(state_.InstallDir, port))));
-            link_.ClosePort();
-            link_.CurrentPort = 0;
-            link_.OfflineMode = true;
             link_.OfflineImageLoaded = false;
             setTypeGroupEnabled(false);
             return;
@@ -441,8 +454,7 @@ void TOpt_Dlg::LinkTest() {
     if (link_.CurrentPort <= 0) {
         link_.LinkCheckDue = true;
         link_.TransferBusy = false;
-        link_.OfflineMode = true;
-        link_.ClosePort();
+        link_.goOffline();
         accept();
         return;
     }
@@ -459,10 +471,9 @@ void TOpt_Dlg::LinkTest() {
         Label6->setText(firmwareText());
     } else {
         setTypeGroupEnabled(false);
-        link_.ClosePort();
+        link_.goOffline();
         link_.LinkCheckDue = true;
         link_.TransferBusy = false;
-        link_.OfflineMode = true;
         accept();
     }
 }
@@ -470,15 +481,12 @@ void TOpt_Dlg::LinkTest() {
 void TOpt_Dlg::RadioButton5Click() {
     if (guard_)
         return;
-    link_.OfflineMode = true;
+    link_.goOffline();
     link_.OfflineImageLoaded = false;
     link_.LinkOk = false;
     Label6->setText(state_.text(lang::OptionsOfflineStatus, QStringLiteral("Offline!")));
     setTypeGroupEnabled(false);
     radios_[41]->setEnabled(false);
-    link_.ClosePort();
-    link_.UdpMode = false;
-    link_.CurrentPort = 0;
     writeRecord(rec::Connection, "0");
     // No set is in use any more: the main window's offer to load one comes on its next tick
     // (it is made only while no parameter data file is named).
@@ -536,6 +544,9 @@ void TOpt_Dlg::MatrixTypeClick(int code) {
 
 void TOpt_Dlg::Edit1Change(const QString& text) {
     state_.MatrixIp = text;
+    // Another address is another matrix.
+    if (link_.UdpMode)
+        link_.useUdp(text);
     SettingsFile ini(state_.settingsPath());
     if (ini.exists())
         writeRecord(rec::MatrixAddress, stringToSettingsText(text));

@@ -19,7 +19,7 @@ StartupResult runStartup(ProgramState& state, MatrixLink& link, const QString& c
             link.ClosePort();
         }
     }
-    link.CurrentPort = 0;
+    link.goOffline();
     link.PollInterval = 30;
     link.LinkCheckDue = true;
     link.OfflineMode = false;
@@ -56,8 +56,8 @@ StartupResult runStartup(ProgramState& state, MatrixLink& link, const QString& c
     // 5.-8. Connection, line settings and options.
     link.CurrentPort = s.currentPort;
     if (s.currentPort == UdpPortNumber) {
-        link.UdpMode = true;
         state.MatrixIp = QString::fromLatin1(s.matrixAddress);
+        link.useUdp(state.MatrixIp);
         link.LinkOk = true;
     }
     link.BaudCode = s.baudCode;
@@ -65,8 +65,7 @@ StartupResult runStartup(ProgramState& state, MatrixLink& link, const QString& c
     link.ModemInstalled = s.modemInstalled;
     state.BelvasLink = s.belvasLink;
     state.GalmorLink = s.galmorLink;
-    link.ServerMode = s.serverMode;
-    link.ClientMode = s.clientMode;
+    link.setNetworkRole(s.serverMode, s.clientMode);
     state.ServerAddress = QString::fromLatin1(s.serverAddress);
     state.VideoApi = s.videoApi;
     state.TelLive = s.telLive;
@@ -77,22 +76,16 @@ StartupResult runStartup(ProgramState& state, MatrixLink& link, const QString& c
     const bool comPort = link.CurrentPort > 0 && link.CurrentPort != UdpPortNumber;
     const bool networkRole = link.ServerMode || link.ClientMode;
     // 10. Open the COM port.
-    if (comPort && !networkRole) {
-        if (link.OpenPort(link.CurrentPort) != link.CurrentPort) {
-            link.ClosePort();
-            link.CurrentPort = 0;
-        }
-    }
+    if (comPort && !networkRole)
+        link.useSerial(link.CurrentPort);
     // 11. Probe the matrix.
     if (link.CurrentPort > 0 && link.CurrentPort != UdpPortNumber && !networkRole) {
         link.ConnectProbe();
         if (link.LinkOk) {
             link.ReadBaseParameters();
         } else {
-            link.OfflineMode = true;
+            link.goOffline();
             link.OfflineImageLoaded = false;
-            link.ClosePort();
-            link.CurrentPort = 0;
         }
     }
     // 12. UDP: one delayed base-parameter read.

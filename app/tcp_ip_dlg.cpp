@@ -216,8 +216,7 @@ void TTCP_IP::writeRecord(int record, const QString& text) {
 void TTCP_IP::RadioButton1Click() {
     if (filling_)
         return;
-    link_.ServerMode = true;
-    link_.ClientMode = false;
+    link_.setNetworkRole(true, false);
     Edit1->setEnabled(false);
     link_.ui().setStatusText(QStringLiteral(" Server !"));
     writeRecord(rec::ServerRole, QStringLiteral("SERVER"));
@@ -227,8 +226,7 @@ void TTCP_IP::RadioButton1Click() {
 void TTCP_IP::RadioButton2Click() {
     if (filling_)
         return;
-    link_.ClientMode = true;
-    link_.ServerMode = false;
+    link_.setNetworkRole(false, true);
     Edit1->setEnabled(true);
     link_.ui().setStatusText(QStringLiteral(" Client !"));
     writeRecord(rec::ServerRole, QStringLiteral("17"));

@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QVBoxLayout>
+#include <optional>
 
 namespace kx {
 
@@ -96,8 +97,7 @@ void TLADEN::Timer1Timer() {
     Timer1->stop();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     // The status timer stays away from the link while the blocks travel.
-    const bool busyBefore = link_.TransferBusy;
-    link_.TransferBusy = true;
+    std::optional<MatrixLink::TransferBusyGuard> hold(std::in_place, link_);
     missingBank3_ = false;
     const bool stopped = runCancellable([this] {
         if (plan_) {
@@ -122,7 +122,7 @@ void TLADEN::Timer1Timer() {
                 &missingBank3_);
         }
     });
-    link_.TransferBusy = busyBefore;
+    hold.reset();
     QApplication::restoreOverrideCursor();
     if (stopped) {
         // The blocks reported were acknowledged by the matrix; nothing after them was sent.

@@ -1,4 +1,5 @@
 #include "app/tx_rx_dlg.h"
+#include "link/block_read.h"
 
 #include "common/language_lines.h"
 #include "link/udp_link.h"
@@ -305,8 +306,12 @@ void TTX_RX_Dlg::setVisible(bool visible) {
 void TTX_RX_Dlg::FormShow() {
     LineCounter = 0;
     RadioButton3->setChecked(true);
-    link_.ReadMatrixBlock(mem::StationAddr, "0000", 1);
-    link_.StationNumber = BcdToDecimal(link_.ReceiveBuffer[0]);
+    // A station that could not be read keeps the number last read: what the failed read left
+    // is no station.
+    bool stationRead = false;
+    const QByteArray station = readMatrixBytes(link_, mem::StationAddr, 1, 1, &stationRead);
+    if (stationRead)
+        link_.StationNumber = BcdToDecimal(static_cast<uint8_t>(station[0]));
     // Port-9001 datagrams are kept for the monitor from before DC 1 on, so that nothing the
     // matrix sends after it is missed.
     if (udp_)

@@ -5,6 +5,7 @@
 // The same transfers run three times: against the simulator as a plain line, then with the
 // simulator holding its bytes as a USB serial adapter does with its default latency timer
 // (16 ms) and with the timer at 1 ms. It prints figures and never fails on them.
+#include "link/block_read.h"
 #include "link/matrix_link.h"
 #include "link/qt_serial_device.h"
 
@@ -98,8 +99,7 @@ bool runTransfers(const QString& simPath, int baudCode, const QByteArray& format
     t.start();
     int blocks = 0;
     for (int a = 0x9800; a <= 0xFFFF && link.LinkOk; a += 0x100, ++blocks) {
-        link.ReadMatrixBlock(a, "00FF", 1);
-        image.append(reinterpret_cast<const char*>(link.ReceiveBuffer.data()), 256);
+        image.append(kx::readMatrixBytes(link, a, 256, 1));
     }
     report("download", hold.constData(), blocks, bytes, t.nsecsElapsed() / 1e9, secondsPerByte, link.LinkOk);
 

@@ -523,9 +523,11 @@ int compareWithFile(kx::MatrixLink& link, CliUi& ui, const Command& cmd, bool of
             compared.push_back(bank);
 
     kx::ParameterSet matrix;
-    link.TransferBusy = true;
-    const kx::TransferOutcome read = kx::readMatrixSet(link, compared, &matrix);
-    link.TransferBusy = false;
+    kx::TransferOutcome read;
+    {
+        const kx::MatrixLink::TransferBusyGuard hold(link);
+        read = kx::readMatrixSet(link, compared, &matrix);
+    }
     if (!read.ok)
         return ui.fail(offline ? ExitUsage : ExitLink,
                        QStringLiteral("reading the %1 failed at %2, after %3 good blocks; nothing was written")
@@ -544,9 +546,11 @@ int compareWithFile(kx::MatrixLink& link, CliUi& ui, const Command& cmd, bool of
     }
 
     const kx::UploadPlan plan = kx::changedUploadPlan(link, files.set, matrix);
-    link.TransferBusy = true;
-    const kx::TransferOutcome written = kx::runUpload(link, plan);
-    link.TransferBusy = false;
+    kx::TransferOutcome written;
+    {
+        const kx::MatrixLink::TransferBusyGuard hold(link);
+        written = kx::runUpload(link, plan);
+    }
     if (!written.ok)
         return ui.fail(offline ? ExitUsage : ExitLink,
                        QStringLiteral("upload --changed failed at %1, after %2 good blocks; the %3 keeps the blocks written so far")
@@ -616,7 +620,7 @@ int serve(const Options& o, const QString& dir, const kx::StartupSettings& setti
     kx::MatrixLink link(clock, [] { return std::make_unique<kx::QtSerialDevice>(); }, ui, dir);
     link.BaudCode = o.baud.value_or(settings.baudCode);
     link.LineFormat = o.format.value_or(settings.lineFormat);
-    link.ServerMode = true;
+    link.setNetworkRole(true, false);
     // The line a client names by its COM number; --port puts one device behind every number.
     link.CurrentPort = o.com > 0 ? o.com : (settings.udpMode ? 0 : settings.currentPort);
     if (!o.device.isEmpty()) {
@@ -630,11 +634,9 @@ int serve(const Options& o, const QString& dir, const kx::StartupSettings& setti
     const kx::SiteSettings site = kx::SiteSettings::load(dir);
     net.setVideoApi(settings.videoApi, site.videoApiUser, site.videoApiPassword);
     net.setSaveRunner([&link](const QString& path, const std::function<void(int)>& progress) {
-        const bool busy = link.TransferBusy;
-        link.TransferBusy = true;
+        const kx::MatrixLink::TransferBusyGuard hold(link);
         const kx::TransferOutcome r = kx::downloadDataFile(link, path, kx::downloadKindFor(link, false),
                                                            [&](int block) { progress(block); });
-        link.TransferBusy = busy;
         return r.ok;
     });
     QObject::connect(&net, &kx::NetLink::datagramListed, [](const QString& line) {
@@ -735,16 +737,14 @@ int runTexts(kx::MatrixLink& link, CliUi& ui, const Command& cmd, const QString&
         const int last = cmd.last > 0 ? cmd.last : lastCamera;
         if (last > lastCamera || first > last)
             return ui.fail(ExitUsage, QStringLiteral("texts export: this matrix has camera texts for cameras 1..%1").arg(lastCamera));
-        link.TransferBusy = true;
+        const kx::MatrixLink::TransferBusyGuard hold(link);
         r = kx::exportCameraTexts(link, first, last, oem, &csv, notice);
-        link.TransferBusy = false;
     } else {
         QFile f(cmd.file);
         if (!f.open(QIODevice::ReadOnly))
             return ui.fail(ExitUsage, QStringLiteral("cannot read %1: %2").arg(cmd.file, f.errorString()));
-        link.TransferBusy = true;
+        const kx::MatrixLink::TransferBusyGuard hold(link);
         r = kx::importCameraTexts(link, f.readAll(), oem, notice);
-        link.TransferBusy = false;
     }
     switch (r.status) {
     case kx::TextsRun::Ok:
@@ -845,10 +845,9 @@ int main(int argc, char** argv) {
             return ui.fail(ExitUsage, netError);
         if (!net->activate(&netError))
             return ui.fail(ExitUsage, netError);
-        link.ClientMode = true;
         link.setClientTransport(net.get());
         net->ServerAddress = o.clientHost;
-        link.CurrentPort = o.line;
+        link.useClient(o.line);
         link.StationNumber = o.station;
         QObject::connect(net.get(), &kx::NetLink::dialogStatus, [&answer](const QString& t) { answer = t; });
         net->clientConnect();
@@ -868,8 +867,7 @@ int main(int argc, char** argv) {
         if (!link.LinkOk)
             return ui.fail(ExitLink, QStringLiteral("reading the base parameters through the server failed"));
     } else if (!udpHost.isEmpty()) {
-        link.UdpMode = true;
-        link.CurrentPort = kx::UdpPortNumber;
+        link.useUdp(udpHost);
         link.LinkOk = true;
         link.ConnectProbe();
         // The sockets could not be bound or the host name did not resolve: nothing reached
@@ -879,9 +877,8 @@ int main(int argc, char** argv) {
         if (!link.LinkOk)
             return ui.fail(ExitLink, QStringLiteral("no answer from the matrix at %1 (UDP port 9000)").arg(udpHost));
     } else if (o.offline) {
-        link.OfflineMode = true;
+        link.goOffline();
         link.OfflineImageLoaded = true;
-        link.CurrentPort = 0;
         link.LinkOk = true;
         if (!QFileInfo::exists(link.offlineImages().path(1)))
             return ui.fail(ExitUsage, QStringLiteral("no offline image %1").arg(link.offlineImages().path(1)));
@@ -896,9 +893,8 @@ int main(int argc, char** argv) {
         }
         if (port <= 0)
             return ui.fail(ExitUsage, QStringLiteral("no COM port configured: give --port, --com or --offline"));
-        if (link.OpenPort(port) != port)
+        if (!link.useSerial(port))
             return ui.fail(ExitLink, QStringLiteral("cannot open COM%1 (%2)").arg(port).arg(link.lastPortError()));
-        link.CurrentPort = port;
         link.ConnectProbe();
         if (!link.LinkOk)
             return ui.fail(ExitLink, QStringLiteral("no answer from the matrix on %1").arg(link.portDeviceName(port)));
@@ -945,12 +941,12 @@ int main(int argc, char** argv) {
             std::printf("%s %s\n", qPrintable(cmd.name), qPrintable(cmd.file));
             return ui.done();
         }
-        link.TransferBusy = true;
         kx::TransferOutcome r;
         bool missingBank3 = false;
         // Through a server copy a block counts as written once the server has acknowledged it
         // ("Write ok" with no write of this client still on its way).
         int acknowledged = 0;
+        std::optional<kx::MatrixLink::TransferBusyGuard> hold(std::in_place, link);
         if (cmd.name == "download")
             r = kx::downloadDataFile(link, cmd.file, kx::downloadKindFor(link, false));
         else if (net)
@@ -967,7 +963,7 @@ int main(int argc, char** argv) {
             }, &missingBank3);
         else
             r = kx::uploadDataFile(link, cmd.file, {}, &missingBank3);
-        link.TransferBusy = false;
+        hold.reset();
         if (r.ok && net && !clientWritesLanded(*net, link))
             return ui.fail(ExitLink, QStringLiteral("upload through the server failed: %1, after %2 acknowledged blocks")
                                          .arg(net->writeTimedOut() || !net->ClientIdle ? QStringLiteral("no Write ok")
@@ -1021,6 +1017,12 @@ int main(int argc, char** argv) {
             return ui.fail(ExitUsage, QStringLiteral("bank %1 needs a second-generation matrix (type 4 or 5); this one is type %2")
                                           .arg(o.bank)
                                           .arg(link.MatrixType));
+        // The connection names no bank but bank 1 (and on a type 4 bank 3 from 8000 on): the
+        // rest is refused before anything goes out.
+        if (!link.reachable(o.bank, cmd.address))
+            return ui.fail(ExitUsage, QStringLiteral("bank %1 at %2 is not reachable over this connection")
+                                          .arg(o.bank)
+                                          .arg(QString::fromLatin1(kx::WordToHex(cmd.address))));
     }
     if (cmd.name == "read") {
         // Exactly COUNT + 1 bytes, every one of them read (the serial chunk rule would drop

@@ -315,6 +315,15 @@ QPushButton* makeButton(const QString& name, const QString& caption, QWidget* pa
 
 bool showsClampedValue(const QSpinBox* s) { return s->property(kStoredProperty).isValid(); }
 
+void showReachable(bool reachable, std::initializer_list<QWidget*> controls) {
+    if (reachable)
+        return;
+    for (QWidget* w : controls) {
+        w->setEnabled(false);
+        w->setToolTip(QString::fromLatin1(UnreachableHint));
+    }
+}
+
 void showStoredValue(QSpinBox* s, int stored, const LanguageText& texts) {
     s->setValue(stored);  // emits valueChanged, which clears an earlier mark
     if (stored >= s->minimum() && stored <= s->maximum())

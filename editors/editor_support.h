@@ -47,6 +47,10 @@ public:
     void write(int address, const QByteArray& bytes, int bank = 1);
     void writeByte(int address, uint8_t value, int bank = 1);
 
+    // Whether the connection reaches address of bank; what it cannot reach is neither read nor
+    // written (the link would refuse it).
+    bool reachable(int address, int bank = 1) const { return link_.reachable(bank, address); }
+
     // Takes note of a read the caller made on the link itself (ReadBaseParameters).
     void noteDirectRead(int address = mem::CameraCountAddr);
 
@@ -223,6 +227,12 @@ QPushButton* makeButton(const QString& name, const QString& caption, QWidget* pa
 void showStoredValue(QSpinBox* s, int stored, const LanguageText& texts);
 // True while a spin edit shows a stored value clamped.
 bool showsClampedValue(const QSpinBox* s);
+
+// The hint of a control whose bytes the connection in use cannot reach.
+inline const char* const UnreachableHint = "not reachable over this connection";
+// Controls whose bytes lie where the connection cannot reach (MatrixAccess::reachable is false):
+// disabled, with the hint as their tooltip; reachable ones are left as they are.
+void showReachable(bool reachable, std::initializer_list<QWidget*> controls);
 
 // Two small arrow buttons stacked: a spin button without a value of its own.
 class SpinButton : public QWidget {

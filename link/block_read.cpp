@@ -28,7 +28,8 @@ QByteArray readMatrixBytes(MatrixLink& link, int address, int n, int bank, bool*
     }
     QByteArray bytes;
     bytes.reserve(n);
-    const bool serial = !link.UdpMode && !link.OfflineMode && !link.ClientMode;
+    const Transport* t = link.transport();
+    const bool serial = t && t->kind() == TransportKind::Serial;
     const int last = n - 1;
     if (serial && last >= 16 && last % 16 == 0) {
         // The chunk rule would drop the last byte: read it on its own.

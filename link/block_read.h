@@ -7,11 +7,11 @@
 // every byte it returns was read.
 #pragma once
 
+#include "link/matrix_link.h"
+
 #include <QByteArray>
 
 namespace kx {
-
-class MatrixLink;
 
 // Reads n bytes (1..ReceiveBufferSize) of the bank at address through the link's
 // ReadMatrixBlock and returns them; *ok (when given) tells whether all n were read.
@@ -27,5 +27,19 @@ class MatrixLink;
 // not offline, or offline no loaded set, a block below the images or an image that cannot be
 // read (the link shows its message).
 QByteArray readMatrixBytes(MatrixLink& link, int address, int n, int bank, bool* ok = nullptr);
+
+// Puts ReceiveBuffer back as it was when it goes out of scope: a read of the status tick leaves
+// the bytes of the last block call it came between.
+class ReceiveBufferKeeper {
+public:
+    explicit ReceiveBufferKeeper(MatrixLink& link) : link_(link), saved_(link.ReceiveBuffer) {}
+    ~ReceiveBufferKeeper() { link_.ReceiveBuffer = saved_; }
+    ReceiveBufferKeeper(const ReceiveBufferKeeper&) = delete;
+    ReceiveBufferKeeper& operator=(const ReceiveBufferKeeper&) = delete;
+
+private:
+    MatrixLink& link_;
+    std::array<uint8_t, ReceiveBufferSize> saved_;
+};
 
 }  // namespace kx

@@ -89,4 +89,12 @@ QByteArray bytesToHex(QByteArrayView data) {
     return bytesToHex(reinterpret_cast<const uint8_t*>(data.data()), static_cast<int>(data.size()));
 }
 
+QByteArray hexToBytes(QByteArrayView hexPairs) {
+    QByteArray bytes;
+    bytes.reserve(hexPairs.size() / 2);
+    for (qsizetype pos = 0; pos + 2 <= hexPairs.size(); pos += 2)
+        bytes += static_cast<char>(HexToByte(hexPairs.sliced(pos, 2)));
+    return bytes;
+}
+
 }  // namespace kx

@@ -31,5 +31,7 @@ bool isHexText(QByteArrayView s);
 // Hex pairs of a byte range, first byte first.
 QByteArray bytesToHex(const uint8_t* data, int n);
 QByteArray bytesToHex(QByteArrayView data);
+// The bytes of a text of hex pairs, first pair first.
+QByteArray hexToBytes(QByteArrayView hexPairs);
 
 }  // namespace kx

@@ -1,6 +1,9 @@
 #include "link/matrix_link.h"
 
+#include "common/settings_values.h"
 #include "link/com_ports.h"
+#include "link/link_log.h"
+#include "link/udp_link.h"
 
 #include <algorithm>
 
@@ -159,65 +162,21 @@ void MatrixLink::SendRaw(const QByteArray& text) {
             udp_->sendRaw(*this, text);
         return;
     }
-    for (char c : text)
-        SendByte(static_cast<uint8_t>(c), CurrentPort);
+    serial_.sendRaw(*this, text);
 }
 
-bool MatrixLink::waitForByte(SerialDevice* dev, int maxPolls, bool answerWait) {
-    // Poll the input queue up to maxPolls times, waiting up to PollInterval between polls;
-    // a wait ends the moment a byte arrives. Returns whether a byte is waiting.
-    // A poll waits in slices: between them, with no byte waiting, the window may run (see
-    // waitForByte's declaration); the poll keeps its own deadline, so the time-outs stay exact.
-    const int64_t start = clock_.nowMs();
-    int polls = 0;
-    bool have = false;
-    while (polls < maxPolls) {
-        ++polls;
-        if (dev->bytesWaiting() > 0) {
-            have = true;
-            break;
-        }
-        const int64_t pollEnd = clock_.nowMs() + PollInterval;
-        for (;;) {
-            if (answerWait || clock_.nowMs() - start >= StalledAnswerMs)
-                keepAliveIfDue();
-            const int64_t left = pollEnd - clock_.nowMs();
-            if (left <= 0 || dev->waitForInput(static_cast<int>(std::min<int64_t>(left, KeepAliveIntervalMs))))
-                break;
-        }
+void MatrixLink::sendRemoteCommand(const QByteArray& text) {
+    if (keepAliveDepth_ > 0)
+        return;
+    if (UdpMode) {
+        if (udp_)
+            udp_->sendCommand(*this, text);
+        return;
     }
-    if (!have)
-        have = dev->bytesWaiting() > 0;
-    // A slow link that needed more than five polls switches to long polls for good.
-    if (polls > 5 && SlowLink && maxPolls == 51) {
-        PollInterval = 400;
-        have = waitForByte(dev, 6, answerWait);
-    }
-    return have;
+    serial_.sendRaw(*this, text);
 }
 
-uint8_t MatrixLink::ReceiveByte(int n) { return receiveByte(n, false); }
-
-uint8_t MatrixLink::receiveByte(int n, bool answerWait) {
-    ReceiveTimedOut = false;
-    ReceiveFailed = false;
-    SerialDevice* dev = keepAliveDepth_ > 0 ? nullptr : device(n);
-    if (!dev) {
-        ReceiveFailed = true;
-        return 0;
-    }
-    if (!waitForByte(dev, 51, answerWait)) {
-        ReceiveTimedOut = true;
-        ReceiveFailed = true;
-        return 0;
-    }
-    uint8_t b = 0;
-    if (!dev->readByte(&b)) {
-        ReceiveFailed = true;
-        return 0;
-    }
-    return b;
-}
+uint8_t MatrixLink::ReceiveByte(int n) { return serial_.receiveByte(n, false); }
 
 bool MatrixLink::pollByte(uint8_t* b) {
     if (operationInProgress() || UdpMode)
@@ -256,64 +215,113 @@ uint8_t MatrixLink::ReceiveByteShort() {
     return b;
 }
 
-void MatrixLink::failureMarks() {
-    LinkOk = false;
-    LinkCheckDue = true;
-    SendHeader = true;
+void MatrixLink::SendFrame(const QByteArray& text, int n) { serial_.sendFrame(text, n); }
+
+// --- the connection -------------------------------------------------------------------------
+
+void MatrixLink::setUdpTransport(UdpLink* t) {
+    udpLink_ = t;
+    udp_ = t;
 }
 
-void MatrixLink::SendFrame(const QByteArray& text, int n) {
-    if (!FramedMode) {
-        for (char c : text)
-            SendByte(static_cast<uint8_t>(c), n);
-        return;
-    }
-    if (n == 0)
-        return;
-    LinkOk = true;
-    QByteArray frame;
-    unsigned sum = 0;
-    if (SendHeader) {
-        // A command frame: the answer must not be confused with what is left on the line.
-        if (SerialDevice* dev = device(n))
-            dev->discardInput();
-        if (ServerMode && StationNumber > 0)
-            SendRaw("{" + QByteArray::number(StationNumber));
-        frame += text.left(2);
-        for (int pos = 2; pos + 2 <= 10 && pos + 2 <= text.size(); pos += 2)
-            frame += static_cast<char>(HexToByte(QByteArrayView(text).sliced(pos, 2)));
-    } else {
-        for (int pos = 0; pos + 2 <= text.size(); pos += 2)
-            frame += static_cast<char>(HexToByte(QByteArrayView(text).sliced(pos, 2)));
-    }
-    for (char c : frame) {
-        SendByte(static_cast<uint8_t>(c), n);
-        sum += static_cast<uint8_t>(c);
-    }
-    SendByte(static_cast<uint8_t>(sum & 0xFF), n);
+Transport* MatrixLink::transport() const {
+    // The described order: client mode, UDP, a COM port, the offline images.
+    if (ClientMode)
+        return client_;
+    if (UdpMode)
+        return udp_;
+    if (!OfflineMode && CurrentPort > 0)
+        return const_cast<SerialTransport*>(&serial_);
+    if (OfflineMode)
+        return const_cast<OfflineTransport*>(&offline_);
+    return nullptr;
+}
+
+int MatrixLink::bankRuleType() const {
+    if (Type5Flag)
+        return 5;
     if (Type4Flag)
-        Delay(20);
-    const uint8_t answer = receiveByte(n, true);
-    if (ReceiveFailed) {
-        Delay(400);
-        LinkOk = false;
-        LinkCheckDue = true;
-    } else if (answer == ACK) {
-        SendByte(ACK, n);
-    } else {
-        LinkOk = false;
-        LinkCheckDue = true;
-        Delay(400);
+        return 4;
+    return MatrixType;
+}
+
+bool MatrixLink::reachable(int bank, int address) const {
+    const Transport* t = transport();
+    if (!t)
+        return bank == 1;
+    return t->wireAddress(bankRuleType(), bank, address).has_value();
+}
+
+quint64 MatrixLink::connectionFlags() const {
+    quint64 f = static_cast<quint64>(CurrentPort & 0xFFFF);
+    f |= static_cast<quint64>(OfflineMode) << 16;
+    f |= static_cast<quint64>(UdpMode) << 17;
+    f |= static_cast<quint64>(ClientMode) << 18;
+    f |= static_cast<quint64>(OfflineImageLoaded && OfflineMode) << 19;
+    f |= static_cast<quint64>(ServerMode) << 20;
+    return f;
+}
+
+quint64 MatrixLink::connectionId() const {
+    // Flags changed by other means than the owner below still name another connection.
+    const quint64 f = connectionFlags();
+    if (f != epochFlags_) {
+        epochFlags_ = f;
+        ++epoch_;
     }
+    return epoch_;
+}
+
+void MatrixLink::bumpConnection() {
+    epochFlags_ = connectionFlags();
+    ++epoch_;
+}
+
+void MatrixLink::goOffline() {
+    ClosePort();
+    UdpMode = false;
+    CurrentPort = 0;
+    OfflineMode = true;
+    bumpConnection();
+}
+
+bool MatrixLink::useSerial(int n) {
+    if (CurrentPort != n || UdpMode)
+        ClosePort();
+    UdpMode = false;
+    CurrentPort = n;
+    bumpConnection();
+    if (OpenPort(n) == n)
+        return true;
+    goOffline();
+    return false;
+}
+
+void MatrixLink::useUdp(const QString& host) {
+    ClosePort();
+    if (udpLink_ && !host.isEmpty())
+        udpLink_->setMatrixAddress(host);
+    CurrentPort = UdpPortNumber;
+    UdpMode = true;
+    OfflineMode = false;
+    bumpConnection();
+}
+
+void MatrixLink::useClient(int line) {
+    ClientMode = true;
+    ServerMode = false;
+    UdpMode = false;
+    CurrentPort = line;
+    bumpConnection();
+}
+
+void MatrixLink::setNetworkRole(bool server, bool client) {
+    ServerMode = server;
+    ClientMode = client;
+    bumpConnection();
 }
 
 // --- block operations -----------------------------------------------------------------------
-
-bool MatrixLink::bankAllowed(int bank) const {
-    if (bank < 1 || bank > 4)
-        return false;
-    return bank == 1 || SecondGeneration;
-}
 
 bool MatrixLink::validCount(const QByteArray& count, int address, int* c) {
     // Counts name the last offset; ReceiveBuffer holds 1000 bytes and addresses end at 0xFFFF.
@@ -330,173 +338,58 @@ void MatrixLink::refuseNested() {
     ++nestedRefusals_;
 }
 
+BlockResult MatrixLink::refuseUnreachable(const char* what, int bank, int address) {
+    // Nothing goes on the wire and nothing is written.
+    qCDebug(lcLink) << what << "refused: bank" << bank << "at" << Qt::hex << address << Qt::dec
+                    << "is unreachable over this connection (matrix type" << bankRuleType() << ")";
+    RequestRefused = true;
+    BlockFailed = true;
+    return BlockResult::Unreachable;
+}
+
+BlockResult MatrixLink::finish(const Transport& t, quint64 id) {
+    // A transfer during which the connection changed (UDP ended, the link went offline)
+    // delivered nothing, whatever the flags say.
+    BlockFailed = !t.delivered(*this) || connectionId() != id;
+    if (!BlockFailed)
+        return BlockResult::Ok;
+    if (RequestRefused)
+        return BlockResult::Refused;
+    return t.kind() == TransportKind::Offline ? BlockResult::FileError : BlockResult::LinkFailed;
+}
+
 BlockResult MatrixLink::ReadMatrixBlock(int address, const QByteArray& count, int bank) {
     RequestRefused = false;
     BlockFailed = true;
     // One block operation at a time: a call from a window handler that runs during another
     // one's wait would take or leave that one's bytes.
     if (operationInProgress() || (udp_ && udp_->pending())) {
+        qCDebug(lcLink) << "read refused: another block operation is in progress";
         refuseNested();
         return lastResult_ = BlockResult::Busy;
     }
     int c = 0;
     if (!validCount(count, address, &c)) {
+        qCDebug(lcLink) << "read refused: count" << count << "at" << Qt::hex << address << "is no block";
         RequestRefused = true;
         return lastResult_ = BlockResult::Refused;
     }
-    if (!bankAllowed(bank)) {
-        RequestRefused = true;
-        return lastResult_ = BlockResult::Unreachable;
-    }
-    Operation op(*this);
-    if (ClientMode) {
-        if (client_) {
-            client_->read(*this, address, count.left(4));
-            op.forgetNestedRefusals();
-            BlockFailed = RequestRefused || !LinkOk;
-        }
-        return lastResult_ = BlockFailed ? BlockResult::LinkFailed : BlockResult::Ok;
-    }
-    const bool busyBefore = TransferBusy;
-    TransferBusy = true;
-    bool online = false;
-    if (!OfflineMode && CurrentPort > 0) {
-        online = true;
-        int a = address;
-        if (Type4Flag && bank == 3 && a > 0x8000)
-            a -= 0x8000;
-        if (UdpMode) {
-            if (udp_) {
-                udp_->read(*this, a, count.left(4));
-                op.forgetNestedRefusals();
-                // A read that ends UDP mode (Abort, a failed send) delivered nothing.
-                BlockFailed = RequestRefused || !LinkOk || !UdpMode;
-            } else {
-                LinkOk = false;
-            }
-        } else {
-            serialRead(a, c);
-            op.forgetNestedRefusals();
-            BlockFailed = !LinkOk;
-        }
-    }
-    // The images answer too when the link went offline during the read, but that does not
-    // make the failed read a good one.
-    if (OfflineMode && OfflineImageLoaded && address >= mem::ImageBase) {
-        const bool ok = offlineReadOk(bank, address, c);
-        if (!online)
-            BlockFailed = !ok;
-    }
-    TransferBusy = busyBefore;
-    if (!BlockFailed)
-        return lastResult_ = BlockResult::Ok;
-    return lastResult_ = online ? BlockResult::LinkFailed : BlockResult::FileError;
-}
-
-void MatrixLink::serialRead(int address, int c) {
-    const int port = CurrentPort;
-    if (!device(port)) {
-        // No open port: nothing can arrive, fail at once instead of waiting out every poll.
-        LinkOk = false;
-        LinkCheckDue = true;
-        return;
-    }
-    // Chunks of 16 bytes: c div 16 further chunks, the last one (c mod 16) + 1 bytes; a count
-    // that is a non-zero multiple of 16 counts one chunk fewer with a full last chunk.
-    int further = c / 16;
-    int lastLen = c % 16 + 1;
-    if (c >= 16 && c % 16 == 0) {
-        --further;
-        lastLen = 16;
-    }
-    SendHeader = true;
-    int retries = 0;
-    int index = 0;
-    for (int chunk = 0; chunk <= further; ++chunk) {
-        const int len = chunk == further ? lastLen : 16;
-        bool done = false;
-        while (!done && retries <= 5) {
-            if (SendHeader)
-                SendFrame("?M" + WordToHex(address) + WordToHex(c), port);
-            if (LinkOk) {
-                SendHeader = false;
-                const int start = index;
-                unsigned sum = 0;
-                bool complete = true;
-                for (int i = 0; i < len; ++i) {
-                    // Before the first byte of a chunk the matrix has not begun answering.
-                    const uint8_t b = receiveByte(port, i == 0);
-                    if (ReceiveFailed) {
-                        failureMarks();
-                        complete = false;
-                        break;
-                    }
-                    ReceiveBuffer[index++] = b;
-                    sum += b;
-                }
-                if (complete) {
-                    const uint8_t checksum = ReceiveByte(port);
-                    // The matrix sends nothing between a chunk's checksum and our ACK. A byte
-                    // already waiting there means an extra byte (line noise) slipped into the
-                    // chunk and shifted it: the byte taken as the checksum is a data byte, and
-                    // the sum can agree with it by chance. Such a chunk is refused like a bad sum.
-                    SerialDevice* dev = device(port);
-                    const bool disturbed = !ReceiveFailed && dev && dev->bytesWaiting() > 0;
-                    if (ReceiveFailed) {
-                        failureMarks();
-                    } else if (checksum != (sum & 0xFF) || disturbed) {
-                        SendByte(NAK, port);
-                        failureMarks();
-                    } else {
-                        SendHeader = false;
-                        retries = 0;
-                        address += 16;
-                        c -= 16;
-                        SendByte(ACK, port);
-                        receiveByte(port, true);  // the byte after our ACK is not used
-                        done = true;
-                    }
-                }
-                if (!LinkOk) {
-                    LinkCheckDue = true;
-                    index = start;
-                    ++retries;
-                    Delay(Type4Flag ? 200 : 400);
-                    SendHeader = true;
-                }
-            } else {
-                ++retries;
-                Delay(400);
-                SendHeader = true;
-            }
-        }
-        if (!done) {
+    Transport* t = transport();
+    if (!t) {
+        qCDebug(lcLink) << "read refused: no connection";
+        if (UdpMode || ClientMode)
             LinkOk = false;
-            LinkCheckDue = true;
-            break;
-        }
+        return lastResult_ = BlockResult::LinkFailed;
     }
-    SendHeader = false;
-}
-
-bool MatrixLink::offlineReadOk(int bank, int address, int c) {
-    uint8_t bytes[ReceiveBufferSize];
-    QString error;
-    switch (images_.read(bank, address, c + 1, bytes, &error)) {
-    case OfflineImages::Result::Ok:
-        std::copy(bytes, bytes + c + 1, ReceiveBuffer.begin());
-        return true;
-    case OfflineImages::Result::Missing:
-        ui_.showMessage(QStringLiteral("Fehler beim Lesen !"));
-        break;
-    case OfflineImages::Result::OutOfRange:
-        break;
-    case OfflineImages::Result::Damaged:
-    case OfflineImages::Result::FileError:
-        ui_.showMessage(QStringLiteral("Fehler beim Lesen !\n") + error);
-        break;
-    }
-    return false;
+    const std::optional<int> wire = t->wireAddress(bankRuleType(), bank, address);
+    if (!wire)
+        return lastResult_ = refuseUnreachable("read", bank, address);
+    Operation op(*this);
+    TransferBusyGuard hold(*this);
+    const quint64 id = connectionId();
+    t->read(*this, bank, *wire, count.left(4));
+    op.forgetNestedRefusals();
+    return lastResult_ = finish(*t, id);
 }
 
 BlockResult MatrixLink::WriteMatrixBlock(int address, const QByteArray& hexPairs, int bank) {
@@ -504,154 +397,51 @@ BlockResult MatrixLink::WriteMatrixBlock(int address, const QByteArray& hexPairs
     BlockFailed = true;
     writeProgress_ = {};
     if (operationInProgress() || (udp_ && udp_->pending())) {
+        qCDebug(lcLink) << "write refused: another block operation is in progress";
         refuseNested();
         return lastResult_ = BlockResult::Busy;
     }
     const int n = static_cast<int>(hexPairs.size() / 2);
     if (hexPairs.isEmpty() || hexPairs.size() % 2 != 0 || !isHexText(hexPairs) || address < 0 ||
         address + n - 1 > 0xFFFF) {
+        qCDebug(lcLink) << "write refused: no hex pairs for a block at" << Qt::hex << address;
         RequestRefused = true;
         return lastResult_ = BlockResult::Refused;
     }
     if (writesLocked_) {
+        qCDebug(lcLink) << "write refused: writes are locked";
         RequestRefused = true;
         return lastResult_ = BlockResult::Locked;
     }
+    Transport* t = transport();
+    if (!t) {
+        qCDebug(lcLink) << "write refused: no connection";
+        if (UdpMode || ClientMode)
+            LinkOk = false;
+        return lastResult_ = BlockResult::LinkFailed;
+    }
+    const std::optional<int> wire = t->wireAddress(bankRuleType(), bank, address);
+    if (!wire)
+        return lastResult_ = refuseUnreachable("write", bank, address);
     Operation op(*this);
-    if (UdpMode) {
-        if (udp_) {
-            udp_->write(*this, address, hexPairs, bank);
-            op.forgetNestedRefusals();
-            BlockFailed = RequestRefused || !LinkOk || !UdpMode;
-        } else {
-            LinkOk = false;
-        }
-        if (!BlockFailed)
-            writeProgress_ = {n, n};
-        return lastResult_ = BlockFailed ? BlockResult::LinkFailed : BlockResult::Ok;
-    }
-    if (!bankAllowed(bank)) {
-        RequestRefused = true;
-        return lastResult_ = BlockResult::Unreachable;
-    }
     // The write keeps a hold on the link that a caller took (the monitor, a transfer dialog).
-    const bool busyBefore = TransferBusy;
-    TransferBusy = true;
-    if (ClientMode) {
-        if (client_) {
-            client_->write(*this, address, hexPairs);
-            op.forgetNestedRefusals();
-            BlockFailed = RequestRefused || !LinkOk;
-        }
-    } else if (OfflineMode) {
-        BlockFailed = !offlineWriteOk(bank, address, hexPairs);
-        TransferBusy = busyBefore;
-        if (!BlockFailed)
-            writeProgress_ = {n, n};
-        return lastResult_ = BlockFailed ? BlockResult::FileError : BlockResult::Ok;
-    } else {
-        int a = address;
-        if (Type4Flag && bank > 1 && a > 0x8000)
-            a -= 0x8000;
-        serialWrite(a, hexPairs);
-        op.forgetNestedRefusals();
-        BlockFailed = !LinkOk;
-    }
-    TransferBusy = busyBefore;
-    if (!BlockFailed && ClientMode)
+    TransferBusyGuard hold(*this);
+    const quint64 id = connectionId();
+    t->write(*this, bank, *wire, hexPairs);
+    op.forgetNestedRefusals();
+    lastResult_ = finish(*t, id);
+    // Over a serial port the data frames count themselves; the others land whole or not at all.
+    if (lastResult_ == BlockResult::Ok && t->kind() != TransportKind::Serial)
         writeProgress_ = {n, n};
-    return lastResult_ = BlockFailed ? BlockResult::LinkFailed : BlockResult::Ok;
+    return lastResult_;
 }
 
-void MatrixLink::serialWrite(int address, const QByteArray& hexPairs) {
-    const int port = CurrentPort;
-    if (!device(port)) {
-        LinkOk = false;
-        LinkCheckDue = true;
+void MatrixLink::noteCameraHighByteUnreachable() {
+    const quint64 id = connectionId();
+    if (cameraNoteEpoch_ == id)
         return;
-    }
-    // Frames of 32 characters (16 bytes): L div 32 further frames, the last L mod 32
-    // characters; a length that is a multiple of 32 counts one frame fewer with a full last one.
-    const int length = static_cast<int>(hexPairs.size());
-    int further = length / 32;
-    int lastLen = length % 32;
-    if (length >= 32 && length % 32 == 0) {
-        --further;
-        lastLen = 32;
-    }
-    SendHeader = true;
-    int retries = 0;
-    int pos = 0;
-    for (int frame = 0; frame <= further; ++frame) {
-        const int len = frame == further ? lastLen : 32;
-        bool done = false;
-        while (!done && retries <= 5) {
-            if (SendHeader) {
-                const int remaining = (length - pos) / 2;
-                SendFrame("!M" + WordToHex(address) + WordToHex(remaining - 1), port);
-            }
-            if (LinkOk) {
-                SendHeader = false;
-                SendFrame(hexPairs.mid(pos, len), port);
-                writeProgress_.sent = std::max(writeProgress_.sent, writeProgress_.acknowledged + len / 2);
-                if (LinkOk) {
-                    writeProgress_.acknowledged += len / 2;
-                    retries = 0;
-                    address += 16;
-                    pos += 32;
-                    done = true;
-                } else {
-                    ++retries;
-                    Delay(400);
-                    SendHeader = true;
-                }
-            } else {
-                ++retries;
-                Delay(400);
-                SendHeader = true;
-            }
-        }
-        if (!done) {
-            LinkOk = false;
-            LinkCheckDue = true;
-            break;
-        }
-    }
-    SendHeader = false;
-}
-
-bool MatrixLink::offlineWriteOk(int bank, int address, const QByteArray& hexPairs) {
-    images_.ImageChanged = true;
-    QByteArray bytes;
-    bytes.reserve(hexPairs.size() / 2);
-    for (int pos = 0; pos + 2 <= hexPairs.size(); pos += 2)
-        bytes += static_cast<char>(HexToByte(QByteArrayView(hexPairs).sliced(pos, 2)));
-    QString error;
-    switch (images_.write(bank, address, bytes, &error)) {
-    case OfflineImages::Result::Ok:
-        return true;
-    case OfflineImages::Result::OutOfRange:
-        // Below 0x9800 the images hold nothing: the bytes are not kept anywhere.
-        break;
-    case OfflineImages::Result::Missing:
-        ui_.showMessage(QStringLiteral("Fehler beim Lesen !"));
-        break;
-    case OfflineImages::Result::Damaged:
-    case OfflineImages::Result::FileError:
-        ui_.showMessage(QStringLiteral("Fehler beim Schreiben !\n") + error);
-        break;
-    }
-    return false;
-}
-
-quint64 MatrixLink::connectionId() const {
-    // The connection as its flags name it; a dialog compares the id it read with.
-    quint64 id = static_cast<quint64>(CurrentPort & 0xFFFF);
-    id |= static_cast<quint64>(OfflineMode) << 16;
-    id |= static_cast<quint64>(UdpMode) << 17;
-    id |= static_cast<quint64>(ClientMode) << 18;
-    id |= static_cast<quint64>(OfflineImageLoaded && OfflineMode) << 19;
-    return id;
+    cameraNoteEpoch_ = id;
+    ui_.showMessage(QStringLiteral("Cameras above 255 are not reachable over this connection."));
 }
 
 // --- probe and base parameters --------------------------------------------------------------
@@ -704,7 +494,11 @@ void MatrixLink::ReadBaseParameters() {
     const int oldType = MatrixType;
     const bool udpType4 = Type4Flag && SecondGeneration && MatrixType != 4 && MatrixType != 5;
     setMatrixType(ReceiveBuffer[0]);
-    if (Type5Flag) {
+    // The camera count's high byte sits in bank 3 of a type 5, which a frame on the line
+    // cannot name: without it the count is the low byte.
+    if (Type5Flag && !reachable(3, mem::CameraCountAddr)) {
+        noteCameraHighByteUnreachable();
+    } else if (Type5Flag) {
         ReadMatrixBlock(mem::CameraCountAddr, "0000", 3);
         if (BlockFailed) {
             setMatrixType(oldType);

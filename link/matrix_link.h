@@ -12,6 +12,8 @@
 #include "link/memory_map.h"
 #include "link/offline_images.h"
 #include "link/serial_device.h"
+#include "link/serial_transport.h"
+#include "link/transport.h"
 
 #include <QByteArray>
 #include <QString>
@@ -35,6 +37,7 @@ inline constexpr int KeepAliveIntervalMs = 30;
 inline constexpr int StalledAnswerMs = 30;
 
 class MatrixLink;
+class UdpLink;
 
 // What a block call did, beside the described flags (BlockFailed is set for every result but Ok).
 enum class BlockResult {
@@ -54,28 +57,6 @@ enum class BlockResult {
 struct WriteProgress {
     int acknowledged = 0;
     int sent = 0;
-};
-
-// UDP to a network matrix; plugged in by the network layer.
-class UdpTransport {
-public:
-    virtual ~UdpTransport() = default;
-    // A block operation waits for its answer: both block operations return at once.
-    virtual bool pending() const = 0;
-    // Reads count + 1 bytes at address into link.ReceiveBuffer (bank rules already applied).
-    virtual void read(MatrixLink& link, int address, const QByteArray& count) = 0;
-    // Writes the bytes; the UDP write has its own bank rule.
-    virtual void write(MatrixLink& link, int address, const QByteArray& hexPairs, int bank) = 0;
-    // SendRaw in UDP mode: the text as one datagram to port 9000.
-    virtual void sendRaw(MatrixLink& link, const QByteArray& text) = 0;
-};
-
-// Client mode: block operations travel to a server copy of the program.
-class ClientTransport {
-public:
-    virtual ~ClientTransport() = default;
-    virtual void read(MatrixLink& link, int address, const QByteArray& count) = 0;
-    virtual void write(MatrixLink& link, int address, const QByteArray& hexPairs) = 0;
 };
 
 // The program-wide link state, under the names the whole program uses.
@@ -148,10 +129,48 @@ public:
     void setWritesLocked(bool locked) { writesLocked_ = locked; }
     bool writesLocked() const { return writesLocked_; }
 
-    // Names the connection the link uses now: it changes whenever the connection changes
-    // (offline, another port, UDP on or off, client on or off). A dialog keeps the id it read
-    // with and refuses to write once the id differs.
+    // Names the connection the link uses now: an epoch that the connection owner below bumps
+    // whenever it switches the connection (offline, a port opened again, UDP, client), and that
+    // also moves on when the connection flags were changed by other means. A dialog keeps the id
+    // it read with and refuses to write once the id differs.
     quint64 connectionId() const;
+
+    // --- the connection: its one owner -----------------------------------------------------
+    // Offline: the COM port closed, UDP off, CurrentPort 0, OfflineMode set.
+    void goOffline();
+    // COM port n (UDP off): true when it is open. The connect probe takes the link online.
+    // False, and offline, when it cannot be opened.
+    bool useSerial(int n);
+    // UDP to the network matrix at host (empty: the address the UDP transport already has).
+    void useUdp(const QString& host);
+    // Client mode through a server copy that reaches the matrix on its line (a COM number).
+    void useClient(int line);
+    // The network role from the settings or the network dialog (neither, server or client).
+    void setNetworkRole(bool server, bool client);
+
+    // Holds TransferBusy while it lives and puts back what it found (a caller that holds the
+    // link for longer keeps its hold).
+    class TransferBusyGuard {
+    public:
+        explicit TransferBusyGuard(MatrixLink& link) : link_(link), before_(link.TransferBusy) { link.TransferBusy = true; }
+        ~TransferBusyGuard() { link_.TransferBusy = before_; }
+        TransferBusyGuard(const TransferBusyGuard&) = delete;
+        TransferBusyGuard& operator=(const TransferBusyGuard&) = delete;
+
+    private:
+        MatrixLink& link_;
+        bool before_;
+    };
+
+    // Whether the connection in use reaches address of bank (the transports' wire address);
+    // an editor shows what it cannot reach as such and neither reads nor writes it.
+    bool reachable(int bank, int address) const;
+    // The matrix type the bank rules go by: a UDP data answer makes the matrix a type 4.
+    int bankRuleType() const;
+    // The transport the described order picks now, or nullptr (online without a port).
+    Transport* transport() const;
+    // A remote-control command: over UDP to the matrix's command port, else as SendRaw.
+    void sendRemoteCommand(const QByteArray& text);
     // Refreshes the base-parameter state. Stops at the first failed read and keeps the values
     // that read would have changed; BlockFailed then tells.
     void ReadBaseParameters();
@@ -191,9 +210,9 @@ public:
     void setInstallDir(const QString& dir);
     void setPortNamer(PortNamer namer) { portNamer_ = std::move(namer); }
     QString portDeviceName(int n) const;
-    void setUdpTransport(UdpTransport* t) { udp_ = t; }
-    UdpTransport* udpTransport() const { return udp_; }
-    void setClientTransport(ClientTransport* t) { client_ = t; }
+    void setUdpTransport(UdpLink* t);
+    UdpLink* udpTransport() const { return udpLink_; }
+    void setClientTransport(Transport* t) { client_ = t; }
     OfflineImages& offlineImages() { return images_; }
     LinkClock& clock() { return clock_; }
     LinkUi& ui() { return ui_; }
@@ -201,25 +220,22 @@ public:
     const QString& lastPortError() const { return lastPortError_; }
 
 private:
+    friend class SerialTransport;
     struct Port {
         std::unique_ptr<SerialDevice> device;
         bool open = false;
     };
 
     SerialDevice* device(int n) const;
-    bool bankAllowed(int bank) const;
     bool validCount(const QByteArray& count, int address, int* c);
-    void serialRead(int address, int c);
-    void serialWrite(int address, const QByteArray& hexPairs);
-    bool offlineWriteOk(int bank, int address, const QByteArray& hexPairs);
-    void failureMarks();
     void probeOnce();
-    // Waits for a byte: up to maxPolls polls of PollInterval. answerWait: the matrix has not
-    // begun its answer yet, so the window may run during the wait; otherwise only once the
-    // byte is StalledAnswerMs late.
-    bool waitForByte(SerialDevice* dev, int maxPolls, bool answerWait);
-    uint8_t receiveByte(int n, bool answerWait);
-    bool offlineReadOk(int bank, int address, int c);
+    // The result of a block call that the transport t ran on the connection `id`.
+    BlockResult finish(const Transport& t, quint64 id);
+    BlockResult refuseUnreachable(const char* what, int bank, int address);
+    void bumpConnection();
+    quint64 connectionFlags() const;
+    // Type 5 over a connection that cannot reach bank 3: said once per connection.
+    void noteCameraHighByteUnreachable();
 
     // Marks a block operation for operationInProgress().
     // A nested call refused during its waits leaves RequestRefused set for its own caller;
@@ -247,8 +263,14 @@ private:
     PortNamer portNamer_;
     OfflineImages images_;
     std::array<Port, MaxPorts + 1> ports_;
-    UdpTransport* udp_ = nullptr;
-    ClientTransport* client_ = nullptr;
+    SerialTransport serial_{*this};
+    OfflineTransport offline_;
+    UdpLink* udpLink_ = nullptr;
+    Transport* udp_ = nullptr;
+    Transport* client_ = nullptr;
+    mutable quint64 epoch_ = 1;
+    mutable quint64 epochFlags_ = 0;
+    quint64 cameraNoteEpoch_ = 0;
     QString lastPortError_;
     int operationDepth_ = 0;
     int nestedRefusals_ = 0;

@@ -671,7 +671,7 @@ void NetLink::serverDown() {
     setIdle(true);
 }
 
-void NetLink::read(MatrixLink& link, int address, const QByteArray& count) {
+void NetLink::read(MatrixLink& link, int, int address, const QByteArray& count) {
     const int bytes = HexToWord(count) + 1;
     if (address + bytes > NetMirrorSize || bytes > ReceiveBufferSize) {
         link.RequestRefused = true;
@@ -689,7 +689,7 @@ void NetLink::read(MatrixLink& link, int address, const QByteArray& count) {
     std::copy(got.begin(), got.begin() + bytes, link.ReceiveBuffer.begin());
 }
 
-void NetLink::write(MatrixLink& link, int address, const QByteArray& hexPairs) {
+void NetLink::write(MatrixLink& link, int, int address, const QByteArray& hexPairs) {
     // The server takes datagrams of at most NetMaxDatagram bytes: a longer block goes in pieces.
     const int chars = 2 * NetMaxWriteBytes;
     for (int pos = 0; pos < hexPairs.size(); pos += chars) {

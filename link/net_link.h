@@ -3,7 +3,7 @@
 // A server copy sits at the matrix and owns its COM port; client copies parametrize the
 // matrix through it. A client's block reads and writes travel as short text datagrams; the
 // server performs them on its serial link and answers. Both roles live in NetLink: the
-// client side is the ClientTransport behind MatrixLink, the server side answers the
+// client side is the client Transport behind MatrixLink, the server side answers the
 // datagrams of its connected client.
 //
 // The server serves only the address of its connected client (and, when an allow-list is set,
@@ -63,7 +63,7 @@ bool parseConnect(const QByteArray& datagram, int* port, int* station);
 // no link that leads out). The full path, or empty with the reason in *why.
 QString resolveSavePath(const QString& installDir, const QString& requested, QString* why);
 
-class NetLink final : public QObject, public ClientTransport {
+class NetLink final : public QObject, public Transport {
     Q_OBJECT
 public:
     // Runs a download of the matrix into path; progress(block) after every block. True when
@@ -103,8 +103,12 @@ public:
     void setStopCheck(std::function<bool()> check) { stopCheck_ = std::move(check); }
 
     // --- client transport ------------------------------------------------------------------
-    void read(MatrixLink& link, int address, const QByteArray& count) override;
-    void write(MatrixLink& link, int address, const QByteArray& hexPairs) override;
+    // The server reaches bank 1 only: the link hands over bank 3 of a type 4 at its address
+    // there (see reachableWireAddress), so the bank goes no further.
+    TransportKind kind() const override { return TransportKind::Client; }
+    void read(MatrixLink& link, int bank, int address, const QByteArray& count) override;
+    void write(MatrixLink& link, int bank, int address, const QByteArray& hexPairs) override;
+    void sendRaw(MatrixLink&, const QByteArray&) override {}
 
     // --- the network dialog's connect button -----------------------------------------------
     // Client: "Connect" + port + station to the server; LinkOk set.

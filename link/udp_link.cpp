@@ -1,5 +1,7 @@
 #include "link/udp_link.h"
 
+#include "link/link_log.h"
+
 #include <QHostInfo>
 #include <QNetworkDatagram>
 #include <QUdpSocket>
@@ -121,11 +123,9 @@ bool UdpLink::resolveMatrix(QHostAddress* address) {
 }
 
 void UdpLink::endUdpMode(const QString& status) {
-    link_.UdpMode = false;
-    link_.CurrentPort = 0;
-    link_.LinkOk = false;
     // Without UDP there is no link left: the program works offline.
-    link_.OfflineMode = true;
+    link_.goOffline();
+    link_.LinkOk = false;
     link_.ui().setStatusText(status);
 }
 
@@ -148,6 +148,14 @@ bool UdpLink::UDP_9000_TX(const QByteArray& text) { return send(UDP_9000x, UdpPa
 bool UdpLink::UDP_9001_TX(const QByteArray& text) { return send(UDP_9001x, UdpMessagePort, text); }
 
 void UdpLink::sendRaw(MatrixLink&, const QByteArray& text) { UDP_9000_TX(text); }
+
+void UdpLink::sendCommand(MatrixLink&, const QByteArray& text) { UDP_9001_TX(text); }
+
+void UdpLink::setMatrixAddress(const QString& host) {
+    matrixAddress_ = [host] { return host; };
+    resolvedFor_.clear();
+    resolved_ = QHostAddress();
+}
 
 // --- receiving ------------------------------------------------------------------------------
 
@@ -205,8 +213,13 @@ void UdpLink::handleDatagram(quint16 port, const QByteArray& data, const QHostAd
             mirror_[static_cast<size_t>(address + i)] = static_cast<uint8_t>(data[6 + i]);
         ReplyText = data.mid(2, 4);
         link_.markType4SecondGeneration();
-        if (await_ == Await::Data && port == UdpParameterPort && address == awaitAddress_ && n >= awaitBytes_)
+        // The first answer that names the awaited address is the read's: a later one cannot
+        // change what the read takes.
+        if (await_ == Await::Data && !answered_ && port == UdpParameterPort && address == awaitAddress_ &&
+            n >= awaitBytes_) {
+            answer_ = data.mid(6, awaitBytes_);
             answered_ = true;
+        }
     } else if (first == ACK) {
         ReplyText = data.left(1);
         if (await_ == Await::Ack && port == UdpParameterPort)
@@ -247,39 +260,35 @@ int UdpLink::waitForAnswer() {
 
 // --- block operations -----------------------------------------------------------------------
 
-void UdpLink::read(MatrixLink& link, int address, const QByteArray& count) {
-    const int bytes = HexToWord(count) + 1;
-    // One answer datagram carries at most 992 bytes.
-    if (bytes > UdpMaxReadBytes || address + bytes > UdpMirrorSize) {
-        link.RequestRefused = true;
-        return;
-    }
+bool UdpLink::readExchange(MatrixLink& link, int address, int bytes, QByteArray* answer) {
     const QByteArray hexAddress = WordToHex(address);
     for (;;) {
+        // What is left from an earlier exchange is not this read's answer.
+        receivePending();
         ReplyText.clear();
+        answer_.clear();
         await_ = Await::Data;
         awaitAddress_ = address;
         awaitBytes_ = bytes;
         answered_ = false;
-        if (!UDP_9000_TX("?M" + hexAddress + count)) {
+        if (!UDP_9000_TX("?M" + hexAddress + WordToHex(bytes - 1))) {
             await_ = Await::None;
-            return;
+            return false;
         }
         UdpPending = true;
         const int left = waitForAnswer();
         UdpPending = false;
         await_ = Await::None;
         if (left >= 0) {
-            link.LinkOk = true;
             emit readReported(QString::fromLatin1(hexAddress) + QStringLiteral("***") + QString::number(left) +
                               QStringLiteral(" ms"));
-            std::copy(mirror_.begin() + address, mirror_.begin() + address + bytes, link.ReceiveBuffer.begin());
-            link.SendHeader = false;
+            *answer = answer_;
             ReplyText.clear();
-            return;
+            return true;
         }
         if (!link.UdpMode)
-            return;  // the link ended during the wait; its status text says why
+            return false;  // the link ended during the wait; its status text says why
+        qCDebug(lcLink) << "UDP read at" << Qt::hex << address << ": time-out";
         if (link.ui().askRetry(QStringLiteral("UDP Port 9000 Timeout ! ") + QString::fromLatin1(hexAddress))) {
             // Retry asks the matrix for the block again.
             link.LinkCheckDue = true;
@@ -287,57 +296,79 @@ void UdpLink::read(MatrixLink& link, int address, const QByteArray& count) {
         }
         link.LinkOk = false;
         link.ui().setStatusText(kMatrixDown);
-        link.UdpMode = false;
-        link.CurrentPort = 0;
-        link.OfflineMode = true;
+        link.goOffline();
         ReplyText.clear();
-        return;
+        return false;
     }
 }
 
-void UdpLink::write(MatrixLink& link, int address, const QByteArray& hexPairs, int bank) {
-    if (bank < 1 || bank > 4) {
+void UdpLink::read(MatrixLink& link, int, int address, const QByteArray& count) {
+    const int bytes = HexToWord(count) + 1;
+    // One answer datagram carries at most 992 bytes.
+    if (bytes > UdpMaxReadBytes || address + bytes > UdpMirrorSize) {
+        qCDebug(lcLink) << "UDP read refused:" << bytes << "bytes do not fit one answer";
         link.RequestRefused = true;
         return;
     }
-    int a = address;
-    if (bank > 1) {
-        // Banks 2..4 travel 0x8000 lower; below 0x8000 there is no bank address to send.
-        if (a < 0x8000) {
-            link.RequestRefused = true;
-            return;
-        }
-        a -= 0x8000;
-    }
-    const QByteArray datagram = "!M" + WordToHex(a) + hexPairs + "\r";
-    if (datagram.size() > UdpMaxDatagram) {
-        link.RequestRefused = true;
+    QByteArray answer;
+    if (!readExchange(link, address, bytes, &answer))
         return;
-    }
+    link.LinkOk = true;
+    std::copy(answer.begin(), answer.begin() + bytes, link.ReceiveBuffer.begin());
+    link.SendHeader = false;
+}
+
+bool UdpLink::writeExchange(MatrixLink& link, const QByteArray& datagram) {
+    // A late or repeated acknowledgement still waiting would answer this write.
+    receivePending();
     ReplyText.clear();
-    // The status timer stays away from the link while the write waits.
-    const bool busyBefore = link.TransferBusy;
-    link.TransferBusy = true;
     await_ = Await::Ack;
     answered_ = false;
-    if (UDP_9000_TX(datagram)) {
-        UdpPending = true;
-        const int left = waitForAnswer();
-        UdpPending = false;
+    if (!UDP_9000_TX(datagram)) {
         await_ = Await::None;
-        if (left >= 0) {
-            link.LinkOk = true;
-        } else if (link.UdpMode) {
-            link.ui().showMessage(QStringLiteral("UDP Port 9000 ACK Timeout !"));
-            link.LinkOk = false;
-            link.ui().setStatusText(QStringLiteral("QIV MP2 no ACK !"));
-            link.UdpMode = false;
-            link.CurrentPort = 0;
-            link.OfflineMode = true;
-        }
+        return false;
     }
+    UdpPending = true;
+    const int left = waitForAnswer();
+    UdpPending = false;
     await_ = Await::None;
-    link.TransferBusy = busyBefore;
+    if (left >= 0)
+        return true;
+    if (link.UdpMode) {
+        qCDebug(lcLink) << "UDP write: no acknowledgement";
+        link.ui().showMessage(QStringLiteral("UDP Port 9000 ACK Timeout !"));
+        link.LinkOk = false;
+        link.ui().setStatusText(QStringLiteral("QIV MP2 no ACK !"));
+        link.goOffline();
+    }
+    return false;
+}
+
+void UdpLink::write(MatrixLink& link, int, int address, const QByteArray& hexPairs) {
+    const QByteArray datagram = "!M" + WordToHex(address) + hexPairs + "\r";
+    if (datagram.size() > UdpMaxDatagram) {
+        qCDebug(lcLink) << "UDP write refused: the datagram would be" << datagram.size() << "bytes";
+        link.RequestRefused = true;
+        return;
+    }
+    const QByteArray bytes = hexToBytes(hexPairs);
+    // An acknowledgement names no address: what the matrix holds afterwards tells whether this
+    // write landed. A write that did not is sent once more.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (!writeExchange(link, datagram))
+            return;
+        QByteArray back;
+        if (!readExchange(link, address, static_cast<int>(bytes.size()), &back))
+            return;
+        if (back == bytes) {
+            link.LinkOk = true;
+            return;
+        }
+        qCDebug(lcLink) << "UDP write at" << Qt::hex << address << ": the read-back differs"
+                        << (attempt == 0 ? ", sent once more" : ", write failed");
+    }
+    link.LinkOk = false;
+    link.LinkCheckDue = true;
 }
 
 // --- monitor --------------------------------------------------------------------------------

@@ -4,7 +4,11 @@
 // The block operations send one datagram and wait up to 5 s for the answer while window events
 // keep running (MatrixLink::keepWindowAlive, without user input); a second block operation
 // meanwhile is refused.
-// Data answers land in a memory mirror of 66000 entries; a read copies its block from there.
+// A read takes the bytes of the data answer that named its address, copied as that datagram
+// arrived; data answers also land in a memory mirror of 66000 entries for the network form.
+// An acknowledgement names no address: every write is read back, sent once more when the
+// matrix does not hold it, then reported failed. Datagrams left over from an earlier exchange are
+// drained before each send.
 // Only datagrams from the matrix address and the socket's own port count: anything else is
 // listed on the network form and otherwise ignored.
 #pragma once
@@ -32,7 +36,7 @@ inline constexpr int UdpMaxReadBytes = UdpMaxDatagram - 6;  // "!M" + address + 
 // Bytes of port-9001 datagrams kept for an open monitor that has not taken them yet.
 inline constexpr int UdpMonitorQueueLimit = 64 * 1024;
 
-class UdpLink final : public QObject, public UdpTransport {
+class UdpLink final : public QObject, public Transport {
     Q_OBJECT
 public:
     // matrixAddress gives the current network address of the matrix (MatrixIp): a numeric
@@ -46,11 +50,16 @@ public:
     void setBindAddress(const QHostAddress& address);
     const QHostAddress& bindAddress() const { return bindAddress_; }
 
-    // --- UdpTransport ----------------------------------------------------------------------
+    // The matrix's address from now on (the connection owner's useUdp).
+    void setMatrixAddress(const QString& host);
+
+    // --- Transport -------------------------------------------------------------------------
+    TransportKind kind() const override { return TransportKind::Udp; }
     bool pending() const override { return UdpPending; }
-    void read(MatrixLink& link, int address, const QByteArray& count) override;
-    void write(MatrixLink& link, int address, const QByteArray& hexPairs, int bank) override;
+    void read(MatrixLink& link, int bank, int address, const QByteArray& count) override;
+    void write(MatrixLink& link, int bank, int address, const QByteArray& hexPairs) override;
     void sendRaw(MatrixLink& link, const QByteArray& text) override;
+    void sendCommand(MatrixLink& link, const QByteArray& text) override;
 
     // Send the text as one datagram to MatrixIp, port 9000 (9001). Only in UdpMode. A failed
     // send ends UDP mode; false then.
@@ -107,6 +116,11 @@ private:
     // the milliseconds left of the wait, or -1 on time-out.
     int waitForAnswer();
     void listLine(quint16 port, const QByteArray& data, const QString& note = {});
+    // One read exchange: the answer's bytes into *bytes; false when none came (time-out
+    // answered with Abort, or UDP ended).
+    bool readExchange(MatrixLink& link, int address, int bytes, QByteArray* answer);
+    // One write exchange: true when acknowledged; false when UDP ended.
+    bool writeExchange(MatrixLink& link, const QByteArray& datagram);
 
     MatrixLink& link_;
     LinkClock& clock_;
@@ -122,6 +136,7 @@ private:
     int awaitAddress_ = 0;
     int awaitBytes_ = 0;
     bool answered_ = false;
+    QByteArray answer_;  // the awaited data answer's bytes, as that datagram brought them
 
     bool monitorListening_ = false;
     QByteArray monitorQueue_;

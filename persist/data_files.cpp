@@ -1,5 +1,7 @@
 #include "persist/data_files.h"
 
+#include "link/block_read.h"
+
 #include "link/image_file.h"
 
 #include <QFile>
@@ -120,10 +122,10 @@ TransferOutcome readPasses(MatrixLink& link, const std::vector<ReadPass>& passes
     TransferOutcome out;
     out.blocksPlanned = plannedBlocks(passes);
     for (const ReadPass& p : passes) {
-        const QByteArray count = WordToHex(p.blockSize - 1);
         for (int a = p.from; a + p.blockSize - 1 <= p.to; a += p.blockSize) {
-            link.ReadMatrixBlock(a, count, p.bank);
-            if (link.BlockFailed) {
+            bool ok = false;
+            const QByteArray block = readMatrixBytes(link, a, p.blockSize, p.bank, &ok);
+            if (!ok) {
                 out.failedAddress = a;
                 out.message = QStringLiteral("block %1 of %2 (address %3, bank %4)")
                                   .arg(out.blocksDone + 1)
@@ -132,7 +134,7 @@ TransferOutcome readPasses(MatrixLink& link, const std::vector<ReadPass>& passes
                                   .arg(p.bank);
                 return out;
             }
-            buffers[p.file].append(reinterpret_cast<const char*>(link.ReceiveBuffer.data()), p.blockSize);
+            buffers[p.file].append(block);
             ++out.blocksDone;
             if (progress)
                 progress(out.blocksDone);

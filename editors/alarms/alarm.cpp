@@ -48,7 +48,8 @@ std::array<AlarmAreaRecord, 16> loadAreaTable(MatrixAccess& mem, bool secondGene
     std::array<AlarmAreaRecord, 16> r{};
     const auto low = decodeAreaRecords(mem.read(AlarmAreaTableAddr, 64, 1));
     std::copy(low.begin(), low.end(), r.begin());
-    if (secondGeneration) {
+    // Areas 9..16 (bank 2) only where the connection reaches them.
+    if (secondGeneration && mem.reachable(AlarmAreaTableAddr, 2)) {
         const auto high = decodeAreaRecords(mem.read(AlarmAreaTableAddr, 64, 2));
         std::copy(high.begin(), high.end(), r.begin() + 8);
     }
@@ -96,9 +97,13 @@ AlarmBase loadAlarmBase(MatrixAccess& mem) {
     for (int i = 0; i < AlarmSysKept; ++i)
         p.sys[static_cast<size_t>(i)] = static_cast<uint8_t>(sys[i]);
     p.detectorLines = p.sys[SysDetectorLinesLow];
-    if (second) {
+    // What the connection cannot reach is neither read nor written: the areas keep their
+    // defaults, the count its low byte.
+    if (second && mem.reachable(AlarmAreaTableAddr, 2)) {
         const auto high = decodeAreaRecords(mem.read(AlarmAreaTableAddr, 64, 2));
         std::copy(high.begin(), high.end(), p.areas.begin() + 8);
+    }
+    if (second && mem.reachable(AlarmSysAddr, 3)) {
         p.detectorLines += mem.readByte(AlarmSysAddr, 3) * 256;
         if (p.detectorLines > 510)
             p.detectorLines = 32;
@@ -122,7 +127,7 @@ void sendWindowOff(MatrixAccess& mem, const AlarmBase& p) {
     if (link.Type4Flag || link.UdpMode)
         return;
     mem.writeByte(AreaWindowOffAddr, p.windowOff1, 1);
-    if (link.SecondGeneration)
+    if (link.SecondGeneration && mem.reachable(AreaWindowOffAddr, 3))
         mem.writeByte(AreaWindowOffAddr, p.windowOff9, 3);
 }
 
@@ -130,7 +135,7 @@ void storeAlarmBase(MatrixAccess& mem, AlarmBase p) {
     const MatrixLink& link = mem.link();
     const bool second = link.SecondGeneration;
     mem.write(AlarmAreaTableAddr, encodeAreaRecords(p.areas, 0), 1);
-    if (second)
+    if (second && mem.reachable(AlarmAreaTableAddr, 2))
         mem.write(AlarmAreaTableAddr, encodeAreaRecords(p.areas, 8), 2);
     const auto low = static_cast<uint8_t>(p.detectorLines & 0xFF);
     if (!second) {
@@ -140,7 +145,8 @@ void storeAlarmBase(MatrixAccess& mem, AlarmBase p) {
             mem.writeByte(DetectorGroupCountAddr, static_cast<uint8_t>(p.detectorLines / 16 + 1), 1);
     } else {
         mem.writeByte(AlarmSysAddr, low, 1);
-        mem.writeByte(AlarmSysAddr, static_cast<uint8_t>((p.detectorLines >> 8) & 0xFF), 3);
+        if (mem.reachable(AlarmSysAddr, 3))
+            mem.writeByte(AlarmSysAddr, static_cast<uint8_t>((p.detectorLines >> 8) & 0xFF), 3);
         mem.write(AlarmSysAddr + 1, QByteArray(reinterpret_cast<const char*>(p.sys.data()) + 1, AlarmSysKept - 1), 1);
     }
     if (link.Type4Flag && !link.OfflineMode)
@@ -148,6 +154,10 @@ void storeAlarmBase(MatrixAccess& mem, AlarmBase p) {
 }
 
 int detectorLineMaximum(const LinkState& link) { return link.SecondGeneration ? 510 : 255; }
+
+int detectorLineMaximum(const MatrixLink& link) {
+    return link.SecondGeneration && link.reachable(3, AlarmSysAddr) ? 510 : 255;
+}
 
 int qivFirstAlarm(int v) { return v < 32 ? 0 : v < 64 ? 32 : 64; }
 
@@ -349,6 +359,12 @@ void TALARM_DLG::load() {
     p_.sys[SysTimerBase] = static_cast<uint8_t>(SpinEdit17->value());
     fillAreaFields();
     aktual();
+    // Areas 9..16 live in bank 2: where the connection cannot reach it, their pages are shown
+    // disabled and OK writes the rest.
+    const bool highAreas = !second || mem_.reachable(AlarmAreaTableAddr, 2);
+    showReachable(highAreas, {TabbedNotebook1->widget(3), TabbedNotebook1->widget(4)});
+    for (int page : {3, 4})
+        TabbedNotebook1->setTabToolTip(page, highAreas ? QString() : QString::fromLatin1(UnreachableHint));
     for (int area = 1; area <= (second ? 16 : 8); ++area)
         for (int d = 1; d <= 7; ++d)
             weekdayBox(area, d)->setChecked(p_.areas[area - 1].weekday(d));

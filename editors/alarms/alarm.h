@@ -76,6 +76,8 @@ void storeAlarmBase(MatrixAccess& mem, AlarmBase p);
 // The largest detector line count the matrix can store: 510 on the second generation (high byte
 // in bank 3), 255 otherwise.
 int detectorLineMaximum(const LinkState& link);
+// The same over the connection in use: 255 when it cannot reach bank 3.
+int detectorLineMaximum(const MatrixLink& link);
 // First alarm on the QIV family: 0, 32 or 64.
 int qivFirstAlarm(int v);
 int firstAlarmDown(int v, bool qiv);

@@ -35,11 +35,12 @@ DetectorLine loadDetectorLine(MatrixAccess& mem, int line) {
     copyInto(d.main, mem.read(at.address, 8, at.bank));
     for (int i = 0; i < 4; ++i)
         d.cameras[i] = d.main[i + 1];
-    if (link.Type5Flag) {
+    // The extension record and the positions only where the connection reaches them.
+    if (link.Type5Flag && mem.reachable(at.address, at.extensionBank)) {
         copyInto(d.ext, mem.read(at.address, 8, at.extensionBank));
         for (int i = 0; i < 4; ++i)
             d.cameras[i] += 256 * d.ext[i + 1];
-    } else if (link.Type4Flag) {
+    } else if (link.Type4Flag && mem.reachable(at.address, 3)) {
         copyInto(d.ext, mem.read(at.address, 8, 3));
         copyInto(d.positions, mem.read(groupPositionAddress(line), 8, 3));
     }
@@ -55,12 +56,12 @@ void storeDetectorLine(MatrixAccess& mem, const DetectorLine& d) {
     for (int i = 0; i < 4; ++i)
         main[i + 1] = static_cast<uint8_t>(d.cameras[i] & 0xFF);
     mem.write(at.address, bytesOf(main), at.bank);
-    if (link.Type5Flag) {
+    if (link.Type5Flag && mem.reachable(at.address, at.extensionBank)) {
         std::array<uint8_t, 8> ext{main[0], 0, 0, 0, 0, d.ext[5], main[6], main[7]};
         for (int i = 0; i < 4; ++i)
             ext[i + 1] = static_cast<uint8_t>((d.cameras[i] >> 8) & 0xFF);
         mem.write(at.address, bytesOf(ext), at.extensionBank);
-    } else if (link.Type4Flag) {
+    } else if (link.Type4Flag && mem.reachable(at.address, 3)) {
         mem.write(at.address, bytesOf(d.ext), 3);
         std::array<uint8_t, 8> positions = d.positions;
         positions[0] = 0;

@@ -11,7 +11,7 @@ namespace kx {
 ScuCamera loadScuCamera(MatrixAccess& mem, int camera, int matrixType) {
     ScuCamera c;
     const int i = camera - 1;
-    if (matrixType == 4 || matrixType == 5)
+    if ((matrixType == 4 || matrixType == 5) && mem.reachable(TelemetryPortBase + i, 3))
         c.port = mem.readByte(TelemetryPortBase + i, 3);
     c.quorbitInput = mem.readByte(QuorbitInputBase + i);
     c.quorbitNumber = mem.readByte(QuorbitNumberBase + i);
@@ -34,7 +34,7 @@ void storeScuCamera(MatrixAccess& mem, int camera, const ScuCamera& c, int matri
     mem.writeByte(QuorbitInputBase + i, c.quorbitInput);
     mem.writeByte(QuorbitNumberBase + i, c.quorbitNumber);
     mem.writeByte(QuorbitKwBase + i, c.quorbitKw);
-    if (matrixType == 4)
+    if (matrixType == 4 && mem.reachable(TelemetryPortBase + i, 3))
         mem.writeByte(TelemetryPortBase + i, static_cast<uint8_t>(c.port), 3);
 }
 

@@ -2,7 +2,6 @@
 
 #include "common/language_lines.h"
 #include "editors/cameras/text_memory_image.h"
-#include "link/udp_link.h"
 
 #include <QEvent>
 #include <QFontDatabase>
@@ -361,11 +360,7 @@ void TText_dlg_f::Button1Click() {
         WaitCursor busy;
         link_.Delay(1000);
         const QByteArray command = "I" + QByteArray::number(camera_) + "O" + QByteArray::number(Monitor->value()) + "\r";
-        auto* udp = dynamic_cast<UdpLink*>(link_.udpTransport());
-        if (link_.UdpMode && udp)
-            udp->UDP_9001_TX(command);
-        else
-            link_.SendRaw(command);
+        link_.sendRemoteCommand(command);
         link_.Delay(100);
         CameraTextMemory mem = memory();
         showFreeSpace(mem.FreeTextSpace());

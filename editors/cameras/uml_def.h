@@ -58,7 +58,8 @@ private:
     // an edit does not hold a number the table can store.
     bool takeEdits();
     void okClicked();
-    bool type5() const { return link_.MatrixType == 5; }
+    // Type 5 keeps the cameras' high bytes in bank 3: only where the connection reaches it.
+    bool type5() const { return link_.MatrixType == 5 && link_.reachable(3, mem::Sequences); }
 
     int table_;
     SequenceTable t_;

@@ -41,6 +41,10 @@ int relayModeTextLine(int mode) {
 
 int cameraCountMaximum(const LinkState& link) { return link.Type5Flag ? 999 : 255; }
 
+int cameraCountMaximum(const MatrixLink& link) {
+    return link.Type5Flag && link.reachable(3, mem::CameraCountAddr) ? 999 : 255;
+}
+
 BaseParameters loadBaseParameters(MatrixAccess& mem) {
     MatrixLink& link = mem.link();
     BaseParameters p;
@@ -63,7 +67,9 @@ BaseParameters loadBaseParameters(MatrixAccess& mem) {
 
 void storeBaseParameters(MatrixAccess& mem, const BaseParameters& p, bool copyToOutputs) {
     MatrixLink& link = mem.link();
-    const bool type5 = link.Type5Flag;
+    // The count's high byte lives in bank 3 of a type 5: written only where the connection
+    // reaches it.
+    const bool type5 = link.Type5Flag && mem.reachable(mem::CameraCountAddr, 3);
     const auto low = static_cast<uint8_t>(p.cameraCount & 0xFF);
     const auto high = static_cast<uint8_t>((p.cameraCount >> 8) & 0xFF);
     const auto monitors = static_cast<uint8_t>(p.monitorCount);

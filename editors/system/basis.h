@@ -61,6 +61,8 @@ BaseParameters loadBaseParameters(MatrixAccess& mem);
 void storeBaseParameters(MatrixAccess& mem, const BaseParameters& p, bool copyToOutputs);
 // The largest camera count the matrix can store: two bytes on type 5, one byte otherwise.
 int cameraCountMaximum(const LinkState& link);
+// The same over the connection in use: 255 when it cannot reach bank 3.
+int cameraCountMaximum(const MatrixLink& link);
 
 class TBASIS_DLG : public EditorDialog {
     Q_OBJECT

@@ -23,7 +23,7 @@ SignalTestStates loadSignalTest(MatrixAccess& mem) {
     SignalTestStates s;
     int count = mem.readByte(mem::CameraCountAddr);
     // On type 5 the count has a high byte in bank 3; the low byte alone would hide inputs.
-    if (link.Type5Flag)
+    if (link.Type5Flag && mem.reachable(mem::CameraCountAddr, 3))
         count += 256 * mem.readByte(mem::CameraCountAddr, 3);
     s.cameraCount = count;
     link.CameraCount = count;

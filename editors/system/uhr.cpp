@@ -1,6 +1,7 @@
 #include "editors/system/uhr.h"
 
 #include "common/language_lines.h"
+#include "link/block_read.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -241,9 +242,10 @@ void TUhr_Dlg::load() {
     showCorrection();
     if (link_.ClientMode) {
         // No status timer refresh in client mode: read the time once, outside the working copy.
-        link_.ReadMatrixBlock(mem::Clock + 1, "0006", 1);
-        if (!link_.BlockFailed)
-            showTimeLine(QByteArray(reinterpret_cast<const char*>(link_.ReceiveBuffer.data()), 7));
+        bool ok = false;
+        const QByteArray clock = readMatrixBytes(link_, mem::Clock + 1, 7, 1, &ok);
+        if (ok)
+            showTimeLine(clock);
     } else if (link_.OfflineMode) {
         showTimeLine({});
     } else {

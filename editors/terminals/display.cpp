@@ -27,7 +27,8 @@ DisplaySettings loadDisplaySettings(MatrixAccess& mem, int matrixType) {
     for (int k = 0; k < BuiltInDisplays; ++k)
         s.builtIn[static_cast<size_t>(k)] = static_cast<uint8_t>(displays[k]);
     s.failureFlags = hasFailureFlags(matrixType);
-    if (s.failureFlags) {
+    s.failureReachable = mem.reachable(mem::TerminalFailureFlags, 3);
+    if (s.failureFlags && s.failureReachable) {
         const QByteArray failure = mem.read(mem::TerminalFailureFlags, FailureTerminals, 3);
         for (int k = 0; k < FailureTerminals; ++k)
             s.failure[static_cast<size_t>(k)] = static_cast<uint8_t>(failure[k]);
@@ -52,7 +53,7 @@ void storeDisplaySettings(MatrixAccess& mem, const DisplaySettings& s) {
     mem.writeByte(DisplayStartTimeAddr, s.startTime);
     mem.write(mem::TerminalOutputs, bytes(s.outputs, DisplayMonitorTerminals));
     mem.write(BuiltInDisplayAddr, bytes(s.builtIn, BuiltInDisplays));
-    if (s.failureFlags)
+    if (s.failureFlags && s.failureReachable)
         mem.write(mem::TerminalFailureFlags, bytes(s.failure, FailureTerminals), 3);
     MatrixLink& link = mem.link();
     if (!mem.failed())
@@ -273,8 +274,10 @@ void TDisplay_Dlg::load() {
     for (int t = 0; t < BuiltInDisplays; ++t)
         displayBoxes[static_cast<size_t>(t)]->setChecked(p_.builtIn[static_cast<size_t>(t)] != 0);
     for (int t = 0; t < FailureTerminals; ++t) {
-        failureBoxes[static_cast<size_t>(t)]->setChecked(p_.failure[static_cast<size_t>(t)] != 0);
-        failureBoxes[static_cast<size_t>(t)]->setVisible(p_.failureFlags);
+        QCheckBox* box = failureBoxes[static_cast<size_t>(t)];
+        box->setChecked(p_.failure[static_cast<size_t>(t)] != 0);
+        box->setVisible(p_.failureFlags);
+        showReachable(!p_.failureFlags || p_.failureReachable, {box});
     }
     Label24->setVisible(p_.failureFlags);
     Label25->setVisible(p_.failureFlags);

@@ -37,6 +37,7 @@ struct DisplaySettings {
     std::array<uint8_t, BuiltInDisplays> builtIn{};
     std::array<uint8_t, FailureTerminals> failure{};
     bool failureFlags = false;  // MatrixType 4 or 5: the failure bytes are read and written
+    bool failureReachable = true;  // the connection reaches them (bank 3)
 };
 
 bool hasFailureFlags(int matrixType);

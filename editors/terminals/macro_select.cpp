@@ -12,6 +12,9 @@ namespace kx {
 
 MacroSelection loadMacroSelection(MatrixAccess& mem) {
     MacroSelection s;
+    s.reachable = mem.reachable(mem::MacroSelection, 3);
+    if (!s.reachable)
+        return s;
     const QByteArray contacts = mem.read(mem::MacroSelection, MacroCount, 3);
     for (int m = 1; m <= MacroCount; ++m)
         s.contact[static_cast<size_t>(m)] = static_cast<uint8_t>(contacts[m - 1]);
@@ -20,6 +23,8 @@ MacroSelection loadMacroSelection(MatrixAccess& mem) {
 }
 
 void storeMacroSelection(MatrixAccess& mem, const MacroSelection& s) {
+    if (!s.reachable)
+        return;
     QByteArray contacts;
     for (int m = 1; m <= MacroCount; ++m)
         contacts.append(static_cast<char>(s.contact[static_cast<size_t>(m)]));
@@ -72,6 +77,10 @@ void Tmacro_select::load() {
     for (int m = 1; m <= MacroCount; ++m)
         showStored(spins_[static_cast<size_t>(m)], s_.contact[static_cast<size_t>(m)]);
     CheckBox1->setChecked(s_.startMacro);
+    // The macros live in bank 3: on a connection that cannot reach it nothing is offered.
+    showReachable(s_.reachable, {CheckBox1});
+    for (int m = 1; m <= MacroCount; ++m)
+        showReachable(s_.reachable, {spins_[static_cast<size_t>(m)], findChild<QPushButton*>(QStringLiteral("BitBtn%1").arg(m))});
 }
 
 void Tmacro_select::store() { storeMacroSelection(mem_, s_); }

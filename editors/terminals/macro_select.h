@@ -20,6 +20,7 @@ constexpr int macroAddress(int macro) { return mem::Macros + (macro - 1) * Macro
 struct MacroSelection {
     std::array<int, MacroCount + 1> contact{};  // index 1..32
     bool startMacro = false;
+    bool reachable = true;  // the connection reaches bank 3: otherwise nothing is read or written
 };
 MacroSelection loadMacroSelection(MatrixAccess& mem);
 // The 32 contact numbers, then the start flag as exactly 0x01 or 0x00.

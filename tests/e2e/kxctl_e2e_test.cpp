@@ -84,6 +84,26 @@ TEST_F(Kxctl, BankTwoNeedsASecondGenerationMatrix) {
     EXPECT_TRUE(r.err.contains("second-generation")) << r.err.toStdString();
 }
 
+// A frame on the line names no bank: of banks 2..4 only bank 3 of a type 4 from 8000 on can be
+// reached. Anything else ends with one line and exit 2.
+TEST(LinkBanksCli, UnreachableOverTheLineExitsTwoWithOneLine) {
+    for (const auto& [type, args] : {std::pair{"4", QStringList{"write", "B819", "01", "--bank", "2"}},
+                                     std::pair{"4", QStringList{"read", "7000", "0000", "--bank", "3"}},
+                                     std::pair{"5", QStringList{"read", "B7F0", "0000", "--bank", "3"}},
+                                     std::pair{"5", QStringList{"write", "9A00", "0102", "--bank", "2"}}}) {
+        SCOPED_TRACE((QString::fromLatin1(type) + " " + args.join(' ')).toStdString());
+        QTemporaryDir dir;
+        SimProcess sim;
+        QString why;
+        ASSERT_TRUE(sim.start(QStringList{"--link", dir.path() + "/COM3", "--type", type}, &why)) << why.toStdString();
+        const CliRun r = kxctl(QStringList{"--dir", dir.path(), "--port", dir.path() + "/COM3"} + args);
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err.count('\n'), 1) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains("not reachable over this connection")) << r.err.toStdString();
+    }
+}
+
 TEST_F(Kxctl, MatrixThatFallsSilentIsALinkFailure) {
     // The probe is answered, the read that follows is not.
     startSim({"--fault", "silent@cmd:2"});

@@ -180,13 +180,11 @@ TEST_F(AlarmOnline, DetectorLineCountOnEachType) {
         storeAlarmBase(mem, p);
         ASSERT_FALSE(mem.failed());
         Writes w = writesSince(from);
-        // The area table(s) first: on type 4 areas 9..16 follow at 0x3819 (bank 2 on the wire).
-        const size_t tables = c.type == 4 ? 2 : 1;
+        // The area table first. Areas 9..16 live in bank 2, which no frame on the line can
+        // name (0x3819 would be bank 3): over serial they are neither read nor written.
+        const size_t tables = 1;
         ASSERT_GE(w.size(), tables);
         EXPECT_EQ(w[0].first, 0xB819);
-        if (c.type == 4) {
-            EXPECT_EQ(w[1].first, 0x3819);
-        }
         w.erase(w.begin(), w.begin() + static_cast<long>(tables));
         Writes expected;
         sys[0] = static_cast<uint8_t>(c.edited & 0xFF);

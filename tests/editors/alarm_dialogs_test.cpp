@@ -157,6 +157,37 @@ TEST_F(AlarmWindow, AlarmBaseOfflineOnTypeFiveEditsAreasNineToSixteenInBankTwo) 
     EXPECT_TRUE(prompts.messages.empty());
 }
 
+class LinkBanksAlarmWindow : public AlarmWindow {};
+
+// A type 5 over the line: areas 9..16 (bank 2) and the line count's high byte (bank 3) are out of
+// reach. Their pages are shown disabled with the hint, and OK writes the rest.
+TEST_F(LinkBanksAlarmWindow, AreasNineToSixteenAreShownOutOfReachAndOkWritesTheRest) {
+    sim.poke(1, 0xB819, 0x01);
+    sim.poke(1, 0xB886, 0x2C);
+    sim.poke(2, 0xB819 + 8 * 7, 0x55);
+    sim.poke(3, 0xB886, 0x01);
+    online(5);
+    actions["ALARM_DLG"] = [this](QDialog& d) {
+        auto* pages = get<QTabWidget>(d, "TabbedNotebook1");
+        for (int page : {3, 4}) {
+            EXPECT_FALSE(pages->widget(page)->isEnabled()) << page;
+            EXPECT_EQ(pages->tabToolTip(page), "not reachable over this connection");
+            EXPECT_EQ(pages->widget(page)->toolTip(), "not reachable over this connection");
+        }
+        EXPECT_FALSE(get<QLineEdit>(d, "Edit61")->isEnabled());  // area 16
+        EXPECT_EQ(get<QLabel>(d, "Label4")->text(), "44" + line(lang::AlarmLinesSuffix));
+        click(d, "Button2");  // area 1 off
+        click(d, "OKBtn");
+    };
+    window->EditorButtonClick("BitBtn13");
+    ASSERT_EQ(prompts.dialogs, std::vector<QString>{"ALARM_DLG"});
+    EXPECT_TRUE(prompts.messages.empty());
+    EXPECT_EQ(sim.peek(1, 0xB819), 0x00) << "area 1 was written";
+    EXPECT_EQ(sim.peek(1, 0xB886), 0x2C) << "the line count keeps its low byte";
+    EXPECT_EQ(sim.peek(2, 0xB819 + 8 * 7), 0x55);
+    EXPECT_EQ(sim.peek(3, 0xB886), 0x01);
+}
+
 TEST_F(AlarmWindow, AlarmBaseUnderThePinLockSendsNothing) {
     sim.poke(1, 0xB819, 0x01);
     sim.poke(1, 0xFFF1, 0xEE);

@@ -271,14 +271,13 @@ TEST_F(SerialProtocol, BaseParameters) {
     sim.poke(1, 0xBC12, 5);
     takeSent();
     link->ReadBaseParameters();
-    // Type 5 adds 256 times the byte at 0xB7F0 of bank 3. A serial frame carries no bank (only
-    // type 4 moves bank-3 addresses), so the answer is the byte at the address sent; the
-    // offline images hold real banks (see the offline tests).
+    // Type 5 keeps the camera count's high byte at 0xB7F0 of bank 3, which no frame on the line
+    // can name: the count is the low byte, and the last read is the type byte's.
     const auto sent = takeSent();
     // The last read: its command frame, our ACK to the matrix's ACK, our ACK to the chunk.
-    const std::vector<uint8_t> bank3Read = bytes({0x3F, 0x4D, 0xB7, 0xF0, 0x00, 0x00});
-    EXPECT_EQ(std::vector<uint8_t>(sent.end() - 9, sent.end() - 3), bank3Read);
-    EXPECT_EQ(link->CameraCount, 0x2C + 256 * 0x2C);
+    const std::vector<uint8_t> typeRead = bytes({0x3F, 0x4D, 0xBC, 0x12, 0x00, 0x00});
+    EXPECT_EQ(std::vector<uint8_t>(sent.end() - 9, sent.end() - 3), typeRead);
+    EXPECT_EQ(link->CameraCount, 0x2C);
     EXPECT_EQ(link->MonitorCount, 17);
     EXPECT_EQ(link->StationNumber, 12);
     EXPECT_EQ(link->AlarmCycleOutput, 4);

@@ -182,7 +182,7 @@ TEST_F(AgainstSimulator, MainWindowParametrizesANetworkMatrix) {
     link.setUdpTransport(&udp);
     kx::TKX_MAIN window(state, link, prompts);
     window.registerEditor("BitBtn16", [](kx::TKX_MAIN& w) {
-        kx::TTX_RX_Dlg dlg(w.state(), w.link(), w.prompts(), dynamic_cast<kx::UdpLink*>(w.link().udpTransport()), &w);
+        kx::TTX_RX_Dlg dlg(w.state(), w.link(), w.prompts(), w.link().udpTransport(), &w);
         w.prompts().runDialog(dlg);
     });
     ASSERT_TRUE(window.FormCreate(dir.path()));

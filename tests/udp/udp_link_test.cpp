@@ -3,6 +3,7 @@
 #include "common/settings_values.h"
 #include "link/matrix_link.h"
 #include "link/udp_link.h"
+#include "tests/link/bank_cases.h"
 #include "tests/udp/udp_support.h"
 
 
@@ -165,23 +166,28 @@ TEST_F(UdpLinkTest, RetryAsksTheMatrixAgain) {
 }
 
 TEST_F(UdpLinkTest, WriteDatagramsFollowTheBankRule) {
+    // Every write is read back: an acknowledgement names no address.
     rig->link->markType4SecondGeneration();
     const struct {
         const char* name;
         int bank;
         int address;
         QByteArray data;
-        QByteArray datagram;  // empty: refused, nothing sent
+        std::vector<QByteArray> datagrams;  // empty: refused, nothing sent
     } cases[] = {
-        {"bank 1", 1, 0xB85E, "0102", "!MB85E0102\r"},
-        {"bank 3", 3, 0xB85E, "0102", "!M385E0102\r"},
-        {"bank 2 at 0x8000", 2, 0x8000, "FF", "!M0000FF\r"},
-        {"bank 2 below 0x8000", 2, 0x1000, "00", ""},
-        {"bank 0", 0, 0xB85E, "00", ""},
-        {"more than one datagram holds", 1, 0x9800, QByteArray(2 * 496, '0'), ""},
-        {"the most one datagram holds", 1, 0x9800, QByteArray(2 * 495, '0'), "!M9800" + QByteArray(2 * 495, '0') + "\r"},
+        {"bank 1", 1, 0xB85E, "0102", {"!MB85E0102\r", "?MB85E0001"}},
+        {"bank 3", 3, 0xB85E, "0102", {"!M385E0102\r", "?M385E0001"}},
+        // Bank 2 has no address of its own on the network matrix: 0x8000 lower is bank 3.
+        {"bank 2 at 0x8000", 2, 0x8000, "FF", {}},
+        {"bank 2 below 0x8000", 2, 0x1000, "00", {}},
+        {"bank 3 below 0x8000", 3, 0x7FFF, "00", {}},
+        {"bank 0", 0, 0xB85E, "00", {}},
+        {"more than one datagram holds", 1, 0x9800, QByteArray(2 * 496, '0'), {}},
+        {"the most one datagram holds", 1, 0x9800, QByteArray(2 * 495, '0'),
+         {"!M9800" + QByteArray(2 * 495, '0') + "\r", "?M980001EE"}},
     };
-    rig->matrix.answer = [](quint16, const QByteArray&) -> Answer { return {{9000, QByteArray(1, 0x06)}}; };
+    MemoryMatrix memory;
+    rig->matrix.answer = [&memory](quint16 port, const QByteArray& d) { return memory(port, d); };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         rig->matrix.received.clear();
@@ -189,15 +195,17 @@ TEST_F(UdpLinkTest, WriteDatagramsFollowTheBankRule) {
 
         rig->link->WriteMatrixBlock(c.address, c.data, c.bank);
 
-        if (c.datagram.isEmpty()) {
+        if (c.datagrams.empty()) {
             EXPECT_TRUE(rig->link->RequestRefused);
+            EXPECT_TRUE(rig->link->BlockFailed);
             rig->deliver(1, 200);
             EXPECT_TRUE(rig->matrix.received.empty());
             EXPECT_FALSE(rig->link->LinkOk);
         } else {
             EXPECT_FALSE(rig->link->RequestRefused);
-            EXPECT_EQ(rig->matrix.receivedOn(9000), std::vector<QByteArray>{c.datagram});
+            EXPECT_EQ(rig->matrix.receivedOn(9000), c.datagrams);
             EXPECT_TRUE(rig->link->LinkOk);
+            EXPECT_EQ(rig->link->lastResult(), kx::BlockResult::Ok);
         }
     }
     EXPECT_TRUE(rig->ui.messages.empty());
@@ -218,11 +226,8 @@ TEST_F(UdpLinkTest, WriteWithoutAcknowledgementEndsUdpMode) {
 TEST_F(UdpLinkTest, WhileAnOperationWaitsASecondOneIsRefused) {
     bool busyDuringWait = false;
     int inner = 0;
-    rig->matrix.answer = [](quint16, const QByteArray& d) -> Answer {
-        if (d.startsWith("!M"))
-            return {{9000, QByteArray(1, 0x06)}};
-        return {};
-    };
+    MemoryMatrix memory;
+    rig->matrix.answer = [&memory](quint16 port, const QByteArray& d) { return memory(port, d); };
     rig->link->ReceiveBuffer.fill(0xAB);
     rig->ui.duringWait = [&] {
         busyDuringWait = busyDuringWait || rig->link->TransferBusy;
@@ -246,7 +251,7 @@ TEST_F(UdpLinkTest, WhileAnOperationWaitsASecondOneIsRefused) {
     rig->link->WriteMatrixBlock(0xB85E, "0102", 1);
 
     EXPECT_TRUE(busyDuringWait);
-    EXPECT_EQ(rig->matrix.receivedOn(9000), std::vector<QByteArray>{"!MB85E0102\r"});
+    EXPECT_EQ(rig->matrix.receivedOn(9000), (std::vector<QByteArray>{"!MB85E0102\r", "?MB85E0001"}));
     EXPECT_TRUE(rig->link->LinkOk);
     EXPECT_FALSE(rig->link->BlockFailed);
     EXPECT_FALSE(rig->link->RequestRefused);
@@ -315,6 +320,104 @@ TEST_F(UdpLinkTest, MessagePortDatagramsQueueForAListeningMonitor) {
     // Messages do not touch the parameter mirror or the link state.
     EXPECT_TRUE(rig->link->UdpMode);
     EXPECT_TRUE(rig->link->LinkOk);
+}
+
+
+// --- banks and results over UDP ---------------------------------------------------------------
+
+class LinkBanksUdp : public UdpLinkTest {};
+
+TEST_F(LinkBanksUdp, DatagramsNameTheWireAddressOrNothingGoes) {
+    MemoryMatrix memory;
+    rig->matrix.answer = [&memory](quint16 port, const QByteArray& d) { return memory(port, d); };
+    for (const BankCase& c : bankCases()) {
+        if (c.kind != kx::TransportKind::Udp)
+            continue;
+        SCOPED_TRACE(testing::Message() << "type " << c.type << " bank " << c.bank << " at " << std::hex << c.address
+                                        << ": " << c.why);
+        rig->link->setMatrixType(c.type);
+        rig->matrix.received.clear();
+        const std::map<int, uint8_t> before = memory.memory;
+        rig->link->ReceiveBuffer.fill(0x5A);
+
+        const kx::BlockResult read = rig->link->ReadMatrixBlock(c.address, "0000", c.bank);
+        const kx::BlockResult write = rig->link->WriteMatrixBlock(c.address, "A5", c.bank);
+
+        if (c.wire < 0) {
+            EXPECT_EQ(read, kx::BlockResult::Unreachable);
+            EXPECT_EQ(write, kx::BlockResult::Unreachable);
+            EXPECT_TRUE(rig->link->BlockFailed);
+            rig->deliver(1, 100);
+            EXPECT_TRUE(rig->matrix.received.empty()) << "a refused block sent a datagram";
+            EXPECT_EQ(memory.memory, before);
+            EXPECT_EQ(rig->link->ReceiveBuffer[0], 0x5A);
+            continue;
+        }
+        const QByteArray wire = kx::WordToHex(c.wire);
+        EXPECT_EQ(read, kx::BlockResult::Ok);
+        EXPECT_EQ(write, kx::BlockResult::Ok);
+        EXPECT_EQ(rig->matrix.receivedOn(9000),
+                  (std::vector<QByteArray>{"?M" + wire + "0000", "!M" + wire + "A5\r", "?M" + wire + "0000"}));
+        EXPECT_EQ(memory.memory[c.wire], 0xA5);
+    }
+    EXPECT_TRUE(rig->link->UdpMode);
+}
+
+class LinkResultUdp : public UdpLinkTest {};
+
+TEST_F(LinkResultUdp, ARepeatedAcknowledgementDoesNotAnswerTheNextWrite) {
+    // The matrix acknowledges twice; the second write is lost the first time, and an ACK comes
+    // for it all the same. The read-back finds the block missing and sends it once more.
+    MemoryMatrix memory;
+    memory.doubleAcks = true;
+    memory.lostWrites = {1};
+    rig->matrix.answer = [&memory](quint16 port, const QByteArray& d) { return memory(port, d); };
+
+    EXPECT_EQ(rig->link->WriteMatrixBlock(0x9800, "0102", 1), kx::BlockResult::Ok);
+    EXPECT_EQ(rig->link->WriteMatrixBlock(0x9840, "0304", 1), kx::BlockResult::Ok);
+
+    EXPECT_EQ(memory.bytesAt(0x9800, 2), bytes({0x01, 0x02}));
+    EXPECT_EQ(memory.bytesAt(0x9840, 2), bytes({0x03, 0x04}));
+    EXPECT_EQ(rig->matrix.receivedOn(9000),
+              (std::vector<QByteArray>{"!M98000102\r", "?M98000001", "!M98400304\r", "?M98400001", "!M98400304\r",
+                                       "?M98400001"}));
+}
+
+TEST_F(LinkResultUdp, AWriteThatNeverLandsFailsAfterOneMoreTry) {
+    MemoryMatrix memory;
+    memory.lostWrites = {0, 1};
+    rig->matrix.answer = [&memory](quint16 port, const QByteArray& d) { return memory(port, d); };
+
+    EXPECT_EQ(rig->link->WriteMatrixBlock(0x9800, "0102", 1), kx::BlockResult::LinkFailed);
+
+    EXPECT_TRUE(rig->link->BlockFailed);
+    EXPECT_FALSE(rig->link->LinkOk);
+    EXPECT_EQ(rig->link->lastWriteProgress().acknowledged, 0);
+    EXPECT_EQ(memory.writes, 2) << "sent once more, then given up";
+    EXPECT_EQ(memory.bytesAt(0x9800, 2), bytes({0, 0}));
+}
+
+TEST_F(LinkResultUdp, AStrayDataAnswerDoesNotChangeWhatAReadTakes) {
+    MemoryMatrix memory;
+    for (int i = 0; i < 4; ++i)
+        memory.memory[0xB85E + i] = static_cast<uint8_t>(0x11 * (i + 1));
+    rig->matrix.answer = [&memory](quint16 port, const QByteArray& d) { return memory(port, d); };
+    const QByteArray right = bytes({0x11, 0x22, 0x33, 0x44});
+    auto taken = [&] {
+        return QByteArray(reinterpret_cast<const char*>(rig->link->ReceiveBuffer.data()), 4);
+    };
+
+    // A second answer for the same address right behind the real one.
+    memory.strayAfterRead = true;
+    EXPECT_EQ(rig->link->ReadMatrixBlock(0xB85E, "0003", 1), kx::BlockResult::Ok);
+    EXPECT_EQ(taken(), right);
+    // The stray answer left in the socket is not the next read's answer either.
+    memory.strayAfterRead = false;
+    rig->matrix.sendFrom(9000, "!M" + QByteArray("B85E") + bytes({0xEE, 0xEE, 0xEE, 0xEE}), 9000);
+    QThread::msleep(20);
+    rig->link->ReceiveBuffer.fill(0);
+    EXPECT_EQ(rig->link->ReadMatrixBlock(0xB85E, "0003", 1), kx::BlockResult::Ok);
+    EXPECT_EQ(taken(), right);
 }
 
 }  // namespace

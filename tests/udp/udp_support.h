@@ -16,6 +16,8 @@
 #include <QThread>
 #include <QUdpSocket>
 #include <deque>
+#include <map>
+#include <set>
 #include <functional>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -161,6 +163,57 @@ private:
     QHostAddress address_;
     QHostAddress peer_;
     QUdpSocket s9000_, s9001_, other_;
+};
+
+// A parameter memory behind a ScriptedMatrix (use it as its answer): "!M" writes land and are
+// acknowledged, "?M" reads are answered from it. Faults on purpose:
+// - lostWrites: writes (counted from 0) that never land; each is answered by a lone ACK, as a
+//   late or repeated acknowledgement of the write before would answer it;
+// - doubleAcks: every acknowledgement is sent twice;
+// - strayAfterRead: every data answer is followed by a second one for the same address with
+//   every byte inverted.
+struct MemoryMatrix {
+    std::map<int, uint8_t> memory;
+    std::set<int> lostWrites;
+    bool strayAfterRead = false;
+    bool doubleAcks = false;
+    int writes = 0;
+
+    QByteArray bytesAt(int address, int n) const {
+        QByteArray r;
+        for (int i = 0; i < n; ++i) {
+            const auto it = memory.find(address + i);
+            r += static_cast<char>(it == memory.end() ? 0 : it->second);
+        }
+        return r;
+    }
+    ScriptedMatrix::Answer operator()(quint16 port, const QByteArray& d) {
+        if (port != kx::UdpParameterPort || d.size() < 6)
+            return {};
+        const int address = d.mid(2, 4).toInt(nullptr, 16);
+        if (d.startsWith("!M") && d.endsWith('\r')) {
+            const QByteArray data = QByteArray::fromHex(d.mid(6, d.size() - 7));
+            if (!lostWrites.count(writes++))
+                for (int i = 0; i < data.size(); ++i)
+                    memory[address + i] = static_cast<uint8_t>(data[i]);
+            ScriptedMatrix::Answer a{{kx::UdpParameterPort, QByteArray(1, 0x06)}};
+            if (doubleAcks)
+                a.push_back(a.front());
+            return a;
+        }
+        if (d.startsWith("?M") && d.size() == 10) {
+            const QByteArray data = bytesAt(address, d.mid(6, 4).toInt(nullptr, 16) + 1);
+            ScriptedMatrix::Answer a{{kx::UdpParameterPort, "!M" + d.mid(2, 4) + data}};
+            if (strayAfterRead) {
+                QByteArray other = data;
+                for (char& c : other)
+                    c = static_cast<char>(~c);
+                a.push_back({kx::UdpParameterPort, "!M" + d.mid(2, 4) + other});
+            }
+            return a;
+        }
+        return {};
+    }
 };
 
 // The hex the simulator logs for a datagram's bytes ("49 31 32 ...").
