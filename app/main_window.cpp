@@ -236,6 +236,8 @@ bool TKX_MAIN::FormCreate(const QString& currentDir) {
                                            QStringLiteral("Einstellungsdatei kxw.ini: Standardwerte statt der unlesbaren Einträge ")) +
                                    numbers.join(QStringLiteral(", ")));
     }
+    if (!r.siteSettingsError.isEmpty())
+        prompts_.message(this, r.siteSettingsError);
     BitBtn3->setVisible(r.showNetworkButton);
     if (!r.statusText.isEmpty())
         setStatus(r.statusText);

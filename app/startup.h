@@ -17,6 +17,7 @@ struct StartupResult {
     bool resetEnabled = true;
     QString statusText;             // set when start-up decides the status line
     std::vector<int> unreadableRecords;  // settings records that kept their defaults
+    QString siteSettingsError;      // why kx_site.ini was refused (its defaults stand)
 };
 
 // currentDir is the process's working directory.

@@ -1,5 +1,7 @@
 #include "common/pin_file.h"
 
+#include "common/bounded_file.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -116,17 +118,21 @@ bool StoredPin::matches(const QString& entry) const {
 StoredPin readPinFile(const QString& installDir, QString* error) {
     const QString path = pinFilePath(installDir);
     StoredPin pin;
-    if (!QFileInfo::exists(path)) {
-        setError(error, QStringLiteral("%1: file not found").arg(path));
+    QByteArray content;
+    FileStatus status;
+    QString why;
+    if (!readBoundedFile(path, file_limit::PinFile, &content, &why, &status)) {
+        if (status.check == FileCheck::Missing) {
+            setError(error, QStringLiteral("%1: file not found").arg(path));
+            return pin;
+        }
+        // A directory, FIFO, device or oversized file in its place is a damaged PIN file.
+        pin.state = StoredPin::State::Damaged;
+        setError(error, QStringLiteral("%1: cannot read (%2)").arg(path, why));
         return pin;
     }
     pin.state = StoredPin::State::Damaged;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        setError(error, QStringLiteral("%1: cannot read (%2)").arg(path, f.errorString()));
-        return pin;
-    }
-    const QByteArray head = f.read(StoredSize);
+    const QByteArray head = content.left(StoredSize);
     if (head.size() != StoredSize) {
         setError(error, QStringLiteral("%1: damaged (%2 bytes, at least %3 expected)")
                             .arg(path)

@@ -1,5 +1,6 @@
 #include "common/settings_file.h"
 
+#include "common/bounded_file.h"
 #include "common/text_codec.h"
 
 #include <QFile>
@@ -86,13 +87,14 @@ std::optional<SettingsRecord> SettingsFile::read(int n) const {
         error_ = QStringLiteral("%1: no record %2").arg(path_).arg(n);
         return std::nullopt;
     }
-    QFile f(path_);
-    if (!f.exists()) {
+    QFile f;
+    const FileStatus opened = openRegularFile(f, path_, QIODevice::ReadOnly, file_limit::Settings);
+    if (opened.check == FileCheck::Missing) {
         error_ = QStringLiteral("%1: file not found").arg(path_);
         return std::nullopt;
     }
-    if (!f.open(QIODevice::ReadOnly)) {
-        error_ = QStringLiteral("%1: cannot open (%2)").arg(path_, f.errorString());
+    if (!opened.ok()) {
+        error_ = QStringLiteral("%1: cannot open (%2)").arg(path_, opened.error);
         return std::nullopt;
     }
     const qint64 offset = qint64(n) * SettingsRecordSize;

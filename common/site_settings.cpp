@@ -1,15 +1,49 @@
 #include "common/site_settings.h"
 
+#include "common/bounded_file.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QTemporaryFile>
+#include <memory>
 
 namespace kx {
 
+namespace {
+
+// The file's bytes come through the bounded reader (a FIFO or device in its place is refused,
+// not opened); QSettings parses a private copy of them, so it never opens the name itself.
+// Null when there is nothing to parse: then every key keeps its default, and error says why
+// unless the file does not exist.
+std::unique_ptr<QTemporaryFile> boundedCopy(const QString& path, QString* error) {
+    QByteArray bytes;
+    FileStatus status;
+    if (!readBoundedFile(path, file_limit::SiteSettings, &bytes, error, &status)) {
+        if (status.check == FileCheck::Missing)
+            error->clear();
+        else
+            *error += QStringLiteral("; the defaults stand");
+        return nullptr;
+    }
+    auto copy = std::make_unique<QTemporaryFile>();
+    if (!copy->open() || copy->write(bytes) != bytes.size() || !copy->flush()) {
+        *error = QStringLiteral("%1: cannot be read (%2); the defaults stand").arg(path, copy->errorString());
+        return nullptr;
+    }
+    copy->close();
+    return copy;
+}
+
+}  // namespace
+
 SiteSettings SiteSettings::load(const QString& installDir) {
     SiteSettings s;
-    QSettings ini(installDir + SiteSettingsFileName, QSettings::IniFormat);
+    const auto copy = boundedCopy(installDir + SiteSettingsFileName, &s.fileError);
+    if (!copy)
+        return s;
+    QSettings ini(copy->fileName(), QSettings::IniFormat);
     s.pinUnlockValue = ini.value(QStringLiteral("pin/unlock_value"), s.pinUnlockValue).toString();
     s.udpBindAddress = ini.value(QStringLiteral("udp/bind_address"), s.udpBindAddress).toString().trimmed();
     bool ok = false;

@@ -49,6 +49,7 @@ DataFileCheck checkDataFile(const QString& path, qint64* size, QString* error) {
     case ImageFileCheck::WrongSize: return DataFileCheck::WrongSize;
     case ImageFileCheck::Directory:
     case ImageFileCheck::NotRegular:
+    case ImageFileCheck::TooLarge:
     case ImageFileCheck::Unreadable: break;
     }
     return DataFileCheck::Unreadable;
