@@ -1,5 +1,6 @@
 #include "common/pin_file.h"
 
+#include "common/atomic_file.h"
 #include "common/bounded_file.h"
 
 #include <QCryptographicHash>
@@ -8,7 +9,6 @@
 #include <QFileInfo>
 #include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
-#include <QSaveFile>
 
 namespace kx {
 
@@ -96,17 +96,9 @@ bool writePinFile(const QString& installDir, const QString& pin, QString* error)
     const QByteArray salt = content.left(PinSaltSize);
     content.replace(KeyOffset, PinKeySize, pinKey(pin, salt));
 
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) {
-        setError(error, QStringLiteral("%1: cannot write (%2)").arg(path, f.errorString()));
-        return false;
-    }
-    if (f.write(content) != content.size() || !f.commit()) {
-        setError(error, QStringLiteral("%1: cannot write (%2)").arg(path, f.errorString()));
-        f.cancelWriting();
-        return false;
-    }
-    return true;
+    // Written beside the old file and checked on the disk before it replaces it: on a full
+    // disk the old PIN file stays.
+    return replaceFileAtomically(path, content, error);
 }
 
 bool StoredPin::matches(const QString& entry) const {

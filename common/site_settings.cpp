@@ -1,5 +1,6 @@
 #include "common/site_settings.h"
 
+#include "common/atomic_file.h"
 #include "common/bounded_file.h"
 
 #include <QFile>
@@ -69,12 +70,11 @@ bool SiteSettings::createForVideoApi(const QString& installDir) {
     const QString path = installDir + SiteSettingsFileName;
     if (QFileInfo::exists(path))
         return true;
-    QFile f(path);
-    // Created with the owner's permissions only: the file is never readable by others.
-    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        return false;
-    f.write("[videoapi]\nuser=\npassword=\n");
-    return f.error() == QFileDevice::NoError;
+    // Created with the owner's permissions only: the file is never readable by others. The
+    // whole file appears or none does.
+    QString error;
+    return createFileAtomically(path, "[videoapi]\nuser=\npassword=\n", QFileDevice::ReadOwner | QFileDevice::WriteOwner,
+                                &error);
 }
 
 }  // namespace kx
