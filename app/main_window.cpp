@@ -238,6 +238,32 @@ bool TKX_MAIN::FormCreate(const QString& currentDir) {
     }
     if (!r.siteSettingsError.isEmpty())
         prompts_.message(this, r.siteSettingsError);
+    if (r.offlineRecovery.outcome != FileSetRecovery::Outcome::Clean) {
+        state_.Texts.load(state_.LanguageFilePath);
+        const QString files = r.offlineRecovery.files.join(QStringLiteral(", "));
+        switch (r.offlineRecovery.outcome) {
+        case FileSetRecovery::Outcome::RolledBack:
+            prompts_.message(this, state_.text(lang::OfflineSetRolledBack,
+                                               QStringLiteral("Das Ersetzen der Offline-Images (%1) wurde unterbrochen, bevor es wirksam wurde: "
+                                                              "sie enthalten den vorherigen Parametersatz."))
+                                       .arg(files));
+            break;
+        case FileSetRecovery::Outcome::Completed:
+            prompts_.message(this, state_.text(lang::OfflineSetCompleted,
+                                               QStringLiteral("Das Ersetzen der Offline-Images (%1) wurde unterbrochen und ist jetzt "
+                                                              "abgeschlossen: sie enthalten den neuen Parametersatz."))
+                                       .arg(files));
+            break;
+        case FileSetRecovery::Outcome::Damaged:
+            prompts_.message(this, state_.text(lang::OfflineSetDamaged,
+                                               QStringLiteral("Das Ersetzen der Offline-Images (%1) wurde unterbrochen und kann nicht "
+                                                              "abgeschlossen werden: %2. Bitte das Parametrier-Datenfile erneut laden."))
+                                       .arg(files, r.offlineRecovery.detail));
+            break;
+        case FileSetRecovery::Outcome::Clean:
+            break;
+        }
+    }
     BitBtn3->setVisible(r.showNetworkButton);
     if (!r.statusText.isEmpty())
         setStatus(r.statusText);

@@ -35,6 +35,7 @@ StartupResult runStartup(ProgramState& state, MatrixLink& link, const QString& c
     link.setInstallDir(state.InstallDir);
     state.Site = SiteSettings::load(state.InstallDir);
     result.siteSettingsError = state.Site.fileError;
+    result.offlineRecovery = recoverOfflineImages(link);
 
     // 4. The settings file, created with defaults when missing.
     SettingsFile ini(state.settingsPath());

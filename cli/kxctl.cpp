@@ -857,6 +857,12 @@ int main(int argc, char** argv) {
         link.OfflineImageLoaded = true;
         link.CurrentPort = 0;
         link.LinkOk = true;
+        // A replacement of the images that a kill interrupted is finished or undone first.
+        const kx::FileSetRecovery recovered = kx::recoverOfflineImages(link);
+        if (recovered.outcome == kx::FileSetRecovery::Outcome::Damaged)
+            return ui.fail(ExitUsage, recovered.message);
+        if (!recovered.message.isEmpty())
+            std::fprintf(stderr, "kxctl: %s\n", qPrintable(recovered.message));
         if (!QFileInfo::exists(link.offlineImages().path(1)))
             return ui.fail(ExitUsage, QStringLiteral("no offline image %1").arg(link.offlineImages().path(1)));
     } else {

@@ -693,6 +693,10 @@ inline constexpr int MsgPrinterCannotStart = 1970;    // %1 printer
 inline constexpr int MsgNothingToPrint = 1971;
 inline constexpr int MsgPrinterUnfinished = 1972;
 inline constexpr int MsgPrinterNoNewPage = 1973;
+// An interrupted replacement of the offline images, said at the start.
+inline constexpr int OfflineSetRolledBack = 2200;   // %1 files
+inline constexpr int OfflineSetCompleted = 2201;    // %1 files
+inline constexpr int OfflineSetDamaged = 2202;      // %1 files, %2 the reason
 inline constexpr int MsgFirst = MsgReadFailedAt;
 inline constexpr int MsgLast = MsgPrinterNoNewPage;
 

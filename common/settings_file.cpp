@@ -74,7 +74,7 @@ bool SettingsFile::createIfMissing(SettingsCreator creator) {
     // appeared in the meantime is never replaced.
     QString why;
     if (!createFileAtomically(path_, all, DefaultFilePermissions, &why)) {
-        error_ = QStringLiteral("%1: cannot create (%2)").arg(path_, why);
+        error_ = why;
         return false;
     }
     return true;
