@@ -604,17 +604,22 @@ FileSetRecovery recoverFileSet(const QString& journalPath) {
         entries.push_back({l.left(space), QFile::decodeName(l.mid(space + 1))});
         r.files << entries.back().second;
     }
-    // Each file is either still under its staged name (then renamed now) or already in place.
+    // Each file is either still under its staged name (renamed below) or already in place;
+    // nothing is touched unless every one of them is.
+    std::vector<bool> pending;
     for (const auto& [hash, target] : entries) {
         QByteArray bytes;
-        const QString staged = stagedName(target);
-        if (readBoundedFile(staged, SetFileLimit, &bytes, nullptr) && sha256(bytes) == hash) {
-            if (!renameFile(staged, target))
-                return damaged(QStringLiteral("%1 cannot be renamed to %2").arg(staged, target));
-            continue;
-        }
-        if (!(readBoundedFile(target, SetFileLimit, &bytes, nullptr) && sha256(bytes) == hash))
+        if (readBoundedFile(stagedName(target), SetFileLimit, &bytes, nullptr) && sha256(bytes) == hash)
+            pending.push_back(true);
+        else if (readBoundedFile(target, SetFileLimit, &bytes, nullptr) && sha256(bytes) == hash)
+            pending.push_back(false);
+        else
             return damaged(QStringLiteral("%1 holds neither set").arg(target));
+    }
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const QString& target = entries[i].second;
+        if (pending[i] && !renameFile(stagedName(target), target))
+            return damaged(QStringLiteral("%1 cannot be renamed to %2").arg(stagedName(target), target));
     }
     syncDirectories(r.files);
     removeIfThere(journalPath);
