@@ -580,19 +580,23 @@ FileSetRecovery recoverFileSet(const QString& journalPath) {
                         .arg(r.files.join(QStringLiteral(", ")), detail);
         return r;
     };
+    // The files are as one set again: the journal goes.
+    auto settled = [&](FileSetRecovery::Outcome outcome, const QString& message) {
+        syncDirectories(r.files);
+        removeIfThere(journalPath);
+        syncDirectoryOf(journalPath);
+        r.outcome = outcome;
+        r.message = message.arg(r.files.join(QStringLiteral(", ")));
+        return r;
+    };
     if (head == JournalStaging) {
         for (const QByteArray& l : lines)
             r.files << QFile::decodeName(l);
         for (const QString& t : r.files)
             removeIfThere(stagedName(t));
-        syncDirectories(r.files);
-        removeIfThere(journalPath);
-        syncDirectoryOf(journalPath);
-        r.outcome = FileSetRecovery::Outcome::RolledBack;
-        r.message = QStringLiteral("The replacement of %1 was interrupted before it took effect; "
-                                   "the files hold the set they held before.")
-                        .arg(r.files.join(QStringLiteral(", ")));
-        return r;
+        return settled(FileSetRecovery::Outcome::RolledBack,
+                       QStringLiteral("The replacement of %1 was interrupted before it took effect; "
+                                      "the files hold the set they held before."));
     }
     if (head != JournalCommit)
         return damaged(QStringLiteral("%1 is not a journal").arg(journalPath));
@@ -621,14 +625,9 @@ FileSetRecovery recoverFileSet(const QString& journalPath) {
         if (pending[i] && !renameFile(stagedName(target), target))
             return damaged(QStringLiteral("%1 cannot be renamed to %2").arg(stagedName(target), target));
     }
-    syncDirectories(r.files);
-    removeIfThere(journalPath);
-    syncDirectoryOf(journalPath);
-    r.outcome = FileSetRecovery::Outcome::Completed;
-    r.message = QStringLiteral("The replacement of %1 was interrupted after it took effect; it has been "
-                               "completed, the files hold the new set.")
-                    .arg(r.files.join(QStringLiteral(", ")));
-    return r;
+    return settled(FileSetRecovery::Outcome::Completed,
+                   QStringLiteral("The replacement of %1 was interrupted after it took effect; it has been "
+                                  "completed, the files hold the new set."));
 }
 
 FileSetRecovery recoverOfflineImages(MatrixLink& link) { return recoverFileSet(link.offlineImages().journalPath()); }

@@ -3,6 +3,7 @@
 // the old set and no traces; a set that is neither is said and left alone.
 #include "persist/data_files.h"
 #include "tests/files/child_process.h"
+#include "tests/files/file_support.h"
 #include "tests/link/link_fixture.h"
 
 #include <QCryptographicHash>
@@ -19,17 +20,6 @@ using namespace kx;
 using namespace kxtest;
 
 namespace {
-
-QByteArray readFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& data) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
-    ASSERT_EQ(f.write(data), data.size());
-}
 
 // Bank b of set s: a type-5 (second-generation) set, every bank different.
 QByteArray bankOf(char s, int b) {

@@ -5,6 +5,7 @@
 #include "link/memory_map.h"
 #include "tests/app/app_fixture.h"
 #include "tests/files/child_process.h"
+#include "tests/files/file_support.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,12 +19,6 @@ using namespace kx;
 using namespace kxtest;
 
 namespace {
-
-void writeFile(const QString& path, const QByteArray& data) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
-    f.write(data);
-}
 
 class FileSafetyPrograms : public ::testing::Test {
 protected:

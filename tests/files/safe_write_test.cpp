@@ -6,6 +6,7 @@
 #include "common/settings_file.h"
 #include "common/site_settings.h"
 #include "tests/files/child_process.h"
+#include "tests/files/file_support.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,19 +19,6 @@ using namespace kx;
 using namespace kxtest;
 
 namespace {
-
-QByteArray readFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-// Every file in the directory with its bytes.
-std::map<QString, QByteArray> snapshot(const QString& dir) {
-    std::map<QString, QByteArray> out;
-    for (const QString& name : QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System))
-        out[name] = readFile(dir + "/" + name);
-    return out;
-}
 
 // A writer of one small file: what is there before, and the write (true when it says it wrote).
 struct Writer {
