@@ -10,6 +10,7 @@
 #include "common/language_lines.h"
 #include "common/settings_values.h"
 #include "link/net_link.h"
+#include "ui/bounded_picture.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -269,7 +270,7 @@ bool TKX_MAIN::FormCreate(const QString& currentDir) {
         setStatus(r.statusText);
     RESET_B->setEnabled(r.resetEnabled);
     if (!state_.PictureFile.isEmpty())
-        picture_.load(state_.PictureFile);
+        picture_ = QPixmap::fromImage(loadPicture(state_.PictureFile));
     if (r.startUdpTimer)
         UDP_Timer->start();
     for (auto& [name, button] : editorButtons_) {

@@ -2,6 +2,7 @@
 // (or stops with a message) instead of hanging or reading until it aborts.
 #include "app/main_window.h"
 #include "common/settings_file.h"
+#include "helpviewer/help_window.h"
 #include "link/memory_map.h"
 #include "tests/app/app_fixture.h"
 #include "tests/files/child_process.h"
@@ -11,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -83,11 +85,12 @@ TEST_F(FileSafetyPrograms, SimulatorRefusesAFifoToLoad) {
     EXPECT_TRUE(r.err.contains("SET.dat is not a regular file (a FIFO)")) << r.err.toStdString();
 }
 
-// The main program's start with a FIFO as kx_site.ini and as the PIN file, and a language
-// file linked to /dev/zero: it starts, and says what it refused.
+// The main program's start with a FIFO as kx_site.ini, as the PIN file and as its picture, and
+// a language file linked to /dev/zero: it starts, and says what it refused.
 TEST_F(FileSafetyPrograms, TheMainProgramStartsPastFifosAndDevZero) {
     fifo("kx_site.ini");
     fifo("moni_s.bmp");
+    fifo("kx900.BMP");
     devZero("dm_dt.txt");
     const ChildResult r = runInChild(
         [&] {
@@ -107,6 +110,20 @@ TEST_F(FileSafetyPrograms, TheMainProgramStartsPastFifosAndDevZero) {
     ASSERT_TRUE(r.finished) << "the start blocked or aborted (signal " << r.signal << ")";
     EXPECT_EQ(r.out.rfind("created", 0), 0u) << r.out;
     EXPECT_NE(r.out.find("kx_site.ini is not a regular file (a FIFO)"), std::string::npos) << r.out;
+}
+
+// The help viewer with a FIFO as its page: the page is refused with its reason, not waited for.
+TEST_F(FileSafetyPrograms, TheHelpViewerRefusesAFifoAsPage) {
+    fifo("page.html");
+    const ChildResult r = runInChild(
+        [&] {
+            HelpBrowser browser;
+            browser.setSource(QUrl::fromLocalFile(root + "page.html"));
+            return browser.toPlainText().toStdString();
+        },
+        {20});
+    ASSERT_TRUE(r.finished) << "the viewer blocked (signal " << r.signal << ")";
+    EXPECT_NE(r.out.find("page.html is not a regular file (a FIFO)"), std::string::npos) << r.out;
 }
 
 }  // namespace
