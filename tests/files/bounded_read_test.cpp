@@ -134,6 +134,13 @@ TEST(FileSafetyReader, SoundFilesAreRead) {
     for (const Reader& reader : kReaders)
         EXPECT_EQ(reader.read(root), "read") << reader.what;
     EXPECT_EQ(SiteSettings::load(root).networkPort, 4711);
+    // Read again at once with other contents of the same size: the new value, not a cached one.
+    {
+        QFile f(root + "kx_site.ini");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("[network]\nport=4712\n");
+    }
+    EXPECT_EQ(SiteSettings::load(root).networkPort, 4712);
 }
 
 // The limit: a file of exactly the limit is read whole, one byte more is refused; an exact size
