@@ -3,56 +3,23 @@
 #include "common/atomic_file.h"
 #include "common/bounded_file.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QTemporaryFile>
 #include <memory>
-
-#include <cerrno>
-#include <cstring>
-#include <sys/mman.h>
-#include <unistd.h>
 
 namespace kx {
 
 namespace {
 
-// The file's bytes in memory, under a name QSettings can open: the file may hold the video
-// library's login, so the copy is a memory file (memfd), never one on disk.
-class MemoryCopy {
-public:
-    explicit MemoryCopy(const QByteArray& bytes) {
-        fd_ = ::memfd_create("kx_site.ini", MFD_CLOEXEC);
-        qsizetype done = 0;
-        while (fd_ >= 0 && done < bytes.size()) {
-            const ssize_t n = ::write(fd_, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
-            if (n <= 0) {
-                ::close(fd_);
-                fd_ = -1;
-            } else {
-                done += n;
-            }
-        }
-    }
-    ~MemoryCopy() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    MemoryCopy(const MemoryCopy&) = delete;
-    MemoryCopy& operator=(const MemoryCopy&) = delete;
-    bool ok() const { return fd_ >= 0; }
-    QString path() const { return QStringLiteral("/proc/self/fd/%1").arg(fd_); }
-
-private:
-    int fd_ = -1;
-};
-
 // The file's bytes come through the bounded reader (a FIFO or device in its place is refused,
 // not opened); QSettings parses a private copy of them, so it never opens the name itself.
 // Null when there is nothing to parse: then every key keeps its default, and error says why
 // unless the file does not exist.
-std::unique_ptr<MemoryCopy> boundedCopy(const QString& path, QString* error) {
+std::unique_ptr<QTemporaryFile> boundedCopy(const QString& path, QString* error) {
     QByteArray bytes;
     FileStatus status;
     if (!readBoundedFile(path, file_limit::SiteSettings, &bytes, error, &status)) {
@@ -62,12 +29,19 @@ std::unique_ptr<MemoryCopy> boundedCopy(const QString& path, QString* error) {
             *error += QStringLiteral("; the defaults stand");
         return nullptr;
     }
-    auto copy = std::make_unique<MemoryCopy>(bytes);
+    // QSettings needs a name to open, and a new one each time (it keeps what it read of a name).
+    // The copy lives in a memory file system where there is one, since the file may hold the
+    // video library's login; it is readable by its owner only and goes right after parsing.
+    const QString shm = QStringLiteral("/dev/shm");
+    const QString base = QFileInfo(shm).isDir() && QFileInfo(shm).isWritable() ? shm : QDir::tempPath();
+    auto copy = std::make_unique<QTemporaryFile>(base + QStringLiteral("/kx_site.XXXXXX.ini"));
+    const bool ok = copy->open() && copy->write(bytes) == bytes.size() && copy->flush();
     bytes.fill('\0');
-    if (!copy->ok()) {
-        *error = QStringLiteral("%1: cannot be read (%2); the defaults stand").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+    if (!ok) {
+        *error = QStringLiteral("%1: cannot be read (%2); the defaults stand").arg(path, copy->errorString());
         return nullptr;
     }
+    copy->close();
     return copy;
 }
 
@@ -78,7 +52,7 @@ SiteSettings SiteSettings::load(const QString& installDir) {
     const auto copy = boundedCopy(installDir + SiteSettingsFileName, &s.fileError);
     if (!copy)
         return s;
-    QSettings ini(copy->path(), QSettings::IniFormat);
+    QSettings ini(copy->fileName(), QSettings::IniFormat);
     s.pinUnlockValue = ini.value(QStringLiteral("pin/unlock_value"), s.pinUnlockValue).toString();
     s.udpBindAddress = ini.value(QStringLiteral("udp/bind_address"), s.udpBindAddress).toString().trimmed();
     bool ok = false;
