@@ -11,6 +11,7 @@
 #include "common/language_lines.h"
 #include "common/settings_values.h"
 #include "link/net_link.h"
+#include "ui/bounded_picture.h"
 
 #include <QApplication>
 #include <optional>
@@ -294,12 +295,40 @@ bool TKX_MAIN::FormCreate(const QString& currentDir) {
                                            QStringLiteral("Einstellungsdatei kxw.ini: Standardwerte statt der unlesbaren Einträge ")) +
                                    numbers.join(QStringLiteral(", ")));
     }
+    if (!r.siteSettingsError.isEmpty())
+        prompts_.message(this, r.siteSettingsError);
+    if (r.offlineRecovery.outcome != FileSetRecovery::Outcome::Clean) {
+        state_.Texts.load(state_.LanguageFilePath);
+        const QString files = r.offlineRecovery.files.join(QStringLiteral(", "));
+        switch (r.offlineRecovery.outcome) {
+        case FileSetRecovery::Outcome::RolledBack:
+            prompts_.message(this, state_.text(lang::OfflineSetRolledBack,
+                                               QStringLiteral("Das Ersetzen der Offline-Images (%1) wurde unterbrochen, bevor es wirksam wurde: "
+                                                              "sie enthalten den vorherigen Parametersatz."))
+                                       .arg(files));
+            break;
+        case FileSetRecovery::Outcome::Completed:
+            prompts_.message(this, state_.text(lang::OfflineSetCompleted,
+                                               QStringLiteral("Das Ersetzen der Offline-Images (%1) wurde unterbrochen und ist jetzt "
+                                                              "abgeschlossen: sie enthalten den neuen Parametersatz."))
+                                       .arg(files));
+            break;
+        case FileSetRecovery::Outcome::Damaged:
+            prompts_.message(this, state_.text(lang::OfflineSetDamaged,
+                                               QStringLiteral("Das Ersetzen der Offline-Images (%1) wurde unterbrochen und kann nicht "
+                                                              "abgeschlossen werden: %2. Bitte das Parametrier-Datenfile erneut laden."))
+                                       .arg(files, r.offlineRecovery.detail));
+            break;
+        case FileSetRecovery::Outcome::Clean:
+            break;
+        }
+    }
     BitBtn3->setVisible(r.showNetworkButton);
     if (!r.statusText.isEmpty())
         setStatus(r.statusText);
     RESET_B->setEnabled(r.resetEnabled);
     if (!state_.PictureFile.isEmpty())
-        picture_.load(state_.PictureFile);
+        picture_ = QPixmap::fromImage(loadPicture(state_.PictureFile));
     lockedIcon_ = pictureIcon(state_.InstallDir + QStringLiteral("pin_zu.bmp"), style(), QStyle::SP_DialogApplyButton);
     releasedIcon_ = pictureIcon(state_.InstallDir + QStringLiteral("pin_auf.bmp"), style(), QStyle::SP_DialogApplyButton);
     showPinState();

@@ -3,6 +3,7 @@
 #include "app/options_dlg.h"
 #include "common/language_lines.h"
 #include "common/settings_file.h"
+#include "link/block_read.h"
 #include "link/com_ports.h"
 
 #include <QDir>
@@ -336,9 +337,12 @@ TModem_dlg1::TModem_dlg1(ProgramState& state, MatrixLink& link, UserPrompts& pro
     connect(Label1, &ClickLabel::clicked, this, [this] {
         if (link_.operationInProgress())
             return;
-        link_.ReadMatrixBlock(CallbackCounterAddr, "0000", 1);
-        if (!link_.BlockFailed)
-            showHidden(QString::number(link_.ReceiveBuffer[0]));
+        bool ok = false;
+        const QByteArray counter = readMatrixBytes(link_, CallbackCounterAddr, 1, 1, &ok);
+        if (ok)
+            showHidden(QString::number(static_cast<uint8_t>(counter[0])));
+        else
+            Edit4->hide();  // a failed read shows no value
     });
     connect(Label2, &ClickLabel::doubleClicked, this, [this] { showHidden(QString::number(link_.PollInterval)); });
     connect(Edit4, &QLineEdit::textEdited, Edit4, &QWidget::hide);
@@ -369,17 +373,22 @@ void TModem_dlg1::showHidden(const QString& value) {
 }
 
 void TModem_dlg1::showCallbackNumber() {
-    if (link_.LinkOk && !link_.operationInProgress()) {
-        link_.ReadMatrixBlock(CallbackCommandAddr, "001F", 1);
-        if (!link_.BlockFailed) {
-            const QByteArray command(reinterpret_cast<const char*>(link_.ReceiveBuffer.data()), 32);
-            QByteArray number;
-            bool pulse = false;
-            if (ModemSession::storedCallback(command, &number, &pulse)) {
-                Edit1->setText(QString::fromLatin1(number));
-                (pulse ? RadioButton7 : RadioButton8)->setChecked(true);
-                return;
-            }
+    if (link_.LinkOk) {
+        if (link_.operationInProgress())
+            return;
+        bool ok = false;
+        const QByteArray command = readMatrixBytes(link_, CallbackCommandAddr, CallbackCommandSize, 1, &ok);
+        if (!ok) {
+            // Nothing from a failed read is shown as the matrix's number.
+            Edit1->clear();
+            return;
+        }
+        QByteArray number;
+        bool pulse = false;
+        if (ModemSession::storedCallback(command, &number, &pulse)) {
+            Edit1->setText(QString::fromLatin1(number));
+            (pulse ? RadioButton7 : RadioButton8)->setChecked(true);
+            return;
         }
     }
     // The dial string kept in the settings file ("ATDP"/"ATDT" and the number); record 14
@@ -526,8 +535,16 @@ void TModem_dlg1::BitBtn1Click() {
     const bool connected = link_.SlowLinkActive;
     const bool pulse = RadioButton7->isChecked();
     const QByteArray number = Edit1->text().toLatin1();
-    link_.ReadMatrixBlock(CallbackCounterAddr, "0000", 1);
-    const uint8_t counter = link_.BlockFailed ? 0 : link_.ReceiveBuffer[0];
+    bool ok = false;
+    const QByteArray counterByte = readMatrixBytes(link_, CallbackCounterAddr, 1, 1, &ok);
+    if (!ok) {
+        // The timing depends on the counter: nothing is written without it.
+        prompts_.message(this, text(lang::MsgEditorReadFailed,
+                                    "Die Parameter konnten nicht vollständig aus der Videomatrix gelesen werden. "
+                                    "Es wurde nichts geschrieben. Bitte die Verbindung prüfen und den Dialog neu öffnen."));
+        return;
+    }
+    const uint8_t counter = static_cast<uint8_t>(counterByte[0]);
     // The callback is armed only once its command is in the matrix.
     if (!write(CallbackCommandAddr, ModemSession::callbackCommandHex(number, pulse)))
         return;
@@ -570,9 +587,12 @@ void TModem_dlg1::BitBtn5Click() {
         state_.Modem.Password = password;
         state_.Modem.PasswordKnown = true;
     }
+    // The number is stored as part of the whole callback command (01, "ATDP"/"ATDT", the
+    // number from byte 5, CR, 00), so the dial prefix before it and the end after it stay
+    // intact; then the dialog shows what the matrix now holds.
     const QByteArray number = Edit1->text().toLatin1();
-    if (!number.isEmpty())
-        write(CallbackNumberAddr, number.toHex().toUpper());
+    if (!number.isEmpty() && write(CallbackCommandAddr, ModemSession::callbackCommandHex(number, RadioButton7->isChecked())))
+        showCallbackNumber();
 }
 
 void TModem_dlg1::BitBtn6Click() {

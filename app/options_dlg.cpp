@@ -6,6 +6,7 @@
 #include "link/com_ports.h"
 #include "common/settings_file.h"
 #include "common/settings_values.h"
+#include "ui/bounded_picture.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -176,7 +177,7 @@ TOpt_Dlg::TOpt_Dlg(ProgramState& state, MatrixLink& link, UserPrompts& prompts, 
         if (QFileInfo::exists(defFlag)) {
             auto* pic = new QLabel(languageGroup_);
             pic->setObjectName(QStringLiteral("DefFlag"));
-            pic->setPixmap(QPixmap(defFlag).scaled(48, 30, Qt::KeepAspectRatio));
+            pic->setPixmap(QPixmap::fromImage(loadPicture(defFlag)).scaled(48, 30, Qt::KeepAspectRatio));
             langLayout->addWidget(pic, 4, 1);
         }
     } else {

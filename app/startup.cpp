@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include "common/bounded_file.h"
 #include "common/install_dir.h"
 #include "common/settings_file.h"
 #include "common/settings_values.h"
@@ -33,6 +34,8 @@ StartupResult runStartup(ProgramState& state, MatrixLink& link, const QString& c
     state.InstallDir = installDirFor(currentDir);
     link.setInstallDir(state.InstallDir);
     state.Site = SiteSettings::load(state.InstallDir);
+    result.siteSettingsError = state.Site.fileError;
+    result.offlineRecovery = recoverOfflineImages(link);
 
     // 4. The settings file, created with defaults when missing.
     SettingsFile ini(state.settingsPath());
@@ -43,10 +46,11 @@ StartupResult runStartup(ProgramState& state, MatrixLink& link, const QString& c
     }
     // A file that cannot be read at all stops the start; a short or damaged one starts with
     // the defaults of the records it lacks, and the window says which.
-    QFile readable(ini.path());
-    if (!readable.open(QIODevice::ReadOnly)) {
+    QFile readable;
+    const FileStatus opened = openRegularFile(readable, ini.path(), QIODevice::ReadOnly, file_limit::Settings);
+    if (!opened.ok()) {
         result.ok = false;
-        result.error = QStringLiteral("%1: %2").arg(ini.path(), readable.errorString());
+        result.error = opened.error;
         return result;
     }
     readable.close();

@@ -3,6 +3,7 @@
 // window comes back in StartupResult.
 #pragma once
 
+#include "persist/data_files.h"
 #include "ui/program_state.h"
 
 #include <vector>
@@ -17,6 +18,8 @@ struct StartupResult {
     bool resetEnabled = true;
     QString statusText;             // set when start-up decides the status line
     std::vector<int> unreadableRecords;  // settings records that kept their defaults
+    QString siteSettingsError;      // why kx_site.ini was refused (its defaults stand)
+    FileSetRecovery offlineRecovery;  // an interrupted replacement of the offline images, set right
 };
 
 // currentDir is the process's working directory.

@@ -7,6 +7,7 @@
 //
 // Exit status: 0 success, 1 link failure, 2 usage, file or local configuration error; diff
 // exits 3 when the sets differ. A failure prints one line on stderr.
+#include "common/bounded_file.h"
 #include "common/install_dir.h"
 #include "common/language_text.h"
 #include "common/settings_file.h"
@@ -564,11 +565,22 @@ int compareWithFile(kx::MatrixLink& link, CliUi& ui, const Command& cmd, bool of
     return ui.done();
 }
 
+// kx_site.ini; a file refused in its place (a FIFO, a device, too large) is said once on stderr.
+kx::SiteSettings loadSite(const QString& dir) {
+    kx::SiteSettings site = kx::SiteSettings::load(dir);
+    static bool warned = false;
+    if (!site.fileError.isEmpty() && !warned) {
+        warned = true;
+        std::fprintf(stderr, "kxctl: %s\n", qPrintable(site.fileError));
+    }
+    return site;
+}
+
 // --- server and client copies ---------------------------------------------------------------
 
 // Port, local address and allowed clients of the port-101 socket: --bind, else kx_site.ini.
 bool configureNet(kx::NetLink& net, const Options& o, const QString& dir, QString* error) {
-    const kx::SiteSettings site = kx::SiteSettings::load(dir);
+    const kx::SiteSettings site = loadSite(dir);
     net.setPort(static_cast<quint16>(site.networkPort));
     const QString bind = o.bind.isEmpty() ? site.networkBindAddress : o.bind;
     if (!bind.isEmpty()) {
@@ -631,7 +643,7 @@ int serve(const Options& o, const QString& dir, const kx::StartupSettings& setti
     QString error;
     if (!configureNet(net, o, dir, &error))
         return fail(ExitUsage, error);
-    const kx::SiteSettings site = kx::SiteSettings::load(dir);
+    const kx::SiteSettings site = loadSite(dir);
     net.setVideoApi(settings.videoApi, site.videoApiUser, site.videoApiPassword);
     net.setSaveRunner([&link](const QString& path, const std::function<void(int)>& progress) {
         const kx::MatrixLink::TransferBusyGuard hold(link);
@@ -722,7 +734,7 @@ int runTexts(kx::MatrixLink& link, CliUi& ui, const Command& cmd, const QString&
         return ui.fail(ExitUsage, QStringLiteral("reading the base parameters from the offline images failed"));
     if (!link.LinkOk)
         return ui.fail(ExitLink, QStringLiteral("reading the base parameters failed"));
-    const kx::OemCodePage oem(kx::SiteSettings::load(dir).oemCodePage);
+    const kx::OemCodePage oem(loadSite(dir).oemCodePage);
     if (!oem.usable())
         return ui.fail(ExitUsage, QStringLiteral("code page %1 cannot be converted on this system ([text] oem_codepage of %2)")
                                       .arg(oem.name(), QLatin1String(kx::SiteSettingsFileName)));
@@ -740,11 +752,12 @@ int runTexts(kx::MatrixLink& link, CliUi& ui, const Command& cmd, const QString&
         const kx::MatrixLink::TransferBusyGuard hold(link);
         r = kx::exportCameraTexts(link, first, last, oem, &csv, notice);
     } else {
-        QFile f(cmd.file);
-        if (!f.open(QIODevice::ReadOnly))
-            return ui.fail(ExitUsage, QStringLiteral("cannot read %1: %2").arg(cmd.file, f.errorString()));
+        QByteArray table;
+        QString why;
+        if (!kx::readBoundedFile(cmd.file, kx::file_limit::CameraTexts, &table, &why))
+            return ui.fail(ExitUsage, QStringLiteral("cannot read %1: %2").arg(cmd.file, why));
         const kx::MatrixLink::TransferBusyGuard hold(link);
-        r = kx::importCameraTexts(link, f.readAll(), oem, notice);
+        r = kx::importCameraTexts(link, table, oem, notice);
     }
     switch (r.status) {
     case kx::TextsRun::Ok:
@@ -825,7 +838,7 @@ int main(int argc, char** argv) {
         return ui.fail(ExitUsage, QStringLiteral("kxw.ini selects the UDP link but names no matrix address (record 5)"));
     QString bind = o.bind;
     if (bind.isEmpty() && !udpHost.isEmpty()) {
-        bind = kx::SiteSettings::load(dir).udpBindAddress;
+        bind = loadSite(dir).udpBindAddress;
         if (!bind.isEmpty() && QHostAddress(bind).isNull())
             return ui.fail(ExitUsage, QStringLiteral("%1%2: [udp] bind_address \"%3\" is not an IP address")
                                           .arg(dir, QLatin1String(kx::SiteSettingsFileName), bind));
@@ -880,6 +893,12 @@ int main(int argc, char** argv) {
         link.goOffline();
         link.OfflineImageLoaded = true;
         link.LinkOk = true;
+        // A replacement of the images that a kill interrupted is finished or undone first.
+        const kx::FileSetRecovery recovered = kx::recoverOfflineImages(link);
+        if (recovered.outcome == kx::FileSetRecovery::Outcome::Damaged)
+            return ui.fail(ExitUsage, recovered.message);
+        if (!recovered.message.isEmpty())
+            std::fprintf(stderr, "kxctl: %s\n", qPrintable(recovered.message));
         if (!QFileInfo::exists(link.offlineImages().path(1)))
             return ui.fail(ExitUsage, QStringLiteral("no offline image %1").arg(link.offlineImages().path(1)));
     } else {

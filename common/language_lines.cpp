@@ -147,6 +147,8 @@ std::vector<LineUse> usedLanguageLines() {
         r.push_back({n, 0});
     for (int n = EditorHintFirst; n <= EditorHintLast; ++n)
         r.push_back({n, 0});
+    for (int n = OfflineSetRolledBack; n <= OfflineSetDamaged; ++n)
+        r.push_back({n, 0});
     return r;
 }
 

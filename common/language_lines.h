@@ -707,6 +707,10 @@ inline constexpr int EditorHintFirst = 2010;        // 2010..2024: hints of the 
 inline constexpr int EditorHintLast = 2024;
 inline constexpr int NoComDevice = 2025;            // under "NO COM n!": %1 the device tried
 inline constexpr int NoRecentFiles = 2026;          // the recent files list is empty
+// An interrupted replacement of the offline images, said at the start.
+inline constexpr int OfflineSetRolledBack = 2200;   // %1 files
+inline constexpr int OfflineSetCompleted = 2201;    // %1 files
+inline constexpr int OfflineSetDamaged = 2202;      // %1 files, %2 the reason
 inline constexpr int MsgFirst = MsgReadFailedAt;
 inline constexpr int MsgLast = MsgPrinterNoNewPage;
 // Camera texts: refusals that name the limit or the byte, the byte counter, a new text memory.

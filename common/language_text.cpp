@@ -1,5 +1,6 @@
 #include "common/language_text.h"
 
+#include "common/bounded_file.h"
 #include "common/text_codec.h"
 
 #include <QFile>
@@ -26,13 +27,10 @@ QStringList LanguageText::decode(const QByteArray& bytes) {
 }
 
 bool LanguageText::load(const QString& path, QString* error) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = QStringLiteral("%1: %2").arg(path, f.errorString());
+    QByteArray bytes;
+    if (!readBoundedFile(path, file_limit::Language, &bytes, error))
         return false;
-    }
-    lines_ = decode(f.readAll());
+    lines_ = decode(bytes);
     path_ = path;
     return true;
 }

@@ -1,12 +1,14 @@
 #include "common/pin_file.h"
 
+#include "common/atomic_file.h"
+#include "common/bounded_file.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
-#include <QSaveFile>
 
 namespace kx {
 
@@ -94,17 +96,9 @@ bool writePinFile(const QString& installDir, const QString& pin, QString* error)
     const QByteArray salt = content.left(PinSaltSize);
     content.replace(KeyOffset, PinKeySize, pinKey(pin, salt));
 
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) {
-        setError(error, QStringLiteral("%1: cannot write (%2)").arg(path, f.errorString()));
-        return false;
-    }
-    if (f.write(content) != content.size() || !f.commit()) {
-        setError(error, QStringLiteral("%1: cannot write (%2)").arg(path, f.errorString()));
-        f.cancelWriting();
-        return false;
-    }
-    return true;
+    // Written beside the old file and checked on the disk before it replaces it: on a full
+    // disk the old PIN file stays.
+    return replaceFileAtomically(path, content, error);
 }
 
 bool StoredPin::matches(const QString& entry) const {
@@ -116,17 +110,21 @@ bool StoredPin::matches(const QString& entry) const {
 StoredPin readPinFile(const QString& installDir, QString* error) {
     const QString path = pinFilePath(installDir);
     StoredPin pin;
-    if (!QFileInfo::exists(path)) {
-        setError(error, QStringLiteral("%1: file not found").arg(path));
+    QByteArray content;
+    FileStatus status;
+    QString why;
+    if (!readBoundedFile(path, file_limit::PinFile, &content, &why, &status)) {
+        if (status.check == FileCheck::Missing) {
+            setError(error, QStringLiteral("%1: file not found").arg(path));
+            return pin;
+        }
+        // A directory, FIFO, device or oversized file in its place is a damaged PIN file.
+        pin.state = StoredPin::State::Damaged;
+        setError(error, QStringLiteral("%1: cannot read (%2)").arg(path, why));
         return pin;
     }
     pin.state = StoredPin::State::Damaged;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        setError(error, QStringLiteral("%1: cannot read (%2)").arg(path, f.errorString()));
-        return pin;
-    }
-    const QByteArray head = f.read(StoredSize);
+    const QByteArray head = content.left(StoredSize);
     if (head.size() != StoredSize) {
         setError(error, QStringLiteral("%1: damaged (%2 bytes, at least %3 expected)")
                             .arg(path)

@@ -1,5 +1,7 @@
 #include "common/settings_file.h"
 
+#include "common/atomic_file.h"
+#include "common/bounded_file.h"
 #include "common/text_codec.h"
 
 #include <QFile>
@@ -65,17 +67,14 @@ bool SettingsFile::createIfMissing(SettingsCreator creator) {
         error_ = QStringLiteral("%1 is not a regular file").arg(path_);
         return false;
     }
-    QFile f(path_);
-    // NewOnly: never truncate a file that appeared in the meantime.
-    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-        error_ = QStringLiteral("%1: cannot create (%2)").arg(path_, f.errorString());
-        return false;
-    }
     QByteArray all;
     for (const QByteArray& t : defaultSettingsRecords(creator))
         all += makeRecord(t);
-    if (f.write(all) != all.size() || !f.flush()) {
-        error_ = QStringLiteral("%1: cannot write (%2)").arg(path_, f.errorString());
+    // The whole file appears or none does (no empty file after a full disk), and a file that
+    // appeared in the meantime is never replaced.
+    QString why;
+    if (!createFileAtomically(path_, all, DefaultFilePermissions, &why)) {
+        error_ = why;
         return false;
     }
     return true;
@@ -86,13 +85,14 @@ std::optional<SettingsRecord> SettingsFile::read(int n) const {
         error_ = QStringLiteral("%1: no record %2").arg(path_).arg(n);
         return std::nullopt;
     }
-    QFile f(path_);
-    if (!f.exists()) {
+    QFile f;
+    const FileStatus opened = openRegularFile(f, path_, QIODevice::ReadOnly, file_limit::Settings);
+    if (opened.check == FileCheck::Missing) {
         error_ = QStringLiteral("%1: file not found").arg(path_);
         return std::nullopt;
     }
-    if (!f.open(QIODevice::ReadOnly)) {
-        error_ = QStringLiteral("%1: cannot open (%2)").arg(path_, f.errorString());
+    if (!opened.ok()) {
+        error_ = QStringLiteral("%1: cannot open (%2)").arg(path_, opened.error);
         return std::nullopt;
     }
     const qint64 offset = qint64(n) * SettingsRecordSize;
@@ -135,53 +135,48 @@ SettingsFile::WriteResult SettingsFile::write(int n, const QByteArray& text) {
     }
     if (!exists())
         return WriteResult::SkippedMissingFile;
-    QFile f(path_);
-    if (!f.open(QIODevice::ReadWrite)) {
-        error_ = QStringLiteral("%1: cannot open for writing (%2)").arg(path_, f.errorString());
+    const qint64 offset = qint64(n) * SettingsRecordSize;
+    if (offset + SettingsRecordSize > file_limit::Settings) {
+        error_ = QStringLiteral("%1: record %2 lies beyond what a settings file holds").arg(path_).arg(n);
         return WriteResult::Failed;
     }
-    const qint64 offset = qint64(n) * SettingsRecordSize;
-    const qint64 size = f.size();
+    // The file is changed as a whole: its bytes with the one record changed go into a new file
+    // that replaces it once it is on the disk, so a full disk leaves the old file as it was.
+    QByteArray all;
+    QString why;
+    if (!readBoundedFile(path_, file_limit::Settings, &all, &why)) {
+        error_ = QStringLiteral("%1: cannot open for writing (%2)").arg(path_, why);
+        return WriteResult::Failed;
+    }
+    const qint64 size = all.size();
     // A partial record at the end of the file is completed, never cut off.
     const qint64 wholeEnd = (size / SettingsRecordSize) * SettingsRecordSize;
     QByteArray record;
     if (size >= offset + SettingsRecordSize) {
-        f.seek(offset);
-        record = f.read(SettingsRecordSize);
-        if (record.size() != SettingsRecordSize) {
-            error_ = QStringLiteral("%1: cannot read record %2").arg(path_).arg(n);
-            return WriteResult::Failed;
-        }
+        record = all.mid(offset, SettingsRecordSize);
     } else {
-        // Fill the gap between the last whole record and this one with empty records.
+        // Fill the gap between the last whole record and this one with empty records, keeping
+        // the bytes of a trailing partial record in place.
         if (offset > wholeEnd) {
             QByteArray gap;
             for (qint64 at = wholeEnd; at < offset; at += SettingsRecordSize)
                 gap += makeRecord({});
-            if (size > wholeEnd) {
-                // Keep the bytes of a trailing partial record in place.
-                f.seek(wholeEnd);
-                const QByteArray part = f.read(size - wholeEnd);
-                gap.replace(0, part.size(), part);
-            }
-            f.seek(wholeEnd);
-            if (f.write(gap) != gap.size()) {
-                error_ = QStringLiteral("%1: cannot extend the file (%2)").arg(path_, f.errorString());
-                return WriteResult::Failed;
-            }
+            const QByteArray part = all.mid(wholeEnd);
+            gap.replace(0, part.size(), part);
+            all = all.left(wholeEnd) + gap;
         }
         record = makeRecord({});
-        if (size > offset) {
-            f.seek(offset);
-            const QByteArray part = f.read(size - offset);
-            record.replace(0, part.size(), part);
-        }
+        const QByteArray part = all.mid(offset);
+        record.replace(0, part.size(), part);
+        all.truncate(offset);
+        all += QByteArray(SettingsRecordSize, '\0');
     }
     const QByteArray t = text.left(SettingsMaxText);
     record[0] = static_cast<char>(t.size());
     std::copy(t.begin(), t.end(), record.begin() + 1);
-    if (!f.seek(offset) || f.write(record) != SettingsRecordSize || !f.flush()) {
-        error_ = QStringLiteral("%1: cannot write record %2 (%3)").arg(path_).arg(n).arg(f.errorString());
+    all.replace(offset, SettingsRecordSize, record);
+    if (!replaceFileAtomically(path_, all, &why)) {
+        error_ = QStringLiteral("%1: cannot write record %2 (%3)").arg(path_).arg(n).arg(why);
         return WriteResult::Failed;
     }
     return WriteResult::Written;

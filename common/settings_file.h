@@ -2,8 +2,10 @@
 // (byte 0 = length 0..30, bytes 1..30 the characters in the Windows code page, the rest
 // of a record not significant). Record n sits at byte offset 31 * n; there is no header.
 //
-// Every access opens the file, touches one record and closes it again. Nothing here ever
-// truncates or rewrites a file as a whole: a write changes the bytes of its own record only.
+// Every access opens the file, touches one record and closes it again. A write changes the
+// bytes of its own record only: the file's other bytes are kept as they are, and the changed
+// file replaces the old one only once it is whole on the disk (a full disk changes nothing).
+// Only a regular file of at most 1 MiB is read (see common/bounded_file.h).
 #pragma once
 
 #include <QByteArray>

@@ -1,15 +1,58 @@
 #include "common/site_settings.h"
 
+#include "common/atomic_file.h"
+#include "common/bounded_file.h"
+
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QTemporaryFile>
+#include <memory>
 
 namespace kx {
 
+namespace {
+
+// The file's bytes come through the bounded reader (a FIFO or device in its place is refused,
+// not opened); QSettings parses a private copy of them, so it never opens the name itself.
+// Null when there is nothing to parse: then every key keeps its default, and error says why
+// unless the file does not exist.
+std::unique_ptr<QTemporaryFile> boundedCopy(const QString& path, QString* error) {
+    QByteArray bytes;
+    FileStatus status;
+    if (!readBoundedFile(path, file_limit::SiteSettings, &bytes, error, &status)) {
+        if (status.check == FileCheck::Missing)
+            error->clear();
+        else
+            *error += QStringLiteral("; the defaults stand");
+        return nullptr;
+    }
+    // QSettings needs a name to open, and a new one each time (it keeps what it read of a name).
+    // The copy lives in a memory file system where there is one, since the file may hold the
+    // video library's login; it is readable by its owner only and goes right after parsing.
+    const QString shm = QStringLiteral("/dev/shm");
+    const QString base = QFileInfo(shm).isDir() && QFileInfo(shm).isWritable() ? shm : QDir::tempPath();
+    auto copy = std::make_unique<QTemporaryFile>(base + QStringLiteral("/kx_site.XXXXXX.ini"));
+    const bool ok = copy->open() && copy->write(bytes) == bytes.size() && copy->flush();
+    bytes.fill('\0');
+    if (!ok) {
+        *error = QStringLiteral("%1: cannot be read (%2); the defaults stand").arg(path, copy->errorString());
+        return nullptr;
+    }
+    copy->close();
+    return copy;
+}
+
+}  // namespace
+
 SiteSettings SiteSettings::load(const QString& installDir) {
     SiteSettings s;
-    QSettings ini(installDir + SiteSettingsFileName, QSettings::IniFormat);
+    const auto copy = boundedCopy(installDir + SiteSettingsFileName, &s.fileError);
+    if (!copy)
+        return s;
+    QSettings ini(copy->fileName(), QSettings::IniFormat);
     s.pinUnlockValue = ini.value(QStringLiteral("pin/unlock_value"), s.pinUnlockValue).toString();
     s.udpBindAddress = ini.value(QStringLiteral("udp/bind_address"), s.udpBindAddress).toString().trimmed();
     bool ok = false;
@@ -38,12 +81,11 @@ bool SiteSettings::createForVideoApi(const QString& installDir) {
     const QString path = installDir + SiteSettingsFileName;
     if (QFileInfo::exists(path))
         return true;
-    QFile f(path);
-    // Created with the owner's permissions only: the file is never readable by others.
-    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        return false;
-    f.write("[videoapi]\nuser=\npassword=\n");
-    return f.error() == QFileDevice::NoError;
+    // Created with the owner's permissions only: the file is never readable by others. The
+    // whole file appears or none does.
+    QString error;
+    return createFileAtomically(path, "[videoapi]\nuser=\npassword=\n", QFileDevice::ReadOwner | QFileDevice::WriteOwner,
+                                &error);
 }
 
 }  // namespace kx

@@ -28,6 +28,10 @@ struct SiteSettings {
     // OEM code page of the camera texts where the system names none ([text] oem_codepage).
     int oemCodePage = 850;
 
+    // Why kx_site.ini was not read (a directory, FIFO, device or oversized file in its place):
+    // the defaults stand. Empty when it was read or does not exist.
+    QString fileError;
+
     static SiteSettings load(const QString& installDir);
     // Creates kx_site.ini with empty [videoapi] entries when it does not exist, readable and
     // writable by its owner only, since it holds the login. False when it cannot be created.

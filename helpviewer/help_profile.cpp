@@ -1,5 +1,7 @@
 #include "helpviewer/help_profile.h"
 
+#include "common/bounded_file.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QXmlStreamReader>
@@ -48,14 +50,11 @@ HelpProfile HelpProfile::fromXml(const QByteArray& xml, QString* error) {
 }
 
 HelpProfile HelpProfile::load(const QString& path, QString* error) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = QStringLiteral("%1: %2").arg(path, f.errorString());
+    QByteArray xml;
+    if (!readBoundedFile(path, file_limit::HelpProfile, &xml, error))
         return {};
-    }
     QString why;
-    HelpProfile p = fromXml(f.readAll(), &why);
+    HelpProfile p = fromXml(xml, &why);
     if (!why.isEmpty() && error)
         *error = QStringLiteral("%1: %2").arg(path, why);
     return p;

@@ -1,5 +1,7 @@
 #include "helpviewer/help_window.h"
 
+#include "common/bounded_file.h"
+
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
@@ -16,13 +18,27 @@ HelpBrowser::HelpBrowser(QWidget* parent) : QTextBrowser(parent) {
 }
 
 QVariant HelpBrowser::loadResource(int type, const QUrl& name) {
-    QVariant data = QTextBrowser::loadResource(type, name);
+    // Pages and pictures on disk come through the bounded reader: a FIFO or device in a
+    // page's place is refused instead of hanging the viewer.
+    const QUrl url = name.isRelative() && source().isValid() ? source().resolved(name) : name;
+    QVariant data;
+    QString refused;
+    if (url.isLocalFile()) {
+        QByteArray bytes;
+        FileStatus status;
+        if (readBoundedFile(url.toLocalFile(), file_limit::HelpPage, &bytes, &refused, &status))
+            data = bytes;
+        else if (status.check == FileCheck::Missing)
+            refused.clear();
+    } else {
+        data = QTextBrowser::loadResource(type, name);
+    }
     if (type != QTextDocument::HtmlResource || data.isValid())
         return data;
-    const QString where = name.isLocalFile() ? QDir::toNativeSeparators(name.toLocalFile()) : name.toString();
+    const QString where = url.isLocalFile() ? QDir::toNativeSeparators(url.toLocalFile()) : url.toString();
     const QString text = missingText_.isEmpty() ? QStringLiteral("%1") : missingText_;
     return QStringLiteral("<html><body><h2 style=\"color:#a02020\">%1</h2></body></html>")
-        .arg(text.arg(where).toHtmlEscaped());
+        .arg((refused.isEmpty() ? text.arg(where) : refused).toHtmlEscaped());
 }
 
 HelpWindow::HelpWindow(const HelpProfile& profile, const QString& page, QWidget* parent)

@@ -148,7 +148,8 @@ void ModemSession::hangUp(ModemState& s) {
 }
 
 QByteArray ModemSession::callbackCommandHex(const QByteArray& number, bool pulse) {
-    const QByteArray command = QByteArray(1, '\x01') + (pulse ? "ATDP" : "ATDT") + number + '\r' + QByteArray(1, '\0');
+    const QByteArray command =
+        QByteArray(1, '\x01') + (pulse ? "ATDP" : "ATDT") + number.left(CallbackNumberMax) + '\r' + QByteArray(1, '\0');
     return command.toHex().toUpper();
 }
 
@@ -169,11 +170,11 @@ QByteArray ModemSession::passwordHex(const QByteArray& password) {
 }
 
 bool ModemSession::storedCallback(const QByteArray& command, QByteArray* number, bool* pulse) {
-    if (command.size() < 6 || command[1] != 'A')
+    if (command.size() <= CallbackNumberOffset || command[1] != 'A')
         return false;
     *pulse = command[4] == 'P';
-    const int cr = command.indexOf('\r', 5);
-    *number = command.mid(5, cr < 0 ? -1 : cr - 5);
+    const int cr = command.indexOf('\r', CallbackNumberOffset);
+    *number = command.mid(CallbackNumberOffset, cr < 0 ? -1 : cr - CallbackNumberOffset);
     return true;
 }
 

@@ -28,8 +28,11 @@ struct ModemState {
     }
 };
 
-inline constexpr int CallbackCommandAddr = 0xBA6E;  // 32 bytes
-inline constexpr int CallbackNumberAddr = 0xBA6F;
+// The callback command: 0x01, "ATDP" (pulse) or "ATDT" (tone), the number from byte 5, CR, 0x00.
+inline constexpr int CallbackCommandAddr = 0xBA6E;
+inline constexpr int CallbackCommandSize = 32;
+inline constexpr int CallbackNumberOffset = 5;
+inline constexpr int CallbackNumberMax = CallbackCommandSize - CallbackNumberOffset - 2;
 inline constexpr int MatrixPasswordAddr = 0xBA8F;   // 6 bytes
 inline constexpr int CallbackTimingAddr = 0x87F0;
 inline constexpr int HangUpAddr = 0x87F2;
@@ -82,7 +85,8 @@ public:
     // callback is armed, else "ATZ0".
     void hangUp(ModemState& s);
 
-    // 01, "ATDP"/"ATDT", the number, CR, 00 as hex pairs (the callback command at 0xBA6E).
+    // 01, "ATDP"/"ATDT", the number (at most CallbackNumberMax characters), CR, 00 as hex
+    // pairs (the callback command at 0xBA6E).
     static QByteArray callbackCommandHex(const QByteArray& number, bool pulse);
     // The callback timing written at 0x87F0, chosen by the counter at 0xFFF6.
     static QByteArray callbackTiming(uint8_t counter);

@@ -17,6 +17,8 @@ QString OfflineImages::path(int bank) const {
     return installDir_ + QStringLiteral("tmp_file.da%1").arg(bank);
 }
 
+QString OfflineImages::journalPath() const { return installDir_ + QStringLiteral("tmp_file.jnl"); }
+
 namespace {
 
 bool inImage(int address, int n) {

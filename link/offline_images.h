@@ -16,6 +16,8 @@ public:
     void setInstallDir(const QString& installDir);
     // "tmp_file.dat" for bank 1, "tmp_file.da2" .. "tmp_file.da4" for banks 2..4.
     QString path(int bank) const;
+    // "tmp_file.jnl": the journal that replaces the images as one set (persist/data_files.h).
+    QString journalPath() const;
 
     enum class Result { Ok, Missing, OutOfRange, Damaged, FileError };
     // Reads n bytes at address of the bank into out. Only a regular file of exactly the image

@@ -1,14 +1,21 @@
 #include "persist/data_files.h"
 
+#include "common/atomic_file.h"
 #include "link/block_read.h"
-
 #include "link/image_file.h"
 
+#include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <memory>
 #include <vector>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
 
 namespace kx {
 
@@ -51,6 +58,7 @@ DataFileCheck checkDataFile(const QString& path, qint64* size, QString* error) {
     case ImageFileCheck::WrongSize: return DataFileCheck::WrongSize;
     case ImageFileCheck::Directory:
     case ImageFileCheck::NotRegular:
+    case ImageFileCheck::TooLarge:
     case ImageFileCheck::Unreadable: break;
     }
     return DataFileCheck::Unreadable;
@@ -385,15 +393,47 @@ TransferOutcome uploadDataFile(MatrixLink& link, const QString& path, const Bloc
 
 // --- FileSetReplacement -----------------------------------------------------------------------
 
+namespace {
+
+constexpr char JournalStaging[] = "kx-file-set 1 staging";
+constexpr qint64 SetFileLimit = 16 << 20;  // the largest file a journaled set replaces
+constexpr char JournalCommit[] = "kx-file-set 1 commit";
+
+QString stagedName(const QString& target) { return target + QStringLiteral(".new"); }
+
+QByteArray sha256(const QByteArray& data) { return QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex(); }
+
+bool renameFile(const QString& from, const QString& to) {
+    return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+bool removeIfThere(const QString& path) {
+    return ::unlink(QFile::encodeName(path).constData()) == 0 || errno == ENOENT;
+}
+
+void syncDirectories(const QStringList& paths) {
+    QStringList done;
+    for (const QString& p : paths) {
+        const QString dir = QFileInfo(p).absolutePath();
+        if (!done.contains(dir)) {
+            syncDirectoryOf(p);
+            done << dir;
+        }
+    }
+}
+
+}  // namespace
+
 struct FileSetReplacement::Staged {
     QString path;
-    std::unique_ptr<QSaveFile> file;
+    QByteArray data;                // journaled: the new contents
+    std::unique_ptr<QSaveFile> file;  // without a journal: the new file beside the target
     bool existed = false;
     QByteArray before;  // the target's contents before the commit
     bool committed = false;
 };
 
-FileSetReplacement::FileSetReplacement() = default;
+FileSetReplacement::FileSetReplacement(QString journalPath) : journal_(std::move(journalPath)) {}
 
 FileSetReplacement::~FileSetReplacement() {
     for (auto& s : staged_)
@@ -404,6 +444,21 @@ FileSetReplacement::~FileSetReplacement() {
 bool FileSetReplacement::stage(const QString& path, const QByteArray& data) {
     auto s = std::make_unique<Staged>();
     s->path = path;
+    if (!journal_.isEmpty()) {
+        // The journal names one file a line.
+        if (path.contains(QLatin1Char('\n')) || path.contains(QLatin1Char('\r'))) {
+            error_ = QStringLiteral("%1: a line break in the name").arg(path);
+            return false;
+        }
+        const ImageFileStatus target = checkImageFile(path, -1);
+        if (target.check != ImageFileCheck::Ok && target.check != ImageFileCheck::Missing) {
+            error_ = target.error;
+            return false;
+        }
+        s->data = data;
+        staged_.push_back(std::move(s));
+        return true;
+    }
     s->file = openSafely(path, &error_);
     if (!s->file || !writeAll(*s->file, data.constData(), data.size(), &error_))
         return false;
@@ -411,7 +466,53 @@ bool FileSetReplacement::stage(const QString& path, const QByteArray& data) {
     return true;
 }
 
+bool FileSetReplacement::commitJournaled() {
+    QStringList targets;
+    for (auto& s : staged_)
+        targets << s->path;
+    auto undo = [&] {
+        for (const QString& t : targets)
+            removeIfThere(stagedName(t));
+        syncDirectories(targets);
+        removeIfThere(journal_);
+        syncDirectoryOf(journal_);
+        return false;
+    };
+    // 1. The intent: which names may carry a ".new" file.
+    QByteArray staging = QByteArray(JournalStaging) + '\n';
+    for (const QString& t : targets)
+        staging += QFile::encodeName(t) + '\n';
+    if (!replaceFileAtomically(journal_, staging, &error_))
+        return false;
+    // 2. The new files, on the disk.
+    for (auto& s : staged_)
+        if (!writeFileDurably(stagedName(s->path), s->data, &error_))
+            return undo();
+    syncDirectories(targets);
+    // 3. The commit point.
+    QByteArray commit = QByteArray(JournalCommit) + '\n';
+    for (auto& s : staged_)
+        commit += sha256(s->data) + ' ' + QFile::encodeName(s->path) + '\n';
+    if (!replaceFileAtomically(journal_, commit, &error_))
+        return undo();
+    // 4. The renames, in the staged order; 5. the journal goes.
+    for (auto& s : staged_) {
+        if (!renameFile(stagedName(s->path), s->path)) {
+            error_ = QStringLiteral("%1: %2 (the replacement is completed at the next start)")
+                         .arg(s->path, QString::fromLocal8Bit(std::strerror(errno)));
+            return false;
+        }
+        s->committed = true;
+    }
+    syncDirectories(targets);
+    removeIfThere(journal_);
+    syncDirectoryOf(journal_);
+    return true;
+}
+
 bool FileSetReplacement::commit() {
+    if (!journal_.isEmpty())
+        return commitJournaled();
     // What the targets hold now, so that a failed commit can put it back.
     for (auto& s : staged_) {
         const ImageFileStatus target = checkImageFile(s->path, -1);
@@ -450,12 +551,101 @@ bool FileSetReplacement::commit() {
     return true;
 }
 
+FileSetRecovery recoverFileSet(const QString& journalPath) {
+    FileSetRecovery r;
+    // The journal's own temporary files from a kill while it was written.
+    const QFileInfo jf(journalPath);
+    const QDir dir = jf.absoluteDir();
+    for (const QString& name : dir.entryList({jf.fileName() + QStringLiteral(".*~")}, QDir::Files | QDir::Hidden))
+        removeIfThere(dir.filePath(name));
+    QByteArray text;
+    FileStatus status;
+    QString why;
+    if (!readBoundedFile(journalPath, file_limit::OfflineJournal, &text, &why, &status)) {
+        if (status.check == FileCheck::Missing)
+            return r;
+        r.outcome = FileSetRecovery::Outcome::Damaged;
+        r.detail = QStringLiteral("%1 cannot be read (%2)").arg(journalPath, why);
+        r.message = r.detail + QStringLiteral(": the files it names are left as they are");
+        return r;
+    }
+    QList<QByteArray> lines = text.split('\n');
+    while (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    const QByteArray head = lines.isEmpty() ? QByteArray() : lines.takeFirst();
+    auto damaged = [&](const QString& detail) {
+        r.outcome = FileSetRecovery::Outcome::Damaged;
+        r.detail = detail;
+        r.message = QStringLiteral("The replacement of %1 was interrupted and cannot be completed: %2. "
+                                   "The files are left as they are; load a parameter data file again.")
+                        .arg(r.files.join(QStringLiteral(", ")), detail);
+        return r;
+    };
+    // The files are as one set again: the journal goes.
+    auto settled = [&](FileSetRecovery::Outcome outcome, const QString& message) {
+        syncDirectories(r.files);
+        removeIfThere(journalPath);
+        syncDirectoryOf(journalPath);
+        r.outcome = outcome;
+        r.message = message.arg(r.files.join(QStringLiteral(", ")));
+        return r;
+    };
+    if (head == JournalStaging) {
+        for (const QByteArray& l : lines)
+            r.files << QFile::decodeName(l);
+        for (const QString& t : r.files)
+            removeIfThere(stagedName(t));
+        return settled(FileSetRecovery::Outcome::RolledBack,
+                       QStringLiteral("The replacement of %1 was interrupted before it took effect; "
+                                      "the files hold the set they held before."));
+    }
+    if (head != JournalCommit)
+        return damaged(QStringLiteral("%1 is not a journal").arg(journalPath));
+    std::vector<std::pair<QByteArray, QString>> entries;
+    for (const QByteArray& l : lines) {
+        const int space = l.indexOf(' ');
+        if (space != 64)
+            return damaged(QStringLiteral("%1 is damaged").arg(journalPath));
+        entries.push_back({l.left(space), QFile::decodeName(l.mid(space + 1))});
+        r.files << entries.back().second;
+    }
+    // Each file is either still under its staged name (renamed below) or already in place;
+    // nothing is touched unless every one of them is.
+    std::vector<bool> pending;
+    for (const auto& [hash, target] : entries) {
+        QByteArray bytes;
+        if (readBoundedFile(stagedName(target), SetFileLimit, &bytes, nullptr) && sha256(bytes) == hash)
+            pending.push_back(true);
+        else if (readBoundedFile(target, SetFileLimit, &bytes, nullptr) && sha256(bytes) == hash)
+            pending.push_back(false);
+        else
+            return damaged(QStringLiteral("%1 holds neither set").arg(target));
+    }
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const QString& target = entries[i].second;
+        if (pending[i] && !renameFile(stagedName(target), target))
+            return damaged(QStringLiteral("%1 cannot be renamed to %2").arg(stagedName(target), target));
+    }
+    return settled(FileSetRecovery::Outcome::Completed,
+                   QStringLiteral("The replacement of %1 was interrupted after it took effect; it has been "
+                                  "completed, the files hold the new set."));
+}
+
+FileSetRecovery recoverOfflineImages(MatrixLink& link) { return recoverFileSet(link.offlineImages().journalPath()); }
+
 // --- offline images ---------------------------------------------------------------------------
 
 OfflineLoad loadOfflineImages(MatrixLink& link, const QString& path,
                               const std::function<void(const QString&)>& onMissing,
                               const std::function<void(const QString&, const QString&)>& onRename) {
     OfflineLoad r;
+    // 0. A replacement of the images that a kill interrupted is finished or undone first.
+    const FileSetRecovery recovered = recoverOfflineImages(link);
+    r.recovered = recovered.message;
+    if (recovered.outcome == FileSetRecovery::Outcome::Damaged) {
+        r.error = recovered.message;
+        return r;
+    }
     // 1. Read and check the whole set; nothing changes yet.
     QByteArray banks[5];
     if (!readWhole(path, &banks[1], &r.error))
@@ -506,7 +696,7 @@ OfflineLoad loadOfflineImages(MatrixLink& link, const QString& path,
 
     // 2. Write the new images (and the missing companions) beside their targets.
     OfflineImages& images = link.offlineImages();
-    FileSetReplacement files;
+    FileSetReplacement files(images.journalPath());
     for (int bank = 1; bank <= (secondGeneration ? 4 : 1); ++bank) {
         if (!files.stage(images.path(bank), banks[bank])) {
             r.error = files.error();
@@ -551,6 +741,12 @@ OfflineLoad loadOfflineImages(MatrixLink& link, const QString& path,
 }
 
 bool saveOfflineImages(MatrixLink& link, const QString& path, QString* error) {
+    // Never save images that a kill left half-replaced.
+    const FileSetRecovery recovered = recoverOfflineImages(link);
+    if (recovered.outcome == FileSetRecovery::Outcome::Damaged) {
+        *error = recovered.message;
+        return false;
+    }
     OfflineImages& images = link.offlineImages();
     std::vector<std::pair<QString, QString>> copies{{images.path(1), path}};
     if (link.SecondGeneration) {

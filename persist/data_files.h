@@ -124,28 +124,56 @@ QString companionClash(const QString& mainPath, const std::vector<int>& banks);
 enum class DataFileCheck { Ok, Missing, WrongSize, Unreadable };
 DataFileCheck checkDataFile(const QString& path, qint64* size = nullptr, QString* error = nullptr);
 
-// Replaces several files together: each staged file is written beside its target first, and
-// commit() puts them all in place, or, when one cannot be put in place, puts back what the
-// targets held before (a target that did not exist is removed again).
+// Replaces several files together. Without a journal each staged file is written beside its
+// target first, and commit() puts them all in place, or, when one cannot be put in place, puts
+// back what the targets held before (a target that did not exist is removed again).
+//
+// With a journal the set is replaced as one even when the process is killed at any moment:
+// commit() first writes the journal naming the targets ("staging"), then each new file under
+// its target's name plus ".new", on the disk; then the journal again with each new file's
+// SHA-256 ("commit": from here on the new set is the one), then renames the new files over
+// their targets in the order they were staged, and last removes the journal. What a kill
+// leaves behind is set right by recoverFileSet(): before "commit" the new files are removed
+// and the old set stands; after it the renames are completed.
 class FileSetReplacement {
 public:
-    FileSetReplacement();
+    explicit FileSetReplacement(QString journalPath = {});
     ~FileSetReplacement();  // an uncommitted set leaves every target alone
     FileSetReplacement(const FileSetReplacement&) = delete;
     FileSetReplacement& operator=(const FileSetReplacement&) = delete;
 
-    // Writes data into a new file beside path. False (and error()) when that fails.
+    // Stages data as path's new contents. False (and error()) when path cannot take it.
     bool stage(const QString& path, const QByteArray& data);
     // False when a target could not be replaced; the targets then hold their old contents
-    // (error() also names any that could not be put back).
+    // (error() also names any that could not be put back; with a journal, a set whose renames
+    // had begun is completed by the next recoverFileSet()).
     bool commit();
     const QString& error() const { return error_; }
 
 private:
     struct Staged;
+    bool commitJournaled();
     std::vector<std::unique_ptr<Staged>> staged_;
+    QString journal_;
     QString error_;
 };
+
+// What recoverFileSet() found.
+struct FileSetRecovery {
+    enum class Outcome {
+        Clean,       // no journal: nothing was left half-done
+        RolledBack,  // a replacement stopped before its commit point: the old set stands
+        Completed,   // a replacement stopped during its renames: now the new set is whole
+        Damaged,     // the files are neither set (or the journal cannot be read): left as found
+    } outcome = Outcome::Clean;
+    QStringList files;  // the targets of the interrupted replacement
+    QString detail;     // Damaged: what is wrong
+    QString message;    // for the user, empty when Clean
+};
+// Finishes or undoes a replacement that a kill interrupted (see FileSetReplacement).
+FileSetRecovery recoverFileSet(const QString& journalPath);
+// The same for the offline images of this link, at a program's start and before a load or save.
+FileSetRecovery recoverOfflineImages(MatrixLink& link);
 
 // Offline load: the data file (and for a second-generation set its companions) becomes the
 // offline images. Decides the set's generation as the load function does. Everything is read
@@ -158,6 +186,7 @@ struct OfflineLoad {
     bool markedType5 = false;      // a bank-2 companion made a plain set second-generation
     QString renamedFrom;           // old-style companion that was renamed
     QStringList createdCompanions; // missing companions created with zero bytes
+    QString recovered;             // an interrupted replacement of the images that was set right first
 };
 // onMissing is told each missing companion, which is then created with zero bytes together
 // with the images; onRename is told of an old-style bank-2 name just before it is renamed.

@@ -1,5 +1,6 @@
 #include "sim/matrix_sim_engine.h"
 
+#include "common/bounded_file.h"
 #include "link/memory_map.h"
 
 #include <QFile>
@@ -107,33 +108,17 @@ bool MatrixSimEngine::loadParameterFile(const QString& path, QString* error)
         return false;
     };
     auto readImage = [](const QString& p, QByteArray* out, QString* msg) {
-        QFileInfo info(p);
-        if (!info.exists()) {
+        // Only a regular file of the image size: a FIFO or device is refused before it is read.
+        kx::FileStatus st;
+        if (kx::readBoundedFile(p, kx::mem::ImageSize, out, msg, &st, kx::mem::ImageSize))
+            return true;
+        if (st.check == kx::FileCheck::Missing)
             *msg = QStringLiteral("parameter file %1 does not exist").arg(p);
-            return false;
-        }
-        if (!info.isFile()) {
+        else if (st.check == kx::FileCheck::Directory)
             *msg = QStringLiteral("%1 is not a file").arg(p);
-            return false;
-        }
-        QFile f(p);
-        if (!f.open(QIODevice::ReadOnly)) {
-            *msg = QStringLiteral("cannot open %1: %2").arg(p, f.errorString());
-            return false;
-        }
-        if (f.size() != kx::mem::ImageSize) {
-            *msg = QStringLiteral("%1 has %2 bytes, a parameter file has %3")
-                       .arg(p)
-                       .arg(f.size())
-                       .arg(kx::mem::ImageSize);
-            return false;
-        }
-        *out = f.readAll();
-        if (out->size() != kx::mem::ImageSize) {
-            *msg = QStringLiteral("cannot read %1: %2").arg(p, f.errorString());
-            return false;
-        }
-        return true;
+        else if (st.check == kx::FileCheck::WrongSize && st.size >= 0)
+            *msg = QStringLiteral("%1 has %2 bytes, a parameter file has %3").arg(p).arg(st.size).arg(kx::mem::ImageSize);
+        return false;
     };
 
     if (path.isEmpty())

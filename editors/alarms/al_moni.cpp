@@ -5,6 +5,7 @@
 #include "editors/alarms/alaus.h"
 #include "editors/alarms/reset1.h"
 #include "editors/outputs/output_record.h"
+#include "ui/bounded_picture.h"
 
 #include <QDateTime>
 #include <QHBoxLayout>
@@ -81,7 +82,7 @@ bool TAl_Monitore::loadPictures() {
     const QString dir = pictureDir_.isEmpty() ? state_.InstallDir : pictureDir_;
     bool ok = true;
     for (int i = 0; i < PictureCount; ++i) {
-        pictures_[i] = QImage(dir + QLatin1String(PictureFiles[i]));
+        pictures_[i] = loadPicture(dir + QLatin1String(PictureFiles[i]));
         ok &= !pictures_[i].isNull();
     }
     return ok;

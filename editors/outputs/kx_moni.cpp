@@ -2,6 +2,7 @@
 
 #include "common/language_lines.h"
 #include "editors/outputs/moni_dlg.h"
+#include "ui/bounded_picture.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -94,8 +95,8 @@ void TMonitore::loadBitmaps() {
     missing_.clear();
     for (int b = 0; b < BitmapCount; ++b) {
         const QString path = state_.InstallDir + QLatin1String(BitmapFiles[b]);
-        QImage img;
-        if (!QFile::exists(path) || !img.load(path))
+        const QImage img = loadPicture(path);
+        if (img.isNull())
             missing_ << path;
         bitmaps_[static_cast<size_t>(b)] = img;
     }

@@ -1,6 +1,7 @@
 #include "editors/terminals/kx_t_sel.h"
 
 #include "common/language_lines.h"
+#include "ui/bounded_picture.h"
 
 #include <QFileInfo>
 #include <QGridLayout>
@@ -174,8 +175,8 @@ void TTerm_sel::load() {
 
 void TTerm_sel::setPicture(int terminal, const QString& file) {
     const QString path = state_.InstallDir + file;
-    QPixmap picture;
-    if (!QFileInfo::exists(path) || !picture.load(path)) {
+    const QPixmap picture = QPixmap::fromImage(loadPicture(path));
+    if (picture.isNull()) {
         if (!missingPictures_.contains(path))
             missingPictures_ << path;
         buttons_[static_cast<size_t>(terminal)]->setIcon(QIcon());

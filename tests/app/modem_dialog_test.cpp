@@ -2,6 +2,7 @@
 // simulated modem in front of the simulated matrix, in virtual time.
 #include "app/editor_registry.h"
 #include "app/modem_dlg.h"
+#include "app/options_dlg.h"
 #include "sim/sim_modem.h"
 #include "tests/app/app_fixture.h"
 
@@ -54,6 +55,28 @@ protected:
         for (int i = 0; i < n; ++i)
             r.append(static_cast<char>(sim.peek(1, static_cast<uint16_t>(address + i))));
         return r;
+    }
+
+    void pokeBytes(int address, const QByteArray& bytes) {
+        for (int i = 0; i < bytes.size(); ++i)
+            sim.poke(1, static_cast<uint16_t>(address + i), static_cast<uint8_t>(bytes[i]));
+    }
+
+    // Chooses COM 2, tests the modem, dials and logs in with the matrix's password.
+    void connectThroughTheDialog(QDialog& d) {
+        child<QRadioButton>(d, "RadioButton2")->click();
+        click(d, "BitBtn4");
+        type(d, "Edit2", "0301234");
+        click(d, "BitBtn2");
+        ASSERT_TRUE(link->SlowLinkActive);
+        ASSERT_TRUE(link->LinkOk);
+    }
+
+    // Every read chunk the matrix would send next is answered with NAK, so reads fail while
+    // writes still go through.
+    void failTheNextReads() {
+        for (int i = 1; i <= 60; ++i)
+            sim.addFault({kxsim::FaultKind::Nak, kxsim::FaultEvent::ReadChunk, sim.readChunksSent() + i});
     }
 
     kxsim::SimModem modem{sim, QByteArray("GEHEIM")};
@@ -184,6 +207,94 @@ TEST_F(ModemDialog, CallbackIsStoredAndTheMatrixCallsBack) {
     window->BitBtn3Click();
     EXPECT_EQ(monitors, 2);
     EXPECT_EQ(modem.callsConnected(), 2);
+}
+
+// The callback command at 0xBA6E: 0x01, "ATDP"/"ATDT" in bytes 1..4, the number from byte 5,
+// CR and 0x00. Storing a new number keeps that layout, and the dialog then shows the number the
+// matrix holds.
+TEST_F(ModemDialog, StoringTheCallbackNumberKeepsTheCommandIntact) {
+    // 01 "ATDT" "0301234" CR 00, and bytes of an older, longer command after it.
+    pokeBytes(CallbackCommandAddr, QByteArray::fromHex("0141544454303330313233340D00") + QByteArray(18, '9'));
+    prompts.onDialog = [&](QDialog& d) {
+        if (d.objectName() == "MOD_RX_Dlg") {
+            runMonitor(d, "GEHEIM");
+            return;
+        }
+        auto& dlg = dynamic_cast<TModem_dlg1&>(d);
+        connectThroughTheDialog(d);
+        // After the login the dialog shows the stored number and its dialling.
+        EXPECT_EQ(dlg.Edit1->text(), "0301234");
+        EXPECT_TRUE(dlg.RadioButton8->isChecked()) << "tone";
+
+        type(d, "Edit1", "0897");
+        click(d, "BitBtn5");
+        EXPECT_EQ(peekBytes(CallbackCommandAddr, 11), QByteArray::fromHex("0141544454303839370D00"));
+        EXPECT_EQ(peekBytes(MatrixPasswordAddr, 6), QByteArray(6, '\0'));
+
+        // Pulse dialling for the matrix's modem changes byte 4 only.
+        dlg.RadioButton7->setChecked(true);
+        type(d, "Edit1", "55");
+        click(d, "BitBtn5");
+        EXPECT_EQ(peekBytes(CallbackCommandAddr, 9), QByteArray::fromHex("014154445035350D00"));
+
+        // What the dialog shows on opening comes from the matrix.
+        pokeBytes(CallbackCommandAddr, QByteArray::fromHex("01415444543636370D00"));
+        dlg.FormShow();
+        EXPECT_EQ(dlg.Edit1->text(), "667");
+        EXPECT_TRUE(dlg.RadioButton8->isChecked());
+    };
+    window->BitBtn3Click();
+}
+
+// A read of the matrix that fails shows nothing as the matrix's data and writes nothing after it.
+TEST_F(ModemDialog, FailedReadsShowNothingAndWriteNothing) {
+    // The settings file's dial string must not stand in for the matrix's number.
+    settings({{rec::LineFormat, "ATDP0301234"}});
+    const QByteArray command = QByteArray::fromHex("0141544454393939390D00");
+    pokeBytes(CallbackCommandAddr, command);
+    sim.poke(1, CallbackCounterAddr, 7);
+    prompts.onDialog = [&](QDialog& d) {
+        if (d.objectName() == "MOD_RX_Dlg") {
+            runMonitor(d, "GEHEIM");
+            return;
+        }
+        auto& dlg = dynamic_cast<TModem_dlg1&>(d);
+        connectThroughTheDialog(d);
+        ASSERT_EQ(dlg.Edit1->text(), "9999");
+
+        // The hidden counter display: a failed read shows no value.
+        failTheNextReads();
+        dlg.Label1->clicked();
+        EXPECT_TRUE(dlg.Edit4->isHidden());
+
+        // A failed read takes the link down; each case below starts with it found up again.
+        auto linkUpAgain = [&] {
+            link->LinkOk = true;
+            link->SlowLinkActive = true;
+            dlg.Timer1Timer();
+        };
+        // Opening again with the read failing: the callback field stays empty.
+        linkUpAgain();
+        failTheNextReads();
+        dlg.FormShow();
+        EXPECT_TRUE(dlg.Edit1->text().isEmpty()) << dlg.Edit1->text().toStdString();
+
+        // The callback's timing needs the counter: after a failed read nothing is written.
+        const QByteArray timing = peekBytes(CallbackTimingAddr, 3);
+        type(d, "Edit1", "0301234");
+        linkUpAgain();
+        ASSERT_TRUE(dlg.BitBtn1->isEnabled());
+        failTheNextReads();
+        const size_t messagesBefore = prompts.messages.size();
+        click(d, "BitBtn1");
+        EXPECT_EQ(peekBytes(CallbackCommandAddr, command.size()), command);
+        EXPECT_EQ(peekBytes(CallbackTimingAddr, 3), timing);
+        EXPECT_FALSE(state.Modem.CallbackArmed);
+        ASSERT_GT(prompts.messages.size(), messagesBefore);
+        EXPECT_TRUE(prompts.messages.back().contains("nichts geschrieben")) << prompts.messages.back().toStdString();
+        EXPECT_EQ(record(rec::LineFormat), QByteArray("ATDP0301234"));
+    };
+    window->BitBtn3Click();
 }
 
 TEST_F(ModemDialog, PhoneBookRefusesDuplicateNamesAndFreesDeletedSlots) {
