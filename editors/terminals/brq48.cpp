@@ -110,6 +110,10 @@ void Tbrq48_show::store() {
     const QByteArray table = mem_.read(terminalTableAddress(terminal_), KeyTableSize);
     if (mem_.failed() || brqLayoutRight(table))
         return;
+    // A table of another layout (a model just switched) is rewritten only when the user says so.
+    if (!prompts_.yesNo(this, text(lang::KeyBulkBrqQuestion, "Tabelle von Terminal %1 mit der Belegung der BRQ 48/32 überschreiben?")
+                                  .arg(terminal_)))
+        return;
     mem_.write(terminalTableAddress(terminal_), brqRepaired(table));
 }
 
@@ -142,6 +146,8 @@ void Tbrq48_show::Button1Click() {
     if (state_.PinLockEngaged)
         return;
     const int source = SpinEdit1->value();
+    if (!prompts_.yesNo(this, bulkWriteQuestion(state_, terminal_, source)))
+        return;
     runTransfer([this, source] {
         if (source == 0)
             mem_.write(t_.address, brqStandard(t_.table));

@@ -64,6 +64,8 @@ public:
     QPushButton* Button12;
     QFrame* Panel1;
     std::array<QLabel*, 7> labels{};  // Label1..Label6
+    QLabel* KeyLabel;       // the key or step edited, and its face when the dialog opened
+    QLabel* ProtectedNote;  // shown for terminal 0, key 14
 
 protected:
     void load() override;
@@ -73,6 +75,8 @@ private:
     QString L(int line) const;
     void setKind(int code, int option);
     bool restrictedKey() const;
+    bool protectedKey() const;
+    QString faceText() const;
     void check(int radio);
 
     KeyEdit& k_;

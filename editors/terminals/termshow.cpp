@@ -59,6 +59,17 @@ bool editTableKey(ProgramState& state, MatrixLink& link, UserPrompts& prompts, Q
     return edit.written;
 }
 
+QString bulkWriteQuestion(const ProgramState& state, int terminal, int source) {
+    if (source < 1)
+        return state.text(lang::KeyBulkStandardQuestion,
+                          QString::fromUtf8("Tabelle von Terminal %1 mit der Standardbelegung überschreiben?"))
+            .arg(terminal);
+    return state.text(lang::KeyBulkCopyQuestion,
+                      QString::fromUtf8("Tabelle von Terminal %1 mit der Tabelle von Terminal %2 überschreiben?"))
+        .arg(terminal)
+        .arg(source);
+}
+
 QByteArray keyTableSource(MatrixAccess& mem, int source) {
     if (source < 1)
         return standardKeyTable();
@@ -175,6 +186,8 @@ void TTermshow::Button1Click() {
     if (state_.PinLockEngaged)
         return;
     const int source = SpinEdit2->value();
+    if (!prompts_.yesNo(this, bulkWriteQuestion(state_, terminal_, source)))
+        return;
     runTransfer([this, source] {
         const QByteArray bytes = keyTableSource(mem_, source);
         writeWholeKeyTable(mem_, terminal_, bytes);

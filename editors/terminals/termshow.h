@@ -32,6 +32,8 @@ bool reloadKeyTable(MatrixAccess& mem, int terminal, KeyTableCopy& t);
 // Opens the key options dialog on a key of the table; true when it wrote.
 bool editTableKey(ProgramState& state, MatrixLink& link, UserPrompts& prompts, QWidget* parent, KeyTableCopy& t,
                   int key);
+// The question before "Standard !" (source 0) or "Copy #" n overwrites terminal's whole table.
+QString bulkWriteQuestion(const ProgramState& state, int terminal, int source);
 // "Standard !" (source 0) or "Copy #" n (n = 1..15): the bytes to write.
 QByteArray keyTableSource(MatrixAccess& mem, int source);
 

@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <map>
@@ -53,6 +54,7 @@ protected:
         };
     }
     ImageFiles files() const { return ImageFiles(root); }
+    QString line(int n) const { return state.Texts.line(n); }
     void pokeTable(int address, const QByteArray& bytes) {
         for (int i = 0; i < bytes.size(); ++i)
             sim.poke(1, static_cast<uint16_t>(address + i), static_cast<uint8_t>(bytes[i]));
@@ -295,6 +297,67 @@ TEST_F(TerminalKeyOptionsDialog, KindsKeypadAndSpinButtonSetCodeAndOption) {
     EXPECT_FALSE(get<QLabel>(*d, "Label4")->text().isEmpty());
 }
 
+TEST_F(TerminalKeyOptionsDialog, ExactlyOneKindIsCheckedWhateverWasChosenBefore) {
+    online();
+    auto d = openOptions(7, 52, 3);  // area 3
+    auto checkedKinds = [&] {
+        std::vector<QString> on;
+        for (QRadioButton* r : d->findChildren<QRadioButton*>()) {
+            const int n = r->objectName().mid(QStringLiteral("RadioButton").size()).toInt();
+            if (n >= 1 && n <= 40 && r->isChecked())
+                on.push_back(r->objectName());
+        }
+        return on;
+    };
+    EXPECT_EQ(checkedKinds(), std::vector<QString>{"RadioButton29"});
+    // From an area to another kind, from a kind to an area, and to the keypad.
+    const struct {
+        const char* control;
+        const char* checked;
+    } steps[] = {{"RadioButton2", "RadioButton2"},   {"RadioButton34", "RadioButton34"},
+                 {"RadioButton13", "RadioButton13"}, {"RadioButton36", "RadioButton36"},
+                 {"Button7", "RadioButton31"},       {"RadioButton27", "RadioButton27"}};
+    for (const auto& s : steps) {
+        click(*d, s.control);
+        EXPECT_EQ(checkedKinds(), std::vector<QString>{s.checked}) << s.control;
+    }
+}
+
+TEST_F(TerminalKeyOptionsDialog, ANewCodeFromTheSpinButtonStartsAtOptionZero) {
+    online();
+    // Go to position 9 stepped up to a position sequence: no option 9 (which labels nothing).
+    auto d = openOptions(7, 82, 9);
+    auto* spin = get<SpinButton>(*d, "SpinButton1");
+    spin->upButton()->click();
+    EXPECT_EQ(edit.code, 84);
+    EXPECT_EQ(edit.option, 0);
+    spin->upButton()->click();
+    spin->upButton()->click();
+    EXPECT_EQ(edit.code, 88);
+    EXPECT_EQ(edit.option, 0);
+    EXPECT_FALSE(get<QLabel>(*d, "Label2")->text().isEmpty()) << "position sequence 0 has its text";
+    spin->upButton()->click();  // 88 stays 88: the option stays too
+    get<QScrollBar>(*d, "Spin2")->setValue(2);
+    spin->upButton()->click();
+    EXPECT_EQ(edit.option, 2);
+    // Storing and going to a position share the position number.
+    auto d2 = openOptions(7, 82, 9);
+    get<SpinButton>(*d2, "SpinButton1")->downButton()->click();
+    EXPECT_EQ(edit.code, 81);
+    EXPECT_EQ(edit.option, 9);
+}
+
+TEST_F(TerminalKeyOptionsDialog, SaysWhichKeyItEditsAndWhatItShowsNow) {
+    online();
+    state.SelectedTerminal = 6;
+    auto d = openOptions(12, 105, 7);
+    EXPECT_EQ(get<QLabel>(*d, "KeyLabel")->text(), line(lang::KeyOptEditsKey).arg(12).arg(6).arg("\"7->46\""));
+    // A picture key is named by its hint.
+    auto p = openOptions(3, 63, 0);
+    EXPECT_EQ(get<QLabel>(*p, "KeyLabel")->text(), line(lang::KeyOptEditsKey).arg(3).arg(6).arg(line(492)));
+    EXPECT_FALSE(get<QLabel>(*p, "ProtectedNote")->isVisible());
+}
+
 TEST_F(TerminalKeyOptionsDialog, Terminal0Key14WritesNothing) {
     online();
     edit = KeyEdit{};
@@ -303,6 +366,7 @@ TEST_F(TerminalKeyOptionsDialog, Terminal0Key14WritesNothing) {
     edit.tableAddress = Terminal0KeyTable;
     TTermopt d(state, *link, prompts, edit, window.get());
     d.show();
+    EXPECT_TRUE(get<QLabel>(d, "ProtectedNote")->isVisible()) << "the dialog says why OK writes nothing";
     click(d, "RadioButton11");
     const size_t from = dev->wire.size();
     click(d, "OKBtn");
@@ -345,6 +409,7 @@ TEST_F(TerminalDialogs, StandardAndCopyRewriteTheTable) {
     pokeTable(keyTableAddress(3), three);
     pokeTable(keyTableAddress(7), QByteArray(KeyTableSize, '\x11'));
     online();
+    prompts.yesNoAnswers = {true, true};
     QString captionAfterCopy;
     actions["Termshow"] = [&](QDialog& d) {
         auto* source = get<QSpinBox>(d, "SpinEdit2");
@@ -369,10 +434,40 @@ TEST_F(TerminalDialogs, StandardAndCopyRewriteTheTable) {
     EXPECT_EQ(peekTable(keyTableAddress(7)), standardKeyTable());
 }
 
+TEST_F(TerminalDialogs, StandardAndCopyAskOnceAndANoWritesNothing) {
+    pokeTable(keyTableAddress(2), QByteArray(KeyTableSize, '\x11'));
+    online();
+    const struct {
+        int source;
+        bool answer;
+        QString question;
+    } cases[] = {{0, false, line(lang::KeyBulkStandardQuestion).arg(2)},
+                 {4, false, line(lang::KeyBulkCopyQuestion).arg(2).arg(4)},
+                 {0, true, line(lang::KeyBulkStandardQuestion).arg(2)}};
+    EXPECT_EQ(cases[0].question.toStdString(), "Tabelle von Terminal 2 mit der Standardbelegung überschreiben?");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "source " << c.source << " answer " << c.answer);
+        prompts.questions.clear();
+        prompts.yesNoAnswers = {c.answer};
+        size_t from = 0;
+        actions["Termshow"] = [&](QDialog& d) {
+            get<QSpinBox>(d, "SpinEdit2")->setValue(c.source);
+            from = dev->wire.size();
+            click(d, "Button1");
+            d.reject();
+        };
+        open(KeyDialogKind::Termshow, 2);
+        EXPECT_EQ(prompts.questions, std::vector<QString>{c.question});
+        EXPECT_EQ(writesSince(from).empty(), !c.answer);
+    }
+    EXPECT_EQ(peekTable(keyTableAddress(2)), standardKeyTable());
+}
+
 TEST_F(TerminalDialogs, Terminal0TableIsWrittenAroundTheBytesOfOtherEditors) {
     pokeTable(Terminal0KeyTable, QByteArray(KeyTableSize, '\x22'));
     online();
     state.ServiceMenuUnlocked = true;  // terminal 0 as a 40-key terminal
+    prompts.yesNoAnswers = {true};
     size_t from = 0;
     actions["Termshow"] = [&](QDialog& d) {
         from = dev->wire.size();
@@ -538,6 +633,13 @@ TEST_F(TerminalBrq, OkLeavesARightLayoutAloneAndRepairsAWrongOne) {
     EXPECT_EQ(captions, (QStringList{"65->1", "RES.74"}));
 
     sim.poke(1, static_cast<uint16_t>(keyTableAddress(4) + 3), 0x30);
+    // A wrong layout is rewritten only after the question; No leaves the table.
+    prompts.yesNoAnswers = {false};
+    from = dev->wire.size();
+    open(KeyDialogKind::Brq48, 4);
+    EXPECT_EQ(prompts.questions, std::vector<QString>{line(lang::KeyBulkBrqQuestion).arg(4)});
+    EXPECT_TRUE(writesSince(from).empty());
+    prompts.yesNoAnswers = {true};
     from = dev->wire.size();
     open(KeyDialogKind::Brq48, 4);
     const std::vector<Transfer> w = writesSince(from);
@@ -556,6 +658,7 @@ TEST_F(TerminalBrq, StandardClearsTheFunctionKeysAndKeepsTheOptions) {
     t[0] = 0x09;
     pokeTable(keyTableAddress(5), t);
     online();
+    prompts.yesNoAnswers = {true};
     actions["brq48_show"] = [&](QDialog& d) {
         click(d, "Button1");
         EXPECT_EQ(keyText(d, "BitBtn3"), "");
@@ -587,6 +690,7 @@ TEST_F(TerminalBrq, CopyTakesAllEightyBytesOfTheSource) {
     pokeTable(keyTableAddress(2), brqTable());
     pokeTable(keyTableAddress(11), standardKeyTable());
     online();
+    prompts.yesNoAnswers = {true};
     actions["brq48_show"] = [&](QDialog& d) {
         get<QSpinBox>(d, "SpinEdit1")->setValue(11);
         EXPECT_EQ(get<QPushButton>(d, "Button1")->text(), "Copy #11");
@@ -776,3 +880,46 @@ TEST(TerminalKeyTexts, TransmissionKeyHintTakesTheKeyFromTheLanguageFile) {
 }
 
 }  // namespace
+
+// Every shipped language names the pan/tilt direction and the lens function of each picture key
+// (codes 60..67: down, right, left, up, up-right, up-left, down-left, down-right; 68..71: zoom
+// in, zoom out, focus near, focus far), never a bare number, and keeps the port number apart
+// from the word after it.
+TEST(TerminalKeyTexts, PictureKeyHintsNameTheirFunctionInEveryLanguage) {
+    const struct {
+        const char* file;
+        const char* down;
+        const char* upRight;
+        const char* zoomIn;
+        const char* focusFar;
+    } languages[] = {{"dm_dt.txt", "unten", "rechts oben", "Zoom hinein", "Fokus fern"},
+                     {"dm_eng.txt", "down", "up right", "zoom in", "focus far"},
+                     {"dm_fr.txt", "bas", "haut à droite", "zoom avant", "lointaine"},
+                     {"dm_sp.txt", "abajo", "arriba derecha", "acercar zoom", "enfoque lejano"}};
+    for (const auto& l : languages) {
+        SCOPED_TRACE(l.file);
+        LanguageText file;
+        ASSERT_TRUE(file.load(QStringLiteral(KX_DATA_DIR "/") + QLatin1String(l.file)));
+        const KeyTexts t = Beschriften(file);
+        std::set<QString> hints;
+        for (int code = 60; code <= 71; ++code) {
+            const QString h = hint_gen(code, 0, t);
+            EXPECT_FALSE(h.contains(QRegularExpression(QStringLiteral("[0-9]")))) << code << " " << qPrintable(h);
+            hints.insert(h);
+        }
+        EXPECT_EQ(hints.size(), 12u) << "each key its own hint";
+        EXPECT_TRUE(hint_gen(60, 0, t).contains(QString::fromUtf8(l.down)));
+        EXPECT_TRUE(hint_gen(64, 0, t).contains(QString::fromUtf8(l.upRight)));
+        EXPECT_TRUE(hint_gen(68, 0, t).contains(QString::fromUtf8(l.zoomIn)));
+        EXPECT_TRUE(hint_gen(71, 0, t).contains(QString::fromUtf8(l.focusFar)));
+        // The options dialog's Label4 lines say the same.
+        EXPECT_TRUE(file.line(366).contains(QString::fromUtf8(l.down), Qt::CaseInsensitive));
+        EXPECT_TRUE(file.line(375).contains(QString::fromUtf8(l.zoomIn), Qt::CaseInsensitive));
+        for (int option : {160, 167, 170, 177}) {
+            const QString h = hint_gen(93, option, t);
+            const QString port = QString::number(option % 10);
+            EXPECT_TRUE(h.contains(QRegularExpression(QStringLiteral("D") + port + QStringLiteral(" \\S"))))
+                << qPrintable(h);
+        }
+    }
+}
