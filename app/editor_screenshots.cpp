@@ -517,6 +517,27 @@ bool renderEditorScreenshots(TKX_MAIN& window, const QString& outDir,
         QCoreApplication::processEvents();
         ok &= save(&base, outDir + QStringLiteral("/alarm_base_areas.png"));
         base.hide();
+        {
+            // The same dialog on a type-5 matrix: five pages, areas 9..16 in bank 2.
+            poke(0xBC12, {5});
+            link.ReadBaseParameters();
+            poke(AlarmAreaTableAddr + 8, {0x7F, 0x06, 0x00, 0x22, 0x00}, 2);
+            TALARM_DLG type5(state, link, prompts, &window);
+            type5.show();
+            QCoreApplication::processEvents();
+            ok &= save(&type5, outDir + QStringLiteral("/alarm_base_dialog_type5.png"));
+            type5.TabbedNotebook1->setCurrentIndex(3);
+            QCoreApplication::processEvents();
+            ok &= save(&type5, outDir + QStringLiteral("/alarm_base_areas_type5.png"));
+            type5.hide();
+            TMeld_Dlg line5(state, link, prompts, 5, &window);
+            line5.show();
+            QCoreApplication::processEvents();
+            ok &= save(&line5, outDir + QStringLiteral("/detector_line_dialog_type5.png"));
+            line5.hide();
+            poke(0xBC12, {0});
+            link.ReadBaseParameters();
+        }
 
         // The monitor symbols and the arrow come from the outputs' picture set; where the
         // installation lacks one, a plain stand-in takes its place here.
