@@ -81,6 +81,9 @@ Tbrq48_show::Tbrq48_show(ProgramState& state, MatrixLink& link, UserPrompts& pro
     BitBtn41 = makeButton(QStringLiteral("BitBtn41"), text(lang::KeyPrintButton, "Print !"), this);
     connect(BitBtn41, &QPushButton::clicked, this, &Tbrq48_show::BitBtn41Click);
     auto* tools = new QHBoxLayout;
+    SourceLabel = makeLabel(QStringLiteral("SourceLabel"), text(lang::KeyCopySourceCaption, "Vorlage (0 = Standard):"), this);
+    SourceLabel->setBuddy(SpinEdit1);
+    tools->addWidget(SourceLabel);
     tools->addWidget(SpinEdit1);
     tools->addWidget(Button1);
     tools->addSpacing(24);

@@ -98,10 +98,14 @@ TTermshow::TTermshow(ProgramState& state, MatrixLink& link, UserPrompts& prompts
         auto* b = makeKeyButton(QStringLiteral("BitBtn%1").arg(k), this);
         keys_[static_cast<size_t>(k)] = b;
         connect(b, &QToolButton::clicked, this, [this, k] { BitBtn1Click(k); });
-        const int row = (k - 1) / 8, col = (k - 1) % 8;
+        // As on the keyboard picture: keys 1..32 in four rows of eight, keys 33..40 in the
+        // right-hand block of two columns, row by row, after a gap.
+        const int row = k <= 32 ? (k - 1) / 8 : (k - 33) / 2;
+        const int col = k <= 32 ? (k - 1) % 8 : 9 + (k - 33) % 2;
         grid->addWidget(number, 2 * row, col);
         grid->addWidget(b, 2 * row + 1, col);
     }
+    grid->setColumnMinimumWidth(8, 18);
 
     Label2 = makeLabel(QStringLiteral("Label2"), QStringLiteral("Kein Pincode für Terminalfunktionen aktiv."), this);
     SpinEdit1 = makeSpinEdit(QStringLiteral("SpinEdit1"), 0, 9999, this);
@@ -123,6 +127,9 @@ TTermshow::TTermshow(ProgramState& state, MatrixLink& link, UserPrompts& prompts
     tools->addWidget(Label2);
     tools->addWidget(SpinEdit1);
     tools->addSpacing(24);
+    SourceLabel = makeLabel(QStringLiteral("SourceLabel"), text(lang::KeyCopySourceCaption, "Vorlage (0 = Standard):"), this);
+    SourceLabel->setBuddy(SpinEdit2);
+    tools->addWidget(SourceLabel);
     tools->addWidget(SpinEdit2);
     tools->addWidget(Button1);
     tools->addSpacing(24);

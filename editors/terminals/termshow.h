@@ -56,6 +56,7 @@ public:
     QLabel* Label2;
     QSpinBox* SpinEdit1;
     QSpinBox* SpinEdit2;
+    QLabel* SourceLabel;  // caption of the copy source
     QPushButton* Button1;
     QPushButton* BitBtn41;
 

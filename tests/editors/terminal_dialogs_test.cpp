@@ -463,6 +463,30 @@ TEST_F(TerminalDialogs, StandardAndCopyAskOnceAndANoWritesNothing) {
     EXPECT_EQ(peekTable(keyTableAddress(2)), standardKeyTable());
 }
 
+// The key buttons follow the keyboard picture: 1..32 in four rows of eight, 33..40 row by row in
+// the block of two columns to the right; a text key shows its label alone (no blank-key icon).
+TEST_F(TerminalDialogs, KeyGridFollowsTheKeyboardPicture) {
+    pokeTable(keyTableAddress(3), standardKeyTable());
+    online();
+    actions["Termshow"] = [&](QDialog& d) {
+        auto& t = static_cast<TTermshow&>(d);
+        auto pos = [&](int k) { return t.key(k)->geometry().topLeft(); };
+        for (int k = 33; k <= 40; ++k) {
+            SCOPED_TRACE(k);
+            const int row = (k - 33) / 2;
+            EXPECT_EQ(pos(k).y(), pos(1 + 8 * row).y()) << "in the row of key " << 1 + 8 * row;
+            EXPECT_GT(pos(k).x(), pos(8).x());
+        }
+        EXPECT_GT(pos(34).x(), pos(33).x());
+        EXPECT_EQ(pos(35).x(), pos(33).x());
+        EXPECT_TRUE(t.key(1)->icon().isNull()) << "a text key";
+        EXPECT_EQ(t.key(1)->text(), "0");
+        EXPECT_EQ(t.SourceLabel->buddy(), t.SpinEdit2) << "the copy source has its caption";
+        d.reject();
+    };
+    open(KeyDialogKind::Termshow, 3);
+}
+
 TEST_F(TerminalDialogs, Terminal0TableIsWrittenAroundTheBytesOfOtherEditors) {
     pokeTable(Terminal0KeyTable, QByteArray(KeyTableSize, '\x22'));
     online();
