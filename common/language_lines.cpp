@@ -140,7 +140,7 @@ std::vector<LineUse> usedLanguageLines() {
     // Messages of our own.
     for (int n = MsgFirst; n <= MsgLast; ++n)
         r.push_back({n, 0});
-    for (int n = KeyBulkStandardQuestion; n <= KeyImportWrongTerminal; ++n)
+    for (int n = KeyBulkStandardQuestion; n <= TechnicianLast; ++n)
         r.push_back({n, 0});
     return r;
 }

@@ -549,6 +549,8 @@ inline constexpr int KeyImportBadRow = 2503;          // reasons of KeyImportRef
 inline constexpr int KeyImportFixedKey = 2504;
 inline constexpr int KeyImportBadNumber = 2505;
 inline constexpr int KeyImportWrongTerminal = 2506;   // "%1": terminal in the file
+inline constexpr int MacroToolEdit = 2507;            // step tool: edit the step (the default)
+inline constexpr int TechnicianLast = MacroToolEdit;
 
 struct LineUse {
     int line;

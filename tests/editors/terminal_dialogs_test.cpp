@@ -763,6 +763,65 @@ TEST_F(TerminalDialogs, MacroSelectionStoresContactsAndTheStartFlag) {
     EXPECT_EQ(files().peek(3, mem::MacroSelectionFlag), 0x00);
 }
 
+// Unused steps (behind the last step that is not 00 00) show no function; the first carries the
+// end mark. The step tools write the whole macro once (bank 3, step s: code at s - 1, option at
+// 47 + s), after a question.
+TEST_F(TerminalDialogs, MacroStepsShowTheEndAndTheToolsClearInsertAndDelete) {
+    files().create();
+    const int a = macroAddress(2);
+    const int steps[][2] = {{0, 0}, {56, 12}, {98, 5}};  // the digit 0, input 12, reset 5
+    for (int s = 1; s <= 3; ++s) {
+        files().poke(3, a + s - 1, static_cast<uint8_t>(steps[s - 1][0]));
+        files().poke(3, a + 47 + s, static_cast<uint8_t>(steps[s - 1][1]));
+    }
+    offlineType4();
+    auto stepBytes = [&](int s) { return std::pair<int, int>{files().peek(3, a + s - 1), files().peek(3, a + 47 + s)}; };
+    struct Case {
+        const char* tool;
+        int step;
+        bool answer;
+        std::vector<std::pair<int, int>> after;  // steps 1..5
+        std::vector<QString> captions;           // steps 1..5
+    };
+    const Case cases[] = {
+        {nullptr, 0, false, {{0, 0}, {56, 12}, {98, 5}, {0, 0}, {0, 0}}, {"0", "12 ->", "RESET 5", "Ende", ""}},
+        {"ToolInsert", 2, false, {{0, 0}, {56, 12}, {98, 5}, {0, 0}, {0, 0}}, {"0", "12 ->", "RESET 5", "Ende", ""}},
+        {"ToolInsert", 2, true, {{0, 0}, {56, 12}, {56, 12}, {98, 5}, {0, 0}}, {"0", "12 ->", "12 ->", "RESET 5", "Ende"}},
+        {"ToolDelete", 1, true, {{56, 12}, {56, 12}, {98, 5}, {0, 0}, {0, 0}}, {"12 ->", "12 ->", "RESET 5", "Ende", ""}},
+        {"ToolClear", 2, true, {{56, 12}, {0, 0}, {0, 0}, {0, 0}, {0, 0}}, {"12 ->", "Ende", "", "", ""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.tool ? c.tool : "show") << " " << c.step << " " << c.answer);
+        prompts.questions.clear();
+        prompts.yesNoAnswers = {c.answer};
+        std::vector<QString> captions;
+        actions["macro_select"] = [&](QDialog& d) {
+            click(d, "BitBtn2");
+            click(d, "BitBtn42");
+        };
+        actions["MacroShow"] = [&](QDialog& d) {
+            if (c.tool) {
+                click(d, c.tool);
+                click(d, QStringLiteral("BitBtn%1").arg(c.step));
+                EXPECT_TRUE(get<QRadioButton>(d, "ToolEdit")->isChecked()) << "back to editing";
+            }
+            for (int s = 1; s <= 5; ++s)
+                captions.push_back(keyText(d, QStringLiteral("BitBtn%1").arg(s)));
+            EXPECT_EQ(get<QToolButton>(d, "BitBtn5")->toolTip(), line(lang::MacroUnusedStep));
+            click(d, "BitBtn49");
+        };
+        openMacroSelection(state, *link, prompts, window.get());
+        EXPECT_EQ(prompts.questions.size(), c.tool ? 1u : 0u);
+        for (int s = 1; s <= 5; ++s)
+            EXPECT_EQ(stepBytes(s), c.after[static_cast<size_t>(s - 1)]) << "step " << s;
+        std::vector<QString> expected;
+        for (const QString& e : c.captions)
+            expected.push_back(e == "Ende" ? line(lang::MacroEndMark) : e);
+        EXPECT_EQ(captions, expected);
+    }
+    EXPECT_EQ(files().peek(3, a + 47), 0) << "step 48's code: the macro ends there";
+}
+
 TEST_F(TerminalDialogs, MacroStepsAreWrittenInBank3AndStayAfterCancel) {
     files().create();
     files().poke(3, macroAddress(32), 56);
