@@ -531,7 +531,7 @@ inline constexpr int DisplaySharedNote = 2485;        // the QEL 48 page: displa
 inline constexpr int DisplayMonitorRefused = 2486;    // "%1": terminal, "%2": the text
 inline constexpr int PrintNothingChecked = 2487;
 inline constexpr int SequenceCloseNote = 2488;        // the sequence table stores on closing
-inline constexpr int OutputShiftDisabled = 2489;      // hint of a greyed "Kameras schieben"
+inline constexpr int OutputShiftDisabled = 2489;      // hint of a greyed "Kameras schieben" / "Gruppe": one monitor
 inline constexpr int KeyMarkDiffering = 2490;         // check box: mark keys that differ from the standard
 inline constexpr int KeyDiffersHint = 2491;           // tooltip prefix of such a key
 inline constexpr int KeyCopyToMany = 2492;            // button
@@ -550,7 +550,8 @@ inline constexpr int KeyImportFixedKey = 2504;
 inline constexpr int KeyImportBadNumber = 2505;
 inline constexpr int KeyImportWrongTerminal = 2506;   // "%1": terminal in the file
 inline constexpr int MacroToolEdit = 2507;            // step tool: edit the step (the default)
-inline constexpr int TechnicianLast = MacroToolEdit;
+inline constexpr int OutputSequenceLocked = 2508;     // hint of the automatic modes while the sequence is off
+inline constexpr int TechnicianLast = OutputSequenceLocked;
 
 struct LineUse {
     int line;
