@@ -29,6 +29,8 @@ public:
     // File dialogs for parameter data files ("Parametrier-Datenfiles", *.dat); empty on cancel.
     virtual QString openFileName(QWidget* parent, const QString& startDir);
     virtual QString saveFileName(QWidget* parent, const QString& startDir, const QString& defaultSuffix);
+    // A file dialog for CSV files (exports and imports of tables); empty on cancel.
+    virtual QString csvFileName(QWidget* parent, bool save, const QString& suggested);
     // The file type filter of those dialogs in the chosen language. A filter without the
     // "(*.dat *.DAT)" patterns would hide the data files, so it is refused.
     void setFileFilter(const QString& filter);

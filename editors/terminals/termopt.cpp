@@ -80,6 +80,14 @@ private:
 
 int keyCodeOffset(int key) { return keyCodeByte(key); }
 
+bool codeOfferedOnUpperKeys(int code) {
+    // The kinds outside kServiceOnly: alarm group active/passive (96, 97), pan/tilt (60..67),
+    // lens (68..71, 76, 77), relays 1..3 (72..75, 78, 79), terminal code (59), PIN code (87),
+    // and the keypad (0..9, 99).
+    return (code >= 0 && code <= 9) || code == 99 || code == 96 || code == 97 || (code >= 59 && code <= 79) ||
+           code == 87;
+}
+
 bool storeKeyEdit(MatrixAccess& mem, KeyEdit& k) {
     // The working copy takes a byte only once its write went through, so that the opener's
     // label shows what the matrix holds after a failed write.

@@ -34,6 +34,10 @@ int keyCodeOffset(int key);
 // key 14). Updates the working copy and the written flag.
 bool storeKeyEdit(MatrixAccess& mem, KeyEdit& k);
 
+// True when the key options dialog offers the code on terminal keys 33..40 without the service
+// unlock (the option-free kinds and the keypad).
+bool codeOfferedOnUpperKeys(int code);
+
 // Spin button steps of the code inside its family; codes outside the table stay unchanged.
 int keyCodeStepUp(int code);
 int keyCodeStepDown(int code);

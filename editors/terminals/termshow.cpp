@@ -4,7 +4,12 @@
 #include "editors/terminals/key_buttons.h"
 #include "ui/printing.h"
 
+#include "editors/cameras/camera_texts_csv.h"
+
 #include <QDateTime>
+#include <QFile>
+#include <QSaveFile>
+#include <QStyle>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -76,6 +81,106 @@ QByteArray keyTableSource(MatrixAccess& mem, int source) {
     return mem.read(keyTableAddress(source), KeyTableSize);
 }
 
+bool planKeyImport(const QByteArray& csv, const QByteArray& working, int terminal, bool serviceUnlocked,
+                   KeyImportPlan* plan) {
+    *plan = KeyImportPlan{};
+    std::vector<QStringList> records;
+    QString why;
+    if (!parseCsv(csv, &records, &why)) {
+        plan->errorLine = 1;
+        plan->errorLineKind = lang::KeyImportBadRow;
+        plan->detail = why;
+        return false;
+    }
+    const QStringList header{QStringLiteral("key"),   QStringLiteral("code"),    QStringLiteral("option"),
+                             QStringLiteral("label"), QStringLiteral("picture"), QStringLiteral("hint")};
+    auto fail = [plan](int line, int kind) {
+        plan->changes.clear();
+        plan->errorLine = line;
+        plan->errorLineKind = kind;
+        return false;
+    };
+    if (records.empty() || records[0] != header)
+        return fail(1, lang::KeyImportBadRow);
+    std::array<bool, TerminalKeyCount + 1> seen{};
+    for (size_t i = 1; i < records.size(); ++i) {
+        const int line = static_cast<int>(i) + 1;
+        const QStringList& f = records[i];
+        if (f.size() == 1 && f[0].isEmpty())
+            continue;  // an empty line
+        if (f.size() != header.size())
+            return fail(line, lang::KeyImportBadRow);
+        bool okKey = false, okCode = false, okOption = false;
+        const int key = f[0].trimmed().toInt(&okKey);
+        const int code = f[1].trimmed().toInt(&okCode);
+        int option = f[2].trimmed().toInt(&okOption);
+        if (!okKey || !okCode || !okOption || key < 1 || key > TerminalKeyCount || code < 0 || code > 255 ||
+            option < 0 || option > 255 || seen[static_cast<size_t>(key)])
+            return fail(line, lang::KeyImportBadNumber);
+        seen[static_cast<size_t>(key)] = true;
+        if (key > 32) {
+            option = 0;  // keys 33..40 have no option byte
+            if (!serviceUnlocked && !codeOfferedOnUpperKeys(code) && code != workingCode(working, key))
+                return fail(line, lang::KeyImportServiceOnly);
+        }
+        if (code == workingCode(working, key) && option == workingOption(working, key))
+            continue;
+        if (terminalTableAddress(terminal) + keyCodeOffset(key) == ProtectedKeyCodeAddress) {
+            plan->skippedKey14 = true;
+            continue;
+        }
+        plan->changes.push_back({key, code, option});
+    }
+    return true;
+}
+
+bool keyDiffersFromStandard(const QByteArray& working, int key) {
+    static const QByteArray standard = keyWorkingCopy(standardKeyTable());
+    return workingCode(working, key) != workingCode(standard, key) ||
+           workingOption(working, key) != workingOption(standard, key);
+}
+
+KeyCopyTargets::KeyCopyTargets(const ProgramState& state, int source, QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("KeyCopyTargets"));
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    setWindowTitle(state.text(lang::KeyCopyToManyTitle, QStringLiteral("Tabelle von Terminal %1 kopieren nach:")).arg(source));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(windowTitle(), this));
+    auto* grid = new QGridLayout;
+    const QString prefix = state.text(lang::DisplayCheckBoxPrefix, QStringLiteral("Terminal"));
+    for (int t = 1; t <= 13; ++t) {
+        QString caption = prefix + QLatin1Char(' ') + QString::number(t);
+        if (state.BrqModelFlags[static_cast<size_t>(t)])
+            caption += QStringLiteral(" (BRQ 48/32)");
+        auto* b = makeCheckBox(QStringLiteral("Target%1").arg(t), caption, this);
+        b->setEnabled(t != source);
+        boxes_[static_cast<size_t>(t)] = b;
+        grid->addWidget(b, (t - 1) % 7, (t - 1) / 7);
+    }
+    layout->addLayout(grid);
+    OKBtn = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("OK"), this);
+    OKBtn->setObjectName(QStringLiteral("OKBtn"));
+    OKBtn->setDefault(true);
+    CancelBtn = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton),
+                                state.text(lang::CancelCaption, QStringLiteral("Abbruch")), this);
+    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
+    connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
+    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(OKBtn);
+    row->addWidget(CancelBtn);
+    layout->addLayout(row);
+}
+
+std::vector<int> KeyCopyTargets::targets() const {
+    std::vector<int> r;
+    for (int t = 1; t <= 13; ++t)
+        if (boxes_[static_cast<size_t>(t)]->isEnabled() && boxes_[static_cast<size_t>(t)]->isChecked())
+            r.push_back(t);
+    return r;
+}
+
 TTermshow::TTermshow(ProgramState& state, MatrixLink& link, UserPrompts& prompts, QWidget* parent)
     : EditorDialog(state, link, prompts, QStringLiteral("Termshow"), QStringLiteral("programmierung_bediengeraete.html"),
                    parent) {
@@ -136,11 +241,29 @@ TTermshow::TTermshow(ProgramState& state, MatrixLink& link, UserPrompts& prompts
     tools->addWidget(BitBtn41);
     tools->addStretch();
 
+    // What a technician does beyond the keys themselves.
+    MarkDiffering = makeCheckBox(QStringLiteral("MarkDiffering"), text(lang::KeyMarkDiffering, "Abweichungen vom Standard markieren"), this);
+    connect(MarkDiffering, &QCheckBox::clicked, this, &TTermshow::MarkDifferingClick);
+    CopyToMany = makeButton(QStringLiteral("CopyToMany"), text(lang::KeyCopyToMany, "Kopieren nach ..."), this);
+    connect(CopyToMany, &QPushButton::clicked, this, &TTermshow::CopyToManyClick);
+    ExportCsv = makeButton(QStringLiteral("ExportCsv"), text(lang::KeyExportCsv, "CSV-Export ..."), this);
+    connect(ExportCsv, &QPushButton::clicked, this, &TTermshow::ExportCsvClick);
+    ImportCsv = makeButton(QStringLiteral("ImportCsv"), text(lang::KeyImportCsv, "CSV-Import ..."), this);
+    connect(ImportCsv, &QPushButton::clicked, this, &TTermshow::ImportCsvClick);
+    auto* extras = new QHBoxLayout;
+    extras->addWidget(MarkDiffering);
+    extras->addSpacing(24);
+    extras->addWidget(CopyToMany);
+    extras->addWidget(ExportCsv);
+    extras->addWidget(ImportCsv);
+    extras->addStretch();
+
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Label1);
     layout->addWidget(Image1);
     layout->addLayout(grid);
     layout->addLayout(tools);
+    layout->addLayout(extras);
     layout->addLayout(buttonRow());
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
@@ -160,14 +283,111 @@ void TTermshow::load() {
     relabelAll();
     SpinEdit1->setVisible(state_.TerminalPinOption);
     Label2->setVisible(state_.TerminalPinOption);
+    for (QPushButton* b : {CopyToMany, ImportCsv})
+        b->setEnabled(!state_.PinLockEngaged);
 }
 
 void TTermshow::store() { mem_.write(terminalPinAddress(terminal_), encodeTerminalPin(pin_)); }
 
 void TTermshow::relabel(int k) {
     const int code = workingCode(t_.working, k);
-    showKeyFace(keys_[static_cast<size_t>(k)], keyFace(code, workingOption(t_.working, k), texts_), state_.InstallDir,
-                code);
+    QToolButton* b = keys_[static_cast<size_t>(k)];
+    const bool marked = MarkDiffering->isChecked() && keyDiffersFromStandard(t_.working, k);
+    showKeyFace(b, keyFace(code, workingOption(t_.working, k), texts_), state_.InstallDir, code,
+                marked ? text(lang::KeyDiffersHint, "Weicht von der Standardbelegung ab: ") : QString());
+    b->setStyleSheet(marked ? QStringLiteral("QToolButton { background-color: #ffd966; border: 2px solid #b07d00; }")
+                            : QString());
+}
+
+void TTermshow::MarkDifferingClick() { relabelAll(); }
+
+void TTermshow::CopyToManyClick() {
+    if (state_.PinLockEngaged)
+        return;
+    KeyCopyTargets dlg(state_, terminal_, this);
+    if (runDialog(dlg) != QDialog::Accepted)
+        return;
+    const std::vector<int> targets = dlg.targets();
+    if (targets.empty()) {
+        prompts_.message(this, text(lang::KeyCopyToManyNone, "Kein Ziel-Terminal gewählt."));
+        return;
+    }
+    QStringList names;
+    for (int t : targets)
+        names << QString::number(t);
+    if (!prompts_.yesNo(this, text(lang::KeyCopyToManyQuestion, "Tabelle von Terminal %1 auf die Terminals %2 kopieren?")
+                                  .arg(terminal_)
+                                  .arg(names.join(QStringLiteral(", ")))))
+        return;
+    runTransfer([this, targets] {
+        // The table as the matrix holds it now, to every target in turn.
+        const QByteArray table = mem_.read(t_.address, KeyTableSize);
+        for (int t : targets)
+            writeWholeKeyTable(mem_, t, table);
+    });
+}
+
+void TTermshow::ExportCsvClick() {
+    // Reading and exporting never write to the matrix: the file is made from the keys shown.
+    const QString path = prompts_.csvFileName(this, true, QStringLiteral("terminal_%1_keys.csv").arg(terminal_));
+    if (path.isEmpty())
+        return;
+    QSaveFile f(path);
+    const QByteArray csv = keyWorkingCsv(t_.working, texts_);
+    if (!f.open(QIODevice::WriteOnly) || f.write(csv) != csv.size() || !f.commit())
+        prompts_.message(this, text(lang::CsvWriteFailed, "Die Datei %1 konnte nicht geschrieben werden.").arg(path));
+}
+
+void TTermshow::ImportCsvClick() {
+    if (state_.PinLockEngaged)
+        return;
+    const QString path = prompts_.csvFileName(this, false, QString());
+    if (path.isEmpty())
+        return;
+    QFile f(path);
+    // A key table file is a few kilobytes; anything far larger is no such file.
+    constexpr qint64 MaxCsvSize = 64 * 1024;
+    QByteArray csv;
+    if (f.open(QIODevice::ReadOnly) && f.size() <= MaxCsvSize)
+        csv = f.read(MaxCsvSize + 1);
+    KeyImportPlan plan;
+    if (csv.isEmpty() || !planKeyImport(csv, t_.working, terminal_, state_.ServiceMenuUnlocked, &plan)) {
+        const QString reason = csv.isEmpty() ? text(lang::KeyImportBadRow, "die Zeile hat nicht die Spalten key,code,option,label,picture,hint.")
+                                             : text(plan.errorLineKind, "") + (plan.detail.isEmpty() ? QString() : QStringLiteral(" (") + plan.detail + QLatin1Char(')'));
+        prompts_.message(this, text(lang::KeyImportRefused, "Zeile %1: %2 Es wurde nichts geschrieben.")
+                                   .arg(csv.isEmpty() ? 1 : plan.errorLine)
+                                   .arg(reason));
+        return;
+    }
+    const QString skipped = plan.skippedKey14 ? QLatin1Char('\n') + text(lang::KeyImportSkippedKey14, "") : QString();
+    if (plan.changes.empty()) {
+        prompts_.message(this, text(lang::KeyImportDone, "%1 Tasten geschrieben.").arg(0) + skipped);
+        return;
+    }
+    if (!prompts_.yesNo(this, text(lang::KeyImportQuestion, "%1 Tasten von Terminal %2 ändern?")
+                                  .arg(plan.changes.size())
+                                  .arg(terminal_)))
+        return;
+    // Each key as the key options dialog's OK writes it.
+    int written = 0;
+    const bool ok = runTransfer([this, &plan, &written] {
+        for (const KeyChange& c : plan.changes) {
+            KeyEdit k;
+            k.key = c.key;
+            k.code = c.code;
+            k.option = c.option;
+            k.tableAddress = t_.address;
+            k.working = &t_.working;
+            storeKeyEdit(mem_, k);
+            if (mem_.failed())
+                return;
+            ++written;
+        }
+    });
+    if (reloadKeyTable(mem_, terminal_, t_))
+        relabelAll();
+    if (ok)
+        prompts_.message(this, text(lang::KeyImportDone, "%1 Tasten geschrieben.").arg(written) + skipped);
 }
 
 void TTermshow::relabelAll() {

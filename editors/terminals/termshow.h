@@ -6,9 +6,12 @@
 #include "editors/terminals/key_codes.h"
 #include "editors/terminals/termopt.h"
 
+#include <QCheckBox>
+#include <QDialog>
 #include <QLabel>
 #include <QToolButton>
 #include <array>
+#include <vector>
 
 namespace kx {
 
@@ -37,6 +40,42 @@ QString bulkWriteQuestion(const ProgramState& state, int terminal, int source);
 // "Standard !" (source 0) or "Copy #" n (n = 1..15): the bytes to write.
 QByteArray keyTableSource(MatrixAccess& mem, int source);
 
+// A key table CSV (the columns of kxctl keys export) read against a terminal's working copy by
+// the key options dialog's rules: the keys whose code or option it changes. Label, picture and
+// hint are not read (they follow from code and option). Keys 33..40 take option 0 and, without
+// the service unlock, only the kinds the dialog offers them; terminal 0's key 14 is never
+// written (skippedKey14). False with the file's line and a reason; nothing is to be written then.
+struct KeyChange {
+    int key = 0;
+    int code = 0;
+    int option = 0;
+};
+struct KeyImportPlan {
+    std::vector<KeyChange> changes;
+    bool skippedKey14 = false;
+    int errorLine = 0;
+    int errorLineKind = 0;  // the language line of the reason
+    QString detail;         // for a CSV syntax error
+};
+bool planKeyImport(const QByteArray& csv, const QByteArray& working, int terminal, bool serviceUnlocked,
+                   KeyImportPlan* plan);
+// Keys whose code or option differ from the standard table.
+bool keyDiffersFromStandard(const QByteArray& working, int key);
+
+// "Kopieren nach ...": the terminals to copy a table to (1..13 but the source).
+class KeyCopyTargets : public QDialog {
+    Q_OBJECT
+public:
+    KeyCopyTargets(const ProgramState& state, int source, QWidget* parent = nullptr);
+    std::vector<int> targets() const;
+    QCheckBox* target(int terminal) const { return boxes_[static_cast<size_t>(terminal)]; }
+    QPushButton* OKBtn;
+    QPushButton* CancelBtn;
+
+private:
+    std::array<QCheckBox*, 14> boxes_{};
+};
+
 class TTermshow : public EditorDialog {
     Q_OBJECT
 public:
@@ -46,6 +85,10 @@ public:
     void Button1Click();
     void SpinEdit2Change();
     void BitBtn41Click();
+    void CopyToManyClick();
+    void ExportCsvClick();
+    void ImportCsvClick();
+    void MarkDifferingClick();
 
     QToolButton* key(int k) const { return keys_[static_cast<size_t>(k)]; }
     const QByteArray& working() const { return t_.working; }
@@ -59,6 +102,10 @@ public:
     QLabel* SourceLabel;  // caption of the copy source
     QPushButton* Button1;
     QPushButton* BitBtn41;
+    QCheckBox* MarkDiffering;   // marks keys that differ from the standard table
+    QPushButton* CopyToMany;    // copies this table to several terminals
+    QPushButton* ExportCsv;
+    QPushButton* ImportCsv;
 
 protected:
     void load() override;

@@ -1006,3 +1006,186 @@ TEST(TerminalKeyTexts, PictureKeyHintsNameTheirFunctionInEveryLanguage) {
         }
     }
 }
+
+// --- a technician's extras: CSV, copy to several terminals, keys that differ -------------------
+
+namespace {
+QByteArray keyCsv(std::initializer_list<const char*> rows) {
+    QByteArray r = "key,code,option,label,picture,hint\r\n";
+    for (const char* row : rows)
+        r += QByteArray(row) + "\r\n";
+    return r;
+}
+}  // namespace
+
+TEST(TerminalKeyImport, PlanFollowsTheKeyOptionsDialogsRules) {
+    const QByteArray working = keyWorkingCopy(standardKeyTable());
+    struct Case {
+        const char* what;
+        QByteArray csv;
+        int terminal;
+        bool unlocked;
+        bool ok;
+        int errorLine;
+        int reason;
+        std::vector<std::tuple<int, int, int>> changes;  // key, code, option
+        bool skipped14;
+    };
+    const Case cases[] = {
+        {"unchanged keys write nothing", keyCsv({"1,0,0,0,0,x", "23,11,0,MON1,0,"}), 3, false, true, 0, 0, {}, false},
+        {"a changed key", keyCsv({"5,56,12,,0,", "6,5,0,5,0,"}), 3, false, true, 0, 0, {{5, 56, 12}}, false},
+        {"keys 33..40 take option 0", keyCsv({"33,59,7,,0,"}), 3, false, true, 0, 0, {{33, 59, 0}}, false},
+        {"service-only kind on key 35", keyCsv({"35,56,0,,0,"}), 3, false, false, 2, lang::KeyImportServiceOnly, {}, false},
+        {"with the service unlock", keyCsv({"35,56,0,,0,"}), 3, true, true, 0, 0, {{35, 56, 0}}, false},
+        {"terminal 0 key 14 is skipped", keyCsv({"14,16,0,,0,", "2,9,0,,0,"}), 0, true, true, 0, 0, {{2, 9, 0}}, true},
+        {"key 14 elsewhere is written", keyCsv({"14,16,0,,0,"}), 5, false, true, 0, 0, {{14, 16, 0}}, false},
+        {"wrong header", QByteArray("k,code,option,label,picture,hint\r\n1,2,0,,0,\r\n"), 3, false, false, 1, lang::KeyImportBadRow, {}, false},
+        {"missing column", keyCsv({"1,2,0,,0"}), 3, false, false, 2, lang::KeyImportBadRow, {}, false},
+        {"key 41", keyCsv({"41,2,0,,0,"}), 3, false, false, 2, lang::KeyImportBadNumber, {}, false},
+        {"code 256", keyCsv({"4,256,0,,0,"}), 3, false, false, 2, lang::KeyImportBadNumber, {}, false},
+        {"a key twice", keyCsv({"4,5,0,,0,", "4,6,0,,0,"}), 3, false, false, 3, lang::KeyImportBadNumber, {}, false},
+        {"no number", keyCsv({"4,x,0,,0,"}), 3, false, false, 2, lang::KeyImportBadNumber, {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        KeyImportPlan plan;
+        EXPECT_EQ(planKeyImport(c.csv, working, c.terminal, c.unlocked, &plan), c.ok);
+        std::vector<std::tuple<int, int, int>> changes;
+        for (const KeyChange& k : plan.changes)
+            changes.emplace_back(k.key, k.code, k.option);
+        EXPECT_EQ(changes, c.changes);
+        EXPECT_EQ(plan.skippedKey14, c.skipped14);
+        if (!c.ok) {
+            EXPECT_EQ(plan.errorLine, c.errorLine);
+            EXPECT_EQ(plan.errorLineKind, c.reason);
+        }
+    }
+}
+
+// Export a terminal's keys from the dialog, change two rows, import them into another terminal:
+// the file has the columns of kxctl keys export, and the import lands at the table's bytes
+// (key k's code at byte k - 1, keys 33..40 at bytes 32, 37, ...; key k's option at 47 + k).
+TEST_F(TerminalDialogs, KeyTableCsvRoundTripThroughTheDialog) {
+    QByteArray three = standardKeyTable();
+    three[4] = 56;   // key 5: input preselection
+    three[52] = 12;  //   camera 12
+    pokeTable(keyTableAddress(3), three);
+    pokeTable(keyTableAddress(4), standardKeyTable());
+    online();
+    const QString file = root + "keys3.csv";
+    prompts.csvAnswers = {file};
+    actions["Termshow"] = [&](QDialog& d) {
+        const size_t from = dev->wire.size();
+        click(d, "ExportCsv");
+        EXPECT_TRUE(writesSince(from).empty()) << "exporting writes nothing";
+        d.reject();
+    };
+    open(KeyDialogKind::Termshow, 3);
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QByteArray csv = f.readAll();
+    f.close();
+    const QList<QByteArray> rows = csv.split('\n');
+    ASSERT_GE(rows.size(), 41);
+    EXPECT_EQ(rows[0], "key,code,option,label,picture,hint\r");
+    EXPECT_TRUE(rows[5].startsWith("5,56,12,In->12,0,")) << rows[5].toStdString();
+    EXPECT_EQ(csv, keyTableCsv(three, Beschriften(state.Texts))) << "the same file as kxctl keys export";
+
+    // Key 33 to the terminal code (59), key 6 to monitor 3 with camera 4.
+    csv.replace("\r\n33,73,0,", "\r\n33,59,0,");
+    csv.replace("\r\n6,5,0,", "\r\n6,13,4,");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(csv);
+    f.close();
+    prompts.csvAnswers = {file};
+    prompts.yesNoAnswers = {true};
+    QString key6;
+    actions["Termshow"] = [&](QDialog& d) {
+        click(d, "ImportCsv");
+        key6 = keyText(d, "BitBtn6");
+        d.reject();
+    };
+    open(KeyDialogKind::Termshow, 4);
+    EXPECT_EQ(prompts.questions, std::vector<QString>{line(lang::KeyImportQuestion).arg(3).arg(4)});
+    QByteArray expected = three;
+    expected[32] = 59;
+    expected[5] = 13;
+    expected[53] = 4;
+    EXPECT_EQ(peekTable(keyTableAddress(4)), expected);
+    EXPECT_EQ(key6, "4->3") << "relabelled after the import";
+    ASSERT_FALSE(prompts.messages.empty());
+    EXPECT_EQ(prompts.messages.back(), line(lang::KeyImportDone).arg(3));
+
+    // A refused file writes nothing and says which line.
+    csv.replace("\r\n7,6,0,", "\r\n7,x,0,");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(csv);
+    f.close();
+    prompts.csvAnswers = {file};
+    prompts.messages.clear();
+    size_t from = 0;
+    actions["Termshow"] = [&](QDialog& d) {
+        from = dev->wire.size();
+        click(d, "ImportCsv");
+        d.reject();
+    };
+    open(KeyDialogKind::Termshow, 5);
+    EXPECT_TRUE(writesSince(from).empty());
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_TRUE(prompts.messages[0].startsWith(line(lang::KeyImportRefused).section('%', 0, 0) + "8")) << qPrintable(prompts.messages[0]);
+}
+
+TEST_F(TerminalDialogs, CopyATableToSeveralTerminalsAfterOneQuestion) {
+    QByteArray two(KeyTableSize, '\0');
+    for (int i = 0; i < KeyTableSize; ++i)
+        two[i] = static_cast<char>(i + 1);
+    putFixedKeys(two);  // no repair on show
+    pokeTable(keyTableAddress(2), two);
+    for (int t : {3, 5, 9})
+        pokeTable(keyTableAddress(t), QByteArray(KeyTableSize, '\x22'));
+    online();
+    for (bool answer : {false, true}) {
+        SCOPED_TRACE(answer);
+        prompts.questions.clear();
+        prompts.yesNoAnswers = {answer};
+        actions["KeyCopyTargets"] = [](QDialog& d) {
+            auto& t = static_cast<KeyCopyTargets&>(d);
+            EXPECT_FALSE(t.target(2)->isEnabled()) << "not onto itself";
+            t.target(3)->setChecked(true);
+            t.target(9)->setChecked(true);
+            t.accept();
+        };
+        actions["Termshow"] = [](QDialog& d) {
+            click(d, "CopyToMany");
+            d.reject();
+        };
+        open(KeyDialogKind::Termshow, 2);
+        EXPECT_EQ(prompts.questions, std::vector<QString>{line(lang::KeyCopyToManyQuestion).arg(2).arg("3, 9")});
+        EXPECT_EQ(peekTable(keyTableAddress(3)) == two, answer);
+        EXPECT_EQ(peekTable(keyTableAddress(9)) == two, answer);
+        EXPECT_EQ(peekTable(keyTableAddress(5)), QByteArray(KeyTableSize, '\x22')) << "not chosen";
+    }
+    EXPECT_EQ(peekTable(keyTableAddress(2)), two);
+}
+
+TEST_F(TerminalDialogs, KeysThatDifferFromTheStandardAreMarked) {
+    QByteArray t = standardKeyTable();
+    t[2] = 57;   // key 3
+    t[45] = 60;  // key 38 (table byte 45)
+    pokeTable(keyTableAddress(6), t);
+    online();
+    actions["Termshow"] = [&](QDialog& d) {
+        auto& s = static_cast<TTermshow&>(d);
+        EXPECT_TRUE(s.key(3)->styleSheet().isEmpty()) << "nothing marked before the box is ticked";
+        click(d, "MarkDiffering");
+        for (int k = 1; k <= TerminalKeyCount; ++k) {
+            const bool differs = k == 3 || k == 38;
+            EXPECT_EQ(!s.key(k)->styleSheet().isEmpty(), differs) << k;
+            EXPECT_EQ(s.key(k)->toolTip().startsWith(line(lang::KeyDiffersHint)), differs) << k;
+        }
+        click(d, "MarkDiffering");
+        EXPECT_TRUE(s.key(3)->styleSheet().isEmpty());
+        d.reject();
+    };
+    open(KeyDialogKind::Termshow, 6);
+}
