@@ -1,5 +1,7 @@
 #include "editors/alarms/al_sel.h"
 
+#include "editors/alarms/alarm_csv.h"
+
 #include "common/language_lines.h"
 #include "link/hex_codec.h"
 
@@ -91,7 +93,11 @@ TAL_SEL_DLG::TAL_SEL_DLG(ProgramState& state, MatrixLink& link, UserPrompts& pro
     layout->addLayout(g);
     layout->addLayout(number);
     layout->addLayout(display);
-    layout->addLayout(buttonRow());
+    ExportCsv = makeButton(QStringLiteral("ExportCsv"), text(lang::AlarmExportCsv, "CSV-Export ..."), this);
+    connect(ExportCsv, &QPushButton::clicked, this, &TAL_SEL_DLG::ExportCsvClick);
+    auto* bottom = buttonRow();
+    bottom->insertWidget(0, ExportCsv);
+    layout->addLayout(bottom);
     layout->setSizeConstraint(QLayout::SetMinimumSize);
     resize(317, 214);
 
@@ -195,6 +201,27 @@ void TAL_SEL_DLG::OKBtnClick() {
         if (runTransfer([this, master, monitor] { mem_.write(AlarmMapDisplayAddr, byteArray({master, monitor})); }))
             displayChanged_ = false;
     }
+}
+
+void TAL_SEL_DLG::ExportCsvClick() {
+    if (link_.operationInProgress())
+        return;
+    const QString path = prompts_.csvFileName(this, true, QStringLiteral("alarm_mapping.csv"));
+    if (path.isEmpty())
+        return;
+    // A round of its own: the export reads only, and the entry on show stays as it is.
+    MatrixAccess mem(link_);
+    QByteArray csv;
+    {
+        WaitCursor busy;
+        csv = alarmMapCsv(mem);
+    }
+    if (mem.failed()) {
+        prompts_.message(this, mem.failureReport(state_.Texts));
+        return;
+    }
+    if (!writeWholeFile(path, csv))
+        prompts_.message(this, text(lang::CsvWriteFailed, "Die Datei %1 konnte nicht geschrieben werden.").arg(path));
 }
 
 }  // namespace kx

@@ -1,6 +1,7 @@
 #include "editors/print/print_lists.h"
 
 #include "common/language_lines.h"
+#include "editors/alarms/alarm_csv.h"
 
 #include <QFont>
 #include <QPainter>
@@ -197,15 +198,9 @@ bool ParameterLists::printBaseParameters() {
 
 bool ParameterLists::printDetectors() {
     const MatrixLink& link = mem_.link();
-    int n = mem_.readByte(ListDetectorCountAddr);
+    // The full count: on the second generation with its high byte in bank 3.
+    const int n = storedDetectorLineCount(mem_);
     const int baseTime = mem_.readByte(ListResetBaseTimeAddr);
-    // The second generation keeps the count's high byte in bank 3 (a stored count above 510
-    // counts 32, as in the alarm base dialog).
-    if (link.SecondGeneration) {
-        n += 256 * mem_.readByte(ListDetectorCountAddr, 3);
-        if (n > 510)
-            n = 32;
-    }
     if (readFailed())
         return false;
     if (n == 0)

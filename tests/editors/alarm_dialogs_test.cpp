@@ -512,6 +512,39 @@ TEST_F(AlarmWindow, DetectorLineCaptionAndTheFirstAlarmPositionOfAnInactiveLine)
     window->EditorButtonClick("BitBtn12");
 }
 
+// The grid's and the mapping dialog's CSV exports read, write the file and send no write.
+TEST_F(AlarmWindow, DetectorAndMappingExportsWriteTheFileAndNothingToTheMatrix) {
+    sim.poke(1, 0xB886, 2);
+    sim.poke(1, 0xA800, 0x53);
+    sim.poke(1, 0xA801, 12);
+    sim.poke(1, 0xC1FE + 1, 0x07);
+    sim.poke(1, 0xC1FE + 5, 0x19);
+    online(0);
+    const QString lines = root + "lines.csv", mapping = root + "mapping.csv";
+    prompts.csvAnswers = {lines, mapping};
+    size_t from = 0;
+    actions["Meld_sel_f"] = [&](QDialog& d) {
+        from = dev->wire.size();
+        click(d, "ExportCsv");
+        static_cast<TMeld_sel_f&>(d).BitBtn1Click();  // the mapping dialog
+        click(d, "OK");
+    };
+    actions["AL_SEL_DLG"] = [](QDialog& d) {
+        click(d, "ExportCsv");
+        click(d, "CancelBtn");
+    };
+    window->EditorButtonClick("BitBtn12");
+    EXPECT_TRUE(addressesOf(transfersOn(dev->wire, from), 'W').empty());
+    QFile a(lines), b(mapping);
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(b.open(QIODevice::ReadOnly));
+    const QList<QByteArray> rows = a.readAll().split('\n');
+    ASSERT_EQ(rows.size(), 4) << "header, two lines, the end";
+    EXPECT_TRUE(rows[1].startsWith("1,1,break,5,,12,0,0,0,")) << rows[1].toStdString();
+    EXPECT_EQ(b.readAll().toStdString(), "entry,number,core_line,slot,detector_line,group\r\n1,0007000000,7,0,0,25\r\n");
+    EXPECT_TRUE(prompts.messages.empty());
+}
+
 TEST_F(AlarmWindow, DetectorLineCancelWritesNothing) {
     offlinePokes = {{{1, 0xA800}, 0x01}};
     offline(1);
