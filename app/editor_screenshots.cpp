@@ -339,7 +339,20 @@ bool renderEditorScreenshots(TKX_MAIN& window, const QString& outDir,
         state.TerminalPinOption = true;
         TTermshow d(state, link, prompts, &window);
         shot(d, "terminal_keys_dialog.png");
+        // The keys that differ from the standard table, marked.
+        d.show();
+        QCoreApplication::processEvents();
+        d.MarkDiffering->click();
+        QCoreApplication::processEvents();
+        ok &= save(&d, outDir + QStringLiteral("/terminal_keys_marked.png"));
+        d.hide();
         state.TerminalPinOption = pinOption;
+        state.BrqModelFlags[2] = true;
+        KeyCopyTargets targets(state, 1, &window);
+        targets.target(4)->setChecked(true);
+        targets.target(5)->setChecked(true);
+        shot(targets, "terminal_keys_copy_targets.png");
+        state.BrqModelFlags[2] = false;
     }
     {
         const struct {
@@ -347,7 +360,9 @@ bool renderEditorScreenshots(TKX_MAIN& window, const QString& outDir,
             const char* file;
         } keys[] = {{23, 12, 5, "key_options_monitor.png"},
                     {11, 93, 160, "key_options_port.png"},
-                    {35, 76, 0, "key_options_key35.png"}};
+                    {35, 76, 0, "key_options_key35.png"},
+                    {12, 63, 0, "key_options_pan_tilt.png"},
+                    {13, 52, 3, "key_options_area.png"}};
         for (const auto& k : keys) {
             KeyEdit edit;
             edit.key = k.key;
@@ -357,6 +372,15 @@ bool renderEditorScreenshots(TKX_MAIN& window, const QString& outDir,
             TTermopt d(state, link, prompts, edit, &window);
             shot(d, k.file);
         }
+        // Terminal 0, key 14: the note why OK writes nothing.
+        state.SelectedTerminal = 0;
+        KeyEdit edit;
+        edit.key = 14;
+        edit.code = 16;
+        edit.tableAddress = Terminal0KeyTable;
+        TTermopt d(state, link, prompts, edit, &window);
+        shot(d, "key_options_terminal0_key14.png");
+        state.SelectedTerminal = 1;
     }
     {
         state.SelectedTerminal = 0;
