@@ -141,7 +141,8 @@ std::vector<LineUse> usedLanguageLines() {
     for (int n = MsgFirst; n <= MsgLast; ++n)
         r.push_back({n, 0});
     for (int n = KeyBulkStandardQuestion; n <= TechnicianLast; ++n)
-        r.push_back({n, 0});
+        if (n != 2486)  // line 2486 is not used
+            r.push_back({n, 0});
     return r;
 }
 

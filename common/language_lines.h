@@ -528,7 +528,6 @@ inline constexpr int MacroToolHint = 2482;            // what the step tools do
 inline constexpr int MacroUnusedStep = 2483;          // hint of an unused step
 inline constexpr int MacroStepQuestion = 2484;        // "%1": what, "%2": step, "%3": steps written
 inline constexpr int DisplaySharedNote = 2485;        // the QEL 48 page: display bytes shared with PINs
-inline constexpr int DisplayMonitorRefused = 2486;    // "%1": terminal, "%2": the text
 inline constexpr int PrintNothingChecked = 2487;
 inline constexpr int SequenceCloseNote = 2488;        // the sequence table stores on closing
 inline constexpr int OutputShiftDisabled = 2489;      // hint of a greyed "Kameras schieben" / "Gruppe": one monitor

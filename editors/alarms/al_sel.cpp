@@ -204,24 +204,7 @@ void TAL_SEL_DLG::OKBtnClick() {
 }
 
 void TAL_SEL_DLG::ExportCsvClick() {
-    if (link_.operationInProgress())
-        return;
-    const QString path = prompts_.csvFileName(this, true, QStringLiteral("alarm_mapping.csv"));
-    if (path.isEmpty())
-        return;
-    // A round of its own: the export reads only, and the entry on show stays as it is.
-    MatrixAccess mem(link_);
-    QByteArray csv;
-    {
-        WaitCursor busy;
-        csv = alarmMapCsv(mem);
-    }
-    if (mem.failed()) {
-        prompts_.message(this, mem.failureReport(state_.Texts));
-        return;
-    }
-    if (!writeWholeFile(path, csv))
-        prompts_.message(this, text(lang::CsvWriteFailed, "Die Datei %1 konnte nicht geschrieben werden.").arg(path));
+    exportCsvFile(this, link_, prompts_, state_, QStringLiteral("alarm_mapping.csv"), [](MatrixAccess& mem) { return alarmMapCsv(mem); });
 }
 
 }  // namespace kx

@@ -1,5 +1,6 @@
 #include "editors/alarms/alarm_csv.h"
 
+#include "common/language_lines.h"
 #include "editors/alarms/al_sel.h"
 #include "link/hex_codec.h"
 #include "link/memory_map.h"
@@ -121,6 +122,28 @@ QByteArray alarmMapCsv(MatrixAccess& mem) {
 bool writeWholeFile(const QString& path, const QByteArray& bytes) {
     QSaveFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit();
+}
+
+void exportCsvFile(QWidget* parent, MatrixLink& link, UserPrompts& prompts, const ProgramState& state,
+                   const QString& suggested, const std::function<QByteArray(MatrixAccess&)>& make) {
+    if (link.operationInProgress())
+        return;
+    const QString path = prompts.csvFileName(parent, true, suggested);
+    if (path.isEmpty())
+        return;
+    MatrixAccess mem(link);
+    QByteArray csv;
+    {
+        WaitCursor busy;
+        csv = make(mem);
+    }
+    if (mem.failed()) {
+        prompts.message(parent, mem.failureReport(state.Texts));
+        return;
+    }
+    if (!writeWholeFile(path, csv))
+        prompts.message(parent, state.text(lang::CsvWriteFailed, QStringLiteral("Die Datei %1 konnte nicht geschrieben werden."))
+                                    .arg(path));
 }
 
 }  // namespace kx

@@ -14,6 +14,7 @@
 #include "editors/editor_support.h"
 
 #include <QByteArray>
+#include <functional>
 
 namespace kx {
 
@@ -27,5 +28,10 @@ QByteArray alarmMapCsv(MatrixAccess& mem);
 
 // Writes bytes to path as a whole (a temporary file renamed into place); false when it cannot.
 bool writeWholeFile(const QString& path, const QByteArray& bytes);
+
+// The export button of a dialog: asks for the file (suggested name), reads with a round of its
+// own and the wait cursor, writes the file; a failed read or file says so.
+void exportCsvFile(QWidget* parent, MatrixLink& link, UserPrompts& prompts, const ProgramState& state,
+                   const QString& suggested, const std::function<QByteArray(MatrixAccess&)>& make);
 
 }  // namespace kx

@@ -80,23 +80,7 @@ void TMeld_sel_f::RadioButton1Click(int line) {
 }
 
 void TMeld_sel_f::ExportCsvClick() {
-    if (link_.operationInProgress())
-        return;
-    const QString path = prompts_.csvFileName(this, true, QStringLiteral("detector_lines.csv"));
-    if (path.isEmpty())
-        return;
-    MatrixAccess mem(link_);
-    QByteArray csv;
-    {
-        WaitCursor busy;
-        csv = detectorLinesCsv(mem);
-    }
-    if (mem.failed()) {
-        prompts_.message(this, mem.failureReport(state_.Texts));
-        return;
-    }
-    if (!writeWholeFile(path, csv))
-        prompts_.message(this, text(lang::CsvWriteFailed, "Die Datei %1 konnte nicht geschrieben werden.").arg(path));
+    exportCsvFile(this, link_, prompts_, state_, QStringLiteral("detector_lines.csv"), [](MatrixAccess& mem) { return detectorLinesCsv(mem); });
 }
 
 void TMeld_sel_f::BitBtn1Click() {
