@@ -1,8 +1,7 @@
 #include "editors/alarms/meld_sel.h"
 
-#include "editors/alarms/alarm_csv.h"
-
 #include "common/language_lines.h"
+#include "editors/alarms/alarm_csv.h"
 #include "editors/alarms/al_sel.h"
 #include "editors/alarms/meld.h"
 

@@ -1,10 +1,9 @@
 #include "editors/terminals/termshow.h"
 
 #include "common/language_lines.h"
+#include "editors/cameras/camera_texts_csv.h"
 #include "editors/terminals/key_buttons.h"
 #include "ui/printing.h"
-
-#include "editors/cameras/camera_texts_csv.h"
 
 #include <QDateTime>
 #include <QFile>
