@@ -345,6 +345,18 @@ bool renderEditorScreenshots(TKX_MAIN& window, const QString& outDir,
         d.MarkDiffering->click();
         QCoreApplication::processEvents();
         ok &= save(&d, outDir + QStringLiteral("/terminal_keys_marked.png"));
+        {
+            // The dialog as printed ("Print !"), into a PDF file (the screenshot script renders it).
+            PrinterChoice& printer = *state.Printer;
+            const bool toFile = printer.printsToFile();
+            const QString file = printer.outputFile();
+            printer.printToFile(outDir + QStringLiteral("/terminal_keys_print.pdf"));
+            d.BitBtn41Click();
+            if (toFile)
+                printer.printToFile(file);
+            else
+                printer.printToPrinter();
+        }
         d.hide();
         state.TerminalPinOption = pinOption;
         state.BrqModelFlags[2] = true;

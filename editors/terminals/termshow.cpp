@@ -424,6 +424,11 @@ void TTermshow::Button1Click() {
 }
 
 void TTermshow::BitBtn41Click() {
+    // The page shows the keys: the tool buttons stay off it, the marking box only when it marks.
+    const bool markShown = MarkDiffering->isChecked();
+    for (QWidget* w : std::initializer_list<QWidget*>{CopyToMany, ExportCsv, ImportCsv})
+        w->hide();
+    MarkDiffering->setVisible(markShown);
     BitBtn41->hide();
     OKBtn->hide();
     if (HelpBtn)
@@ -436,6 +441,8 @@ void TTermshow::BitBtn41Click() {
     QString error;
     const bool ok = printForm(*state_.Printer, *this, &error, &state_.Texts);
     Label1->hide();
+    for (QWidget* w : std::initializer_list<QWidget*>{CopyToMany, ExportCsv, ImportCsv, MarkDiffering})
+        w->show();
     BitBtn41->show();
     OKBtn->show();
     if (HelpBtn)
