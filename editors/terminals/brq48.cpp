@@ -134,7 +134,7 @@ void Tbrq48_show::relabelAll() {
 void Tbrq48_show::BitBtn3Click(int key) {
     if (key < BrqFirstKey || key >= BrqFirstKey + BrqFKeys)
         return;
-    if (editTableKey(state_, link_, prompts_, this, t_, key)) {
+    if (editTableKey(state_, link_, prompts_, this, t_, key, QStringLiteral("F%1").arg(key - BrqFirstKey + 1))) {
         texts_ = Beschriften(state_.Texts);
         relabel(key);
     }

@@ -341,7 +341,7 @@ void TTermopt::load() {
                               .arg(faceText()));
     else
         KeyLabel->setText(text(lang::KeyOptEditsKey, "Taste %1 von Terminal %2, jetzt: %3")
-                              .arg(k_.key)
+                              .arg(k_.name.isEmpty() ? QString::number(k_.key) : k_.name)
                               .arg(state_.SelectedTerminal)
                               .arg(faceText()));
     ProtectedNote->setVisible(protectedKey());

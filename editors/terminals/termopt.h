@@ -22,6 +22,7 @@ struct KeyEdit {
     bool macroMode = false;
     QByteArray* working = nullptr;  // the opener's working copy; updated on OK
     bool written = false;           // OK wrote: the opener relabels the key
+    QString name;                   // how the opener names the key ("F1"); empty: its number
 };
 
 inline constexpr int MacroBank = 3;

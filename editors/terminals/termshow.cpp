@@ -51,9 +51,10 @@ bool reloadKeyTable(MatrixAccess& mem, int terminal, KeyTableCopy& t) {
 }
 
 bool editTableKey(ProgramState& state, MatrixLink& link, UserPrompts& prompts, QWidget* parent, KeyTableCopy& t,
-                  int key) {
+                  int key, const QString& name) {
     KeyEdit edit;
     edit.key = key;
+    edit.name = name;
     edit.code = workingCode(t.working, key);
     edit.option = workingOption(t.working, key);
     edit.tableAddress = t.address;

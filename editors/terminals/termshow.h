@@ -33,8 +33,9 @@ void writeWholeKeyTable(MatrixAccess& mem, int terminal, const QByteArray& table
 // and t unchanged when the read failed.
 bool reloadKeyTable(MatrixAccess& mem, int terminal, KeyTableCopy& t);
 // Opens the key options dialog on a key of the table; true when it wrote.
+// name: how the dialog names the key (the BRQ dialog's "F1"); empty: its number.
 bool editTableKey(ProgramState& state, MatrixLink& link, UserPrompts& prompts, QWidget* parent, KeyTableCopy& t,
-                  int key);
+                  int key, const QString& name = QString());
 // The question before "Standard !" (source 0) or "Copy #" n overwrites terminal's whole table.
 QString bulkWriteQuestion(const ProgramState& state, int terminal, int source);
 // "Standard !" (source 0) or "Copy #" n (n = 1..15): the bytes to write.

@@ -697,6 +697,22 @@ TEST_F(TerminalBrq, StandardClearsTheFunctionKeysAndKeepsTheOptions) {
     EXPECT_EQ(now.mid(48), t.mid(48));
 }
 
+TEST_F(TerminalBrq, TheOptionsDialogNamesTheFunctionKey) {
+    pokeTable(keyTableAddress(3), brqTable());
+    online();
+    QString header;
+    actions["Termopt"] = [&](QDialog& d) {
+        header = get<QLabel>(d, "KeyLabel")->text();
+        click(d, "CancelBtn");
+    };
+    actions["brq48_show"] = [&](QDialog& d) {
+        click(d, "BitBtn4");  // F2 = key 19
+        d.reject();
+    };
+    open(KeyDialogKind::Brq48, 3);
+    EXPECT_EQ(header, line(lang::KeyOptEditsKey).arg("F2").arg(3).arg("\"66->2\"")) << "code 12, option 66";
+}
+
 TEST_F(TerminalBrq, CancelAfterAModelChangeSaysSoOnce) {
     pokeTable(keyTableAddress(6), brqTable());
     online();
