@@ -292,7 +292,32 @@ bool renderEditorScreenshots(TKX_MAIN& window, const QString& outDir, const QByt
         state.TerminalPinOption = true;
         TTermshow d(state, link, prompts, &window);
         shot(d, "terminal_keys_dialog.png");
+        // The keys that differ from the standard table, marked.
+        d.show();
+        QCoreApplication::processEvents();
+        d.MarkDiffering->click();
+        QCoreApplication::processEvents();
+        ok &= save(&d, outDir + QStringLiteral("/terminal_keys_marked.png"));
+        {
+            // The dialog as printed ("Print !"), into a PDF file (the screenshot script renders it).
+            PrinterChoice& printer = *state.Printer;
+            const bool toFile = printer.printsToFile();
+            const QString file = printer.outputFile();
+            printer.printToFile(outDir + QStringLiteral("/terminal_keys_print.pdf"));
+            d.BitBtn41Click();
+            if (toFile)
+                printer.printToFile(file);
+            else
+                printer.printToPrinter();
+        }
+        d.hide();
         state.TerminalPinOption = pinOption;
+        state.BrqModelFlags[2] = true;
+        KeyCopyTargets targets(state, 1, &window);
+        targets.target(4)->setChecked(true);
+        targets.target(5)->setChecked(true);
+        shot(targets, "terminal_keys_copy_targets.png");
+        state.BrqModelFlags[2] = false;
     }
     {
         const struct {
@@ -300,7 +325,9 @@ bool renderEditorScreenshots(TKX_MAIN& window, const QString& outDir, const QByt
             const char* file;
         } keys[] = {{23, 12, 5, "key_options_monitor.png"},
                     {11, 93, 160, "key_options_port.png"},
-                    {35, 76, 0, "key_options_key35.png"}};
+                    {35, 76, 0, "key_options_key35.png"},
+                    {12, 63, 0, "key_options_pan_tilt.png"},
+                    {13, 52, 3, "key_options_area.png"}};
         for (const auto& k : keys) {
             KeyEdit edit;
             edit.key = k.key;
@@ -310,6 +337,15 @@ bool renderEditorScreenshots(TKX_MAIN& window, const QString& outDir, const QByt
             TTermopt d(state, link, prompts, edit, &window);
             shot(d, k.file);
         }
+        // Terminal 0, key 14: the note why OK writes nothing.
+        state.SelectedTerminal = 0;
+        KeyEdit edit;
+        edit.key = 14;
+        edit.code = 16;
+        edit.tableAddress = Terminal0KeyTable;
+        TTermopt d(state, link, prompts, edit, &window);
+        shot(d, "key_options_terminal0_key14.png");
+        state.SelectedTerminal = 1;
     }
     {
         state.SelectedTerminal = 0;
@@ -468,6 +504,27 @@ bool renderEditorScreenshots(TKX_MAIN& window, const QString& outDir, const QByt
         QCoreApplication::processEvents();
         ok &= save(&base, outDir + QStringLiteral("/alarm_base_areas.png"));
         base.hide();
+        {
+            // The same dialog on a type-5 matrix: five pages, areas 9..16 in bank 2.
+            poke(0xBC12, {5});
+            link.ReadBaseParameters();
+            poke(AlarmAreaTableAddr + 8, {0x7F, 0x06, 0x00, 0x22, 0x00}, 2);
+            TALARM_DLG type5(state, link, prompts, &window);
+            type5.show();
+            QCoreApplication::processEvents();
+            ok &= save(&type5, outDir + QStringLiteral("/alarm_base_dialog_type5.png"));
+            type5.TabbedNotebook1->setCurrentIndex(3);
+            QCoreApplication::processEvents();
+            ok &= save(&type5, outDir + QStringLiteral("/alarm_base_areas_type5.png"));
+            type5.hide();
+            TMeld_Dlg line5(state, link, prompts, 5, &window);
+            line5.show();
+            QCoreApplication::processEvents();
+            ok &= save(&line5, outDir + QStringLiteral("/detector_line_dialog_type5.png"));
+            line5.hide();
+            poke(0xBC12, {0});
+            link.ReadBaseParameters();
+        }
 
         // The monitor symbols and the arrow come from the outputs' picture set; where the
         // installation lacks one, a plain stand-in takes its place here.

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QTemporaryDir>
+#include <array>
 #include <cstdio>
 
 namespace kx {
@@ -123,6 +124,56 @@ bool printParameterLists(TKX_MAIN& window, const QString& outDir) {
     return ok;
 }
 
+// The alarm detector list of a type-5 matrix: counts and camera numbers above one byte (the
+// high bytes in banks 3 and 4), three-digit cameras in every column, lines beyond 255.
+bool printDetectorSample(TKX_MAIN& window, const QString& outDir) {
+    QTemporaryDir images;
+    if (!images.isValid())
+        return false;
+    const QString dir = images.path() + QLatin1Char('/');
+    std::array<QByteArray, 4> banks;
+    banks[0] = listSampleImage();
+    for (int b = 1; b < 4; ++b)
+        banks[static_cast<size_t>(b)] = QByteArray(mem::ImageSize, '\0');
+    auto poke = [&banks](int bank, int address, int value) {
+        banks[static_cast<size_t>(bank - 1)][address - mem::ImageBase] = static_cast<char>(value);
+    };
+    poke(1, 0xBC12, 5);
+    poke(1, ListDetectorCountAddr, 260 - 256);
+    poke(3, ListDetectorCountAddr, 1);
+    poke(1, ListResetBaseTimeAddr, 3);
+    for (int line = 1; line <= 260; ++line) {
+        const int bank = line <= 255 ? 1 : 2;
+        const int at = mem::DetectorGroups + 8 * (line <= 255 ? line - 1 : line - 256);
+        const int cameras[4] = {700 + line % 300, 100 + line, line % 3 ? 999 : 0, line % 7 ? 12 : 0};
+        poke(bank, at, line % 4 == 0 ? 0x00 : line % 2 ? 0x53 : 0x01);
+        for (int c = 0; c < 4; ++c) {
+            poke(bank, at + 1 + c, cameras[c] & 0xFF);
+            poke(bank + 2, at + 1 + c, cameras[c] >> 8);
+        }
+        poke(bank, at + 5, line % 256);
+        poke(bank, at + 6, line % 80);
+    }
+    for (int bank = 1; bank <= 4; ++bank) {
+        QFile f(dir + (bank == 1 ? QStringLiteral("tmp_file.dat") : QStringLiteral("tmp_file.da%1").arg(bank)));
+        if (!f.open(QIODevice::WriteOnly) || f.write(banks[static_cast<size_t>(bank - 1)]) != mem::ImageSize)
+            return false;
+    }
+    MatrixLink offline(window.link().clock(), [] { return std::unique_ptr<SerialDevice>(); }, window.link().ui(), dir);
+    offline.OfflineMode = true;
+    offline.OfflineImageLoaded = true;
+    offline.ReadBaseParameters();
+    TPrint_dlg dlg(window.state(), offline, window.prompts(), &window);
+    for (QCheckBox* b : {dlg.CheckBox1, dlg.CheckBox2, dlg.CheckBox3, dlg.CheckBox4})
+        b->setChecked(b == dlg.CheckBox4);
+    const QString path = outDir + QStringLiteral("/printed_detectors.pdf");
+    QFile::remove(path);
+    PrinterChoice& printer = *window.state().Printer;
+    printer.printToFile(path);
+    dlg.BitBtn1Click();
+    return report(QFile::exists(path), path, QStringLiteral("nothing printed"));
+}
+
 }  // namespace
 
 bool renderPrintSamples(TKX_MAIN& window, const QString& outDir) {
@@ -140,6 +191,7 @@ bool renderPrintSamples(TKX_MAIN& window, const QString& outDir) {
     printer.printToFile(list);
     ok &= report(printListSample(printer, &error), list, error);
     ok &= printParameterLists(window, outDir);
+    ok &= printDetectorSample(window, outDir);
 
     printer.printToPrinter();
     return ok;

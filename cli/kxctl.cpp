@@ -475,35 +475,6 @@ std::optional<Command> checkCommand(const Options& o, bool offline, QString* err
     return c;
 }
 
-// One CSV field (RFC 4180): quoted when it holds a comma, a quote or a line break.
-QString csvField(const QString& s) {
-    if (!s.contains(QLatin1Char(',')) && !s.contains(QLatin1Char('"')) && !s.contains(QLatin1Char('\n')) &&
-        !s.contains(QLatin1Char('\r')))
-        return s;
-    QString q = s;
-    q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + q + QLatin1Char('"');
-}
-
-// The export of a terminal's key table: a header row and one row per key, CRLF line ends.
-QByteArray keysCsv(const QByteArray& table, const kx::KeyTexts& texts) {
-    QString out = QStringLiteral("key,code,option,label,picture,hint\r\n");
-    const QByteArray working = kx::keyWorkingCopy(table);
-    for (int key = 1; key <= kx::TerminalKeyCount; ++key) {
-        const int code = kx::workingCode(working, key);
-        const int option = kx::workingOption(working, key);
-        const kx::KeyFace face = kx::keyFace(code, option, texts);
-        out += QStringLiteral("%1,%2,%3,%4,%5,%6\r\n")
-                   .arg(key)
-                   .arg(code)
-                   .arg(option)
-                   .arg(csvField(face.label))
-                   .arg(face.picture)
-                   .arg(csvField(face.hint));
-    }
-    return out.toUtf8();
-}
-
 // diff FILE and upload --changed FILE, once the base parameters have been read: the matrix's
 // set (or offline the images) against the file's; upload --changed then writes the blocks that
 // differ. stdout gets the result only when the command succeeded.
@@ -1022,7 +993,7 @@ int main(int argc, char** argv) {
             return ui.fail(ExitUsage, QStringLiteral("reading the offline image failed"));
         if (!ok)
             return ui.fail(ExitLink, QStringLiteral("reading the key table of terminal %1 failed").arg(terminal));
-        const QByteArray csv = keysCsv(table, kx::Beschriften(file));
+        const QByteArray csv = kx::keyTableCsv(table, kx::Beschriften(file));
         std::fwrite(csv.constData(), 1, static_cast<size_t>(csv.size()), stdout);
         return ui.done();
     }

@@ -149,6 +149,9 @@ std::vector<LineUse> usedLanguageLines() {
         r.push_back({n, 0});
     for (int n = OfflineSetRolledBack; n <= OfflineSetDamaged; ++n)
         r.push_back({n, 0});
+    for (int n = KeyBulkStandardQuestion; n <= TechnicianLast; ++n)
+        if (n != 2486)  // line 2486 is not used
+            r.push_back({n, 0});
     return r;
 }
 

@@ -511,6 +511,47 @@ inline constexpr int TextProgress = 605;         // followed by two blanks and t
 inline constexpr int TextMultipleFailed = 606;   // followed by two blanks and the camera
 inline constexpr int TextMultipleDone = 607;     // followed by two blanks, first " ... " last
 
+// Terminal, alarm and output dialogs as a technician reads them, 2470..2599.
+inline constexpr int KeyBulkStandardQuestion = 2470;  // "%1": the terminal
+inline constexpr int KeyBulkCopyQuestion = 2471;      // "%1": the terminal, "%2": the source
+inline constexpr int KeyBulkBrqQuestion = 2472;       // BRQ OK on a table without the BRQ layout; "%1": terminal
+inline constexpr int KeyOptEditsKey = 2473;           // TTermopt header: "%1" key, "%2" terminal, "%3" face
+inline constexpr int KeyOptEditsStep = 2474;          //   in macro mode: "%1" step, "%2" macro, "%3" face
+inline constexpr int KeyOptProtectedNote = 2475;      // terminal 0, key 14
+inline constexpr int KeyCopySourceCaption = 2476;     // caption of the copy source field
+inline constexpr int KeyOptFaceBlank = 2477;          // a key that shows nothing
+inline constexpr int MacroEndMark = 2478;             // caption of the first unused step
+inline constexpr int MacroClearStep = 2479;           // step tool buttons
+inline constexpr int MacroInsertStep = 2480;
+inline constexpr int MacroDeleteStep = 2481;
+inline constexpr int MacroToolHint = 2482;            // what the step tools do
+inline constexpr int MacroUnusedStep = 2483;          // hint of an unused step
+inline constexpr int MacroStepQuestion = 2484;        // "%1": what, "%2": step, "%3": steps written
+inline constexpr int DisplaySharedNote = 2485;        // the QEL 48 page: display bytes shared with PINs
+inline constexpr int PrintNothingChecked = 2487;
+inline constexpr int SequenceCloseNote = 2488;        // the sequence table stores on closing
+inline constexpr int OutputShiftDisabled = 2489;      // hint of a greyed "Kameras schieben" / "Gruppe": one monitor
+inline constexpr int KeyMarkDiffering = 2490;         // check box: mark keys that differ from the standard
+inline constexpr int KeyDiffersHint = 2491;           // tooltip prefix of such a key
+inline constexpr int KeyCopyToMany = 2492;            // button
+inline constexpr int KeyCopyToManyTitle = 2493;       // "%1": the source terminal
+inline constexpr int KeyCopyToManyQuestion = 2494;    // "%1": source, "%2": the targets
+inline constexpr int KeyExportCsv = 2495;             // buttons
+inline constexpr int KeyImportCsv = 2496;
+inline constexpr int KeyImportRefused = 2497;         // "%1": line, "%2": reason
+inline constexpr int KeyImportQuestion = 2498;        // "%1": keys that change, "%2": terminal
+inline constexpr int AlarmExportCsv = 2499;           // detector grid and mapping dialog
+inline constexpr int CsvWriteFailed = 2500;           // "%1": file
+inline constexpr int KeyImportDone = 2501;            // "%1": keys written
+inline constexpr int KeyCopyToManyNone = 2502;        // no target chosen
+inline constexpr int KeyImportBadRow = 2503;          // reasons of KeyImportRefused
+inline constexpr int KeyImportSkippedKey14 = 2504;    // terminal 0, key 14: not written
+inline constexpr int KeyImportBadNumber = 2505;
+inline constexpr int KeyImportServiceOnly = 2506;     // keys 33..40: a kind offered with the service unlock only
+inline constexpr int MacroToolEdit = 2507;            // step tool: edit the step (the default)
+inline constexpr int OutputSequenceLocked = 2508;     // hint of the automatic modes while the sequence is off
+inline constexpr int TechnicianLast = OutputSequenceLocked;
+
 struct LineUse {
     int line;
     int maxLength;  // 0: no stated limit

@@ -85,6 +85,16 @@ QString UserPrompts::saveFileName(QWidget* parent, const QString& startDir, cons
     return dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty() ? dlg.selectedFiles().first() : QString();
 }
 
+QString UserPrompts::csvFileName(QWidget* parent, bool save, const QString& suggested) {
+    const QString filter = QStringLiteral("CSV (*.csv *.CSV)");
+    if (!save)
+        return QFileDialog::getOpenFileName(parent, QString(), suggested, filter);
+    QFileDialog dlg(parent, QString(), suggested, filter);
+    dlg.setAcceptMode(QFileDialog::AcceptSave);
+    dlg.setDefaultSuffix(QStringLiteral("csv"));
+    return dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty() ? dlg.selectedFiles().first() : QString();
+}
+
 WaitCursor::WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
 WaitCursor::~WaitCursor() { QApplication::restoreOverrideCursor(); }
 

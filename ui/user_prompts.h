@@ -34,6 +34,8 @@ public:
     // for the run. forPrint: asked by a Print button (its OK prints), else by the printer button.
     // True when the user took a choice, which then holds for every print of the run.
     virtual bool printerSetup(QWidget* parent, PrinterChoice& choice, bool forPrint);
+    // A file dialog for CSV files (exports and imports of tables); empty on cancel.
+    virtual QString csvFileName(QWidget* parent, bool save, const QString& suggested);
     // The file type filter of those dialogs in the chosen language. A filter without the
     // "(*.dat *.DAT)" patterns would hide the data files, so it is refused.
     void setFileFilter(const QString& filter);

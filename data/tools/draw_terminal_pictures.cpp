@@ -241,7 +241,7 @@ void joystick(QPainter& p, const QPointF& c, qreal radius) {
 }
 
 // KXT 40 (560 x 250): keys 1..32 in four rows of eight at (20 + 44 c, 70 + 42 r), 38 x 34;
-// keys 33..40 in two columns of four at (400 + 44 c, 70 + 42 r), 38 x 34; the eight fixed
+// keys 33..40 in two columns of four at (400 + 44 c, 70 + 42 r), 38 x 34, each with its number; the eight fixed
 // pan/tilt keys round the joystick at the right.
 QImage kxt40() {
     QImage img = canvas(560, 250, kDialogGrey);
@@ -252,10 +252,18 @@ QImage kxt40() {
     legend(p, QRectF(290, 16, 110, 38), QStringLiteral("KXT 40"), 18);
     panel(p, QRectF(12, 62, 370, 176));
     panel(p, QRectF(392, 62, 96, 176));
-    for (int k = 0; k < 32; ++k)
-        keyCap(p, QRectF(20 + 44 * (k % 8), 70 + 42 * (k / 8), 38, 34));
-    for (int k = 0; k < 8; ++k)
-        keyCap(p, QRectF(400 + 44 * (k % 2), 70 + 42 * (k / 2), 38, 34));
+    // Every key carries its number, so that the dialog's buttons below can be matched to it:
+    // 1..32 row by row, 33..40 row by row in the right-hand block (33 34 / 35 36 / ...).
+    for (int k = 0; k < 32; ++k) {
+        const QRectF r(20 + 44 * (k % 8), 70 + 42 * (k / 8), 38, 34);
+        keyCap(p, r);
+        centeredText(p, keyFace(r), QString::number(k + 1), 12);
+    }
+    for (int k = 0; k < 8; ++k) {
+        const QRectF r(400 + 44 * (k % 2), 70 + 42 * (k / 2), 38, 34);
+        keyCap(p, r);
+        centeredText(p, keyFace(r), QString::number(k + 33), 12);
+    }
     // The fixed pan/tilt keys: a ring of eight arrows round the joystick.
     panel(p, QRectF(494, 62, 52, 176));
     const QPointF c(520, 150);

@@ -1,6 +1,7 @@
 #include "editors/alarms/al_sel.h"
 
 #include "common/language_lines.h"
+#include "editors/alarms/alarm_csv.h"
 #include "link/hex_codec.h"
 
 #include <QGridLayout>
@@ -91,7 +92,11 @@ TAL_SEL_DLG::TAL_SEL_DLG(ProgramState& state, MatrixLink& link, UserPrompts& pro
     layout->addLayout(g);
     layout->addLayout(number);
     layout->addLayout(display);
-    layout->addLayout(buttonRow());
+    ExportCsv = makeButton(QStringLiteral("ExportCsv"), text(lang::AlarmExportCsv, "CSV-Export ..."), this);
+    connect(ExportCsv, &QPushButton::clicked, this, &TAL_SEL_DLG::ExportCsvClick);
+    auto* bottom = buttonRow();
+    bottom->insertWidget(0, ExportCsv);
+    layout->addLayout(bottom);
     layout->setSizeConstraint(QLayout::SetMinimumSize);
     resize(317, 214);
 
@@ -195,6 +200,10 @@ void TAL_SEL_DLG::OKBtnClick() {
         if (runTransfer([this, master, monitor] { mem_.write(AlarmMapDisplayAddr, byteArray({master, monitor})); }))
             displayChanged_ = false;
     }
+}
+
+void TAL_SEL_DLG::ExportCsvClick() {
+    exportCsvFile(this, link_, prompts_, state_, QStringLiteral("alarm_mapping.csv"), [](MatrixAccess& mem) { return alarmMapCsv(mem); });
 }
 
 }  // namespace kx

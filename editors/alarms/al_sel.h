@@ -41,10 +41,14 @@ public:
     // Writes the entry (and the display settings when changed) and steps to the next entry.
     void OKBtnClick();
 
+    // The mapping's entries as a CSV file (reads only).
+    void ExportCsvClick();
+
     bool displayChanged() const { return displayChanged_; }
 
     QSpinBox *SpinEdit1, *SpinEdit2, *SpinEdit3, *SpinEdit4, *SpinEdit5, *SpinEdit6;
     QCheckBox* CheckBox1;
+    QPushButton* ExportCsv;
     QLabel *Label1, *Label2, *Label3, *Label4, *Label5, *Label6, *Label7;
 
 protected:

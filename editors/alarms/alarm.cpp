@@ -3,8 +3,10 @@
 #include "common/language_lines.h"
 #include "link/hex_codec.h"
 
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QTabBar>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -282,7 +284,10 @@ TALARM_DLG::TALARM_DLG(ProgramState& state, MatrixLink& link, UserPrompts& promp
             toggle->setFixedSize(17, 17);
             toggles_[area - 1] = toggle;
             auto* st = makeLabel(QStringLiteral("Label%1").arg(StatusNames[area - 1]), QString(), w);
-            st->setMinimumWidth(90);
+            // As wide as the longer of its two texts in this language, known before the page shows.
+            const QFontMetrics fm(font());  // the dialog's bold font: the page gets it once in the notebook
+            st->setMinimumWidth(std::max({90, fm.horizontalAdvance(text(lang::AlarmReleaseOn, "Zeitfreigabe ein")),
+                                          fm.horizontalAdvance(text(lang::AlarmReleaseOff, "Zeitfreigabe aus"))}) + 4);
             status_[area - 1] = st;
             g->addWidget(cap, row, 0);
             g->addWidget(toggle, row, 1);
@@ -321,6 +326,9 @@ TALARM_DLG::TALARM_DLG(ProgramState& state, MatrixLink& link, UserPrompts& promp
         TabbedNotebook1->addTab(w, prefix + QLatin1String(ranges[page]));
     }
 
+    // Every tab caption shows in full: the dialog is as wide as its tabs.
+    TabbedNotebook1->setUsesScrollButtons(false);
+    TabbedNotebook1->tabBar()->setElideMode(Qt::ElideNone);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(TabbedNotebook1);
     layout->addLayout(buttonRow());
@@ -350,6 +358,9 @@ void TALARM_DLG::load() {
     const QString prefix = text(lang::AlarmPagePrefix, "Alarmbereich");
     TabbedNotebook1->setTabText(3, second ? prefix + QStringLiteral(" 9..12") : QString());
     TabbedNotebook1->setTabText(4, second ? prefix + QStringLiteral(" 13..16") : QString());
+    // Areas 9..16 exist on the second generation only: elsewhere their pages are not offered.
+    TabbedNotebook1->setTabVisible(3, second);
+    TabbedNotebook1->setTabVisible(4, second);
     for (int area = 9; area <= 16; ++area) {
         areaCaptions_[area - 1]->setText(second ? prefix + QStringLiteral(":%1").arg(area) : QString());
         weekdayLabels_[area - 1]->setText(second ? text(lang::AlarmWeekdays, "Wochentage:") : QString());

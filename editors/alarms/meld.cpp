@@ -241,7 +241,8 @@ void TMeld_Dlg::aktual() {
         b->setEnabled(active);
     Label1->setEnabled(active);
     SpinButton1->setEnabled(active);
-    spinEdit(5)->setEnabled(true);
+    // The alarm position of camera 1 belongs to an active line; the camera fields stay usable.
+    spinEdit(5)->setEnabled(active);
     Label8->setStyleSheet(active ? QStringLiteral("color: black") : QStringLiteral("color: gray"));
     for (int n = 6; n <= 16; ++n)
         if (n != 10 && n != 11 && n != 12)

@@ -1,6 +1,7 @@
 #include "editors/alarms/meld_sel.h"
 
 #include "common/language_lines.h"
+#include "editors/alarms/alarm_csv.h"
 #include "editors/alarms/al_sel.h"
 #include "editors/alarms/meld.h"
 
@@ -41,8 +42,11 @@ TMeld_sel_f::TMeld_sel_f(ProgramState& state, MatrixLink& link, UserPrompts& pro
     }
     BitBtn1 = makeButton(QStringLiteral("BitBtn1"), QStringLiteral("LP-44 "), this);
     connect(BitBtn1, &QPushButton::clicked, this, &TMeld_sel_f::BitBtn1Click);
+    ExportCsv = makeButton(QStringLiteral("ExportCsv"), text(lang::AlarmExportCsv, "CSV-Export ..."), this);
+    connect(ExportCsv, &QPushButton::clicked, this, &TMeld_sel_f::ExportCsvClick);
     auto* row = new QHBoxLayout;
     row->addWidget(BitBtn1);
+    row->addWidget(ExportCsv);
     row->addStretch();
     row->addWidget(OKBtn);
     auto* layout = new QVBoxLayout(this);
@@ -72,6 +76,10 @@ void TMeld_sel_f::RadioButton1Click(int line) {
     selected_ = line;
     TMeld_Dlg dlg(state_, link_, prompts_, line, this);
     prompts_.runDialog(dlg);
+}
+
+void TMeld_sel_f::ExportCsvClick() {
+    exportCsvFile(this, link_, prompts_, state_, QStringLiteral("detector_lines.csv"), [](MatrixAccess& mem) { return detectorLinesCsv(mem); });
 }
 
 void TMeld_sel_f::BitBtn1Click() {

@@ -22,12 +22,15 @@ public:
     void FormShow() override;
     void RadioButton1Click(int line);  // all line buttons
     void BitBtn1Click();
+    // The detector lines as a CSV file (reads only).
+    void ExportCsvClick();
 
     QPushButton* lineButton(int line) const { return buttons_[static_cast<size_t>(line - 1)]; }
     int selectedLine() const { return selected_; }
 
     QTabWidget* TabbedNotebook1;
     QPushButton* BitBtn1;
+    QPushButton* ExportCsv;
 
 private:
     ProgramState& state_;

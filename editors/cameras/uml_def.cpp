@@ -114,9 +114,15 @@ TUML_DEF_DLG::TUML_DEF_DLG(ProgramState& state, MatrixLink& link, UserPrompts& p
         }
         tabs->addTab(w, text(lang::SequenceTablePage1 + page, pageDefaults[page]));
     }
+    // Closing stores the table, Cancel too (see reject()): the dialog says so beside its buttons.
+    const QString closeNote = text(lang::SequenceCloseNote, "Die Tabelle wird beim Schließen gespeichert, auch mit Abbruch.");
+    CloseNote = makeLabel(QStringLiteral("CloseNote"), closeNote, this);
+    CancelBtn->setToolTip(closeNote);
+    auto* bottom = buttonRow();
+    bottom->insertWidget(0, CloseNote);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(tabs);
-    layout->addLayout(buttonRow());
+    layout->addLayout(bottom);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 

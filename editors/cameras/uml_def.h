@@ -4,6 +4,7 @@
 
 #include "editors/editor_support.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <array>
 
@@ -46,6 +47,7 @@ public:
     void reject() override;
 
     const SequenceTable& table() const { return t_; }
+    QLabel* CloseNote;  // says that closing stores the table, Cancel too
     QLineEdit* cameraEdit(int position) const { return cameraEdits_[static_cast<size_t>(position - 1)]; }
     QLineEdit* subCentralEdit(int position) const { return subEdits_[static_cast<size_t>(position - 1)]; }
 

@@ -218,6 +218,12 @@ void TMoni_dlg1::aktual() {
     const bool manualRow = monitorsTogether(manual) != 1;
     RadioButton2->setEnabled(manualRow);
     RadioButton3->setEnabled(manualRow);
+    // A greyed mode says why (it may still show the stored choice).
+    const QString oneMonitor = text(lang::OutputShiftDisabled, "Nur wenn mehrere Monitore zusammen geschaltet werden: "
+                                                               "mit den Pfeilen darunter mehr als einen Monitor einstellen.");
+    const QString groupHint = text(lang::OutputGroupHint, "Kameragruppen werden in Kameragruppe/Meldergruppe definiert !");
+    RadioButton3->setToolTip(manualRow ? QString() : oneMonitor);
+    RadioButton2->setToolTip(manualRow ? groupHint : oneMonitor + QLatin1Char('\n') + groupHint);
     Label3->setText(camerasText(texts_, manual));
     Label10->setText(camerasText(texts_, automatic));
     const int state = rec_[SequenceByte] & 0x03;
@@ -231,12 +237,16 @@ void TMoni_dlg1::aktual() {
         w->setEnabled(released);
     for (QLabel* l : {Label7, Label9, Label10})
         setGrey(l, !released);
+    QString autoReason = text(lang::OutputSequenceLocked, "Gesperrt, solange der Bildumlauf nicht freigegeben ist.");
     if (released) {
         const bool row = monitorsTogether(automatic) > 1;
         RadioButton5->setEnabled(row);
         RadioButton6->setEnabled(row);
         CheckBox6->setEnabled((rec_[AutoModeByte] & 0x02) == 0);
+        autoReason = row ? QString() : oneMonitor;
     }
+    RadioButton5->setToolTip(autoReason);
+    RadioButton6->setToolTip(autoReason);
 }
 
 void TMoni_dlg1::CheckBox1Click() {

@@ -114,6 +114,9 @@ void TPrint_dlg::BitBtn1Click() {
             failure = sheet.error();
         else if (!finished)
             failure = finishError;
+        else if (page.pageCount() == 0)
+            failure = text(lang::PrintNothingChecked, "Nichts zu drucken: keine Liste angekreuzt, oder die "
+                                                      "angekreuzten Listen sind leer.");
     }
     if (!failure.isEmpty())
         prompts_.message(this, failure);

@@ -1,6 +1,7 @@
 #include "editors/print/print_lists.h"
 
 #include "common/language_lines.h"
+#include "editors/alarms/alarm_csv.h"
 
 #include <QFont>
 #include <QPainter>
@@ -204,18 +205,34 @@ bool ParameterLists::printBaseParameters() {
 }
 
 bool ParameterLists::printDetectors() {
-    const int n = mem_.readByte(ListDetectorCountAddr);
+    const MatrixLink& link = mem_.link();
+    // The full count: on the second generation with its high byte in bank 3.
+    const int n = storedDetectorLineCount(mem_);
     const int baseTime = mem_.readByte(ListResetBaseTimeAddr);
     if (readFailed())
         return false;
     if (n == 0)
         return true;
-    QByteArray records;
-    // At most 255 records of 8 bytes: read in pieces the link can carry.
-    constexpr int PerRead = 100;
-    for (int first = 0; first < n && !readFailed(); first += PerRead) {
-        const int count = std::min(PerRead, n - first);
-        records += mem_.read(mem::DetectorGroups + DetectorRecordSize * first, DetectorRecordSize * count);
+    // Lines 1..255 in bank 1, 256..510 in bank 2; on type 5 the cameras' high bytes lie in the
+    // extension records at the same addresses in banks 3 and 4.
+    auto readRecords = [this](int lines, int bank) {
+        QByteArray r;
+        constexpr int PerRead = 100;  // 800 bytes a read: pieces the link can carry
+        for (int first = 0; first < lines && !readFailed(); first += PerRead) {
+            const int count = std::min(PerRead, lines - first);
+            r += mem_.read(mem::DetectorGroups + DetectorRecordSize * first, DetectorRecordSize * count, bank);
+        }
+        return r;
+    };
+    const int low = std::min(n, 255);
+    QByteArray records = readRecords(low, 1);
+    if (n > 255)
+        records += readRecords(n - 255, 2);
+    QByteArray extensions;
+    if (link.Type5Flag) {
+        extensions = readRecords(low, 3);
+        if (n > 255)
+            extensions += readRecords(n - 255, 4);
     }
     if (readFailed())
         return false;
@@ -235,6 +252,9 @@ bool ParameterLists::printDetectors() {
         resetAfter = QStringLiteral("nach ");
     return rowsOnPages(n, headings, [&](int j, int height) {
         const auto* r = reinterpret_cast<const uint8_t*>(records.constData()) + DetectorRecordSize * (j - 1);
+        const auto* ext = extensions.isEmpty()
+                              ? nullptr
+                              : reinterpret_cast<const uint8_t*>(extensions.constData()) + DetectorRecordSize * (j - 1);
         const int contact = r[0] & 0x03;
         const int stateLine = contact == 1 ? lang::PrintLineMake : contact == 3 ? lang::PrintLineBreak : lang::PrintLineOff;
         sheet_.Drucke(90, height, QStringLiteral("%1").arg(j, 3) + text_(stateLine));
@@ -242,8 +262,12 @@ bool ParameterLists::printDetectors() {
         for (int a = 0; a < 8; ++a)
             areas += (r[5] >> a) & 1 ? QStringLiteral("%1 ").arg(a + 1) : QStringLiteral("- ");
         sheet_.Drucke(660, height, areas);
-        for (int c = 0; c < 4; ++c)
-            sheet_.Drucke(1160 + 100 * c, height, r[1 + c] ? number(r[1 + c]) : QStringLiteral("---"));
+        // Four columns of up to three digits between 1160 and the next title at 1660.
+        for (int c = 0; c < 4; ++c) {
+            const int camera = r[1 + c] + (ext ? 256 * ext[1 + c] : 0);
+            sheet_.Drucke(DetectorCameraColumn + DetectorCameraStep * c, height,
+                          camera ? number(camera) : QStringLiteral("---"));
+        }
         sheet_.Drucke(1660, height, r[6] ? number(r[6]) : QStringLiteral("----"));
         sheet_.Drucke(2160, height,
                       r[0] < 16 ? QStringLiteral("----")

@@ -19,6 +19,10 @@ inline constexpr uint16_t ListDisplayModeAddr = mem::SystemBlock + 63;    // 0xB
 inline constexpr uint16_t ListDetectorCountAddr = mem::SystemBlock + 0x28;  // 0xB886, low byte
 inline constexpr uint16_t ListResetBaseTimeAddr = mem::SystemBlock + 0x36;  // 0xB894
 inline constexpr int DetectorRecordSize = 8;
+// The detector list's camera columns: x of camera 1 and the step to the next (wide enough for
+// three digits of the list font before the next column).
+inline constexpr int DetectorCameraColumn = 1160;
+inline constexpr int DetectorCameraStep = 125;
 inline constexpr int MaxTextLines = 12;
 inline constexpr int TextLineWidth = 24;
 

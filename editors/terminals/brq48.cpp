@@ -81,6 +81,9 @@ Tbrq48_show::Tbrq48_show(ProgramState& state, MatrixLink& link, UserPrompts& pro
     BitBtn41 = makeButton(QStringLiteral("BitBtn41"), text(lang::KeyPrintButton, "Print !"), this);
     connect(BitBtn41, &QPushButton::clicked, this, &Tbrq48_show::BitBtn41Click);
     auto* tools = new QHBoxLayout;
+    SourceLabel = makeLabel(QStringLiteral("SourceLabel"), text(lang::KeyCopySourceCaption, "Vorlage (0 = Standard):"), this);
+    SourceLabel->setBuddy(SpinEdit1);
+    tools->addWidget(SourceLabel);
     tools->addWidget(SpinEdit1);
     tools->addWidget(Button1);
     tools->addSpacing(24);
@@ -110,6 +113,10 @@ void Tbrq48_show::store() {
     const QByteArray table = mem_.read(terminalTableAddress(terminal_), KeyTableSize);
     if (mem_.failed() || brqLayoutRight(table))
         return;
+    // A table of another layout (a model just switched) is rewritten only when the user says so.
+    if (!prompts_.yesNo(this, text(lang::KeyBulkBrqQuestion, "Tabelle von Terminal %1 mit der Belegung der BRQ 48/32 überschreiben?")
+                                  .arg(terminal_)))
+        return;
     mem_.write(terminalTableAddress(terminal_), brqRepaired(table));
 }
 
@@ -127,7 +134,7 @@ void Tbrq48_show::relabelAll() {
 void Tbrq48_show::BitBtn3Click(int key) {
     if (key < BrqFirstKey || key >= BrqFirstKey + BrqFKeys)
         return;
-    if (editTableKey(state_, link_, prompts_, this, t_, key)) {
+    if (editTableKey(state_, link_, prompts_, this, t_, key, QStringLiteral("F%1").arg(key - BrqFirstKey + 1))) {
         texts_ = Beschriften(state_.Texts);
         relabel(key);
     }
@@ -142,6 +149,8 @@ void Tbrq48_show::Button1Click() {
     if (state_.PinLockEngaged)
         return;
     const int source = SpinEdit1->value();
+    if (!prompts_.yesNo(this, bulkWriteQuestion(state_, terminal_, source)))
+        return;
     runTransfer([this, source] {
         if (source == 0)
             mem_.write(t_.address, brqStandard(t_.table));

@@ -42,6 +42,7 @@ public:
 
     QLabel* Image1;
     QSpinBox* SpinEdit1;
+    QLabel* SourceLabel;  // caption of the copy source
     QPushButton* Button1;
     QPushButton* BitBtn41;
 

@@ -80,7 +80,8 @@ QString startMessageText(int seconds, const QString& prefix, const QString& suff
 bool monitorFromText(const QString& text, uint8_t* value) {
     bool ok = false;
     const int n = text.trimmed().toInt(&ok);
-    if (!ok)
+    // "-" passes the key filter, but no monitor has a negative number ("-1" would store 0xFF).
+    if (!ok || n < 0)
         return false;
     *value = static_cast<uint8_t>(n & 0xFF);
     return true;
@@ -227,6 +228,16 @@ TDisplay_Dlg::TDisplay_Dlg(ProgramState& state, MatrixLink& link, UserPrompts& p
         });
     }
     page2Layout->addLayout(boxes);
+    // The display bytes of terminals 12..31 are the PIN codes of terminals 0..9 (two bytes each):
+    // the page says so, since a PIN shows here as ticked boxes.
+    SharedNote = makeLabel(QStringLiteral("SharedNote"),
+                           text(lang::DisplaySharedNote, "Die Display-Bytes der Terminals 12..31 sind dieselben Bytes wie die "
+                                                         "PIN-Codes der Terminals 0..9: ein PIN-Code erscheint hier als "
+                                                         "Häkchen, ein Klick ändert ihn."),
+                           page2);
+    SharedNote->setWordWrap(true);
+    SharedNote->setStyleSheet(QStringLiteral("color: #a00000"));
+    page2Layout->addWidget(SharedNote);
     page2Layout->addStretch();
     TabbedNotebook1->addTab(page2, QStringLiteral("QEL 48 Display"));
 

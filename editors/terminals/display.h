@@ -84,6 +84,7 @@ public:
     std::array<QCheckBox*, FailureTerminals> failureBoxes{};      // CheckBox33..CheckBox44
     QLabel* Label24;
     QLabel* Label25;
+    QLabel* SharedNote;  // the QEL 48 page: its bytes 12..31 are terminal PIN codes too
 
 protected:
     void load() override;

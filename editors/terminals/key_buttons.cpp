@@ -46,12 +46,11 @@ void showKeyFace(QToolButton* button, const KeyFace& face, const QString& instal
         button->setToolButtonStyle(Qt::ToolButtonTextOnly);
         return;
     }
-    // The blank key behind the label, when installed; the label must stay legible.
-    const QPixmap blank(installDir + QStringLiteral("0.bmp"));
-    button->setIcon(blank.isNull() ? QIcon() : QIcon(blank));
-    button->setIconSize(QSize(14, 14));
+    // A text key is the plain button with its label: a small blank-key picture beside the label
+    // would read as an empty check box.
+    button->setIcon(QIcon());
     button->setText(face.label);
-    button->setToolButtonStyle(blank.isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonTextBesideIcon);
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
 }
 
 QPixmap keyboardPicture(const QString& installDir, const QString& fileName, int height) {

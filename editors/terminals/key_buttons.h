@@ -1,5 +1,5 @@
 // Key buttons of the keyboard dialogs: the key's picture from the installation directory, or
-// its label on the blank key; the hint on hover. A missing picture file draws the key plainly.
+// its label as the plain button's text; the hint on hover. A missing picture file draws the key plainly.
 #pragma once
 
 #include "editors/terminals/key_codes.h"

@@ -428,4 +428,37 @@ KeyFace keyFace(int code, int option, const KeyTexts& texts, LabelStyle style) {
     return f;
 }
 
+namespace {
+// One CSV field (RFC 4180): quoted when it holds a comma, a quote or a line break.
+QString csvField(const QString& s) {
+    if (!s.contains(QLatin1Char(',')) && !s.contains(QLatin1Char('"')) && !s.contains(QLatin1Char('\n')) &&
+        !s.contains(QLatin1Char('\r')))
+        return s;
+    QString q = s;
+    q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + q + QLatin1Char('"');
+}
+}  // namespace
+
+QByteArray keyWorkingCsv(const QByteArray& working, const KeyTexts& texts) {
+    QString out = QStringLiteral("key,code,option,label,picture,hint\r\n");
+    for (int key = 1; key <= TerminalKeyCount; ++key) {
+        const int code = workingCode(working, key);
+        const int option = workingOption(working, key);
+        const KeyFace face = keyFace(code, option, texts);
+        out += QStringLiteral("%1,%2,%3,%4,%5,%6\r\n")
+                   .arg(key)
+                   .arg(code)
+                   .arg(option)
+                   .arg(csvField(face.label))
+                   .arg(face.picture)
+                   .arg(csvField(face.hint));
+    }
+    return out.toUtf8();
+}
+
+QByteArray keyTableCsv(const QByteArray& table, const KeyTexts& texts) {
+    return keyWorkingCsv(keyWorkingCopy(table), texts);
+}
+
 }  // namespace kx

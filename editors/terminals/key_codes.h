@@ -82,4 +82,9 @@ struct KeyFace {
 };
 KeyFace keyFace(int code, int option, const KeyTexts& texts, LabelStyle style = LabelStyle::TerminalKey);
 
+// A key table as CSV (RFC 4180, UTF-8, CRLF line ends): the header key,code,option,label,picture,
+// hint and one row per key 1..40, from the 80-byte table or from a working copy.
+QByteArray keyTableCsv(const QByteArray& table, const KeyTexts& texts);
+QByteArray keyWorkingCsv(const QByteArray& working, const KeyTexts& texts);
+
 }  // namespace kx

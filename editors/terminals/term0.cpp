@@ -59,7 +59,7 @@ void TTerm0_show::BitBtn1Click(int key) {
     if (key < 5 || key > 8)
         return;
     SpinEdit1->setValue(key);
-    if (editTableKey(state_, link_, prompts_, this, t_, key)) {
+    if (editTableKey(state_, link_, prompts_, this, t_, key, QStringLiteral("F %1").arg(key - 4))) {
         texts_ = Beschriften(state_.Texts);
         relabel(key);
     }

@@ -3,6 +3,7 @@
 #include "common/language_lines.h"
 #include "editors/terminals/key_codes.h"
 
+#include <QButtonGroup>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -78,6 +79,14 @@ private:
 }  // namespace
 
 int keyCodeOffset(int key) { return keyCodeByte(key); }
+
+bool codeOfferedOnUpperKeys(int code) {
+    // The kinds outside kServiceOnly: alarm group active/passive (96, 97), pan/tilt (60..67),
+    // lens (68..71, 76, 77), relays 1..3 (72..75, 78, 79), terminal code (59), PIN code (87),
+    // and the keypad (0..9, 99).
+    return (code >= 0 && code <= 9) || code == 99 || code == 96 || code == 97 || (code >= 59 && code <= 79) ||
+           code == 87;
+}
 
 bool storeKeyEdit(MatrixAccess& mem, KeyEdit& k) {
     // The working copy takes a byte only once its write went through, so that the opener's
@@ -206,6 +215,13 @@ TTermopt::TTermopt(ProgramState& state, MatrixLink& link, UserPrompts& prompts, 
     // The hidden radio button for the keypad codes.
     radios_[31] = makeRadioButton(QStringLiteral("RadioButton31"), QString(), kinds);
     radios_[31]->hide();
+    // The kinds and the areas sit in two boxes but are one choice: one group keeps exactly one
+    // of them checked.
+    auto* kindGroup = new QButtonGroup(this);
+    kindGroup->setExclusive(true);
+    for (const Kind& kd : kKinds)
+        kindGroup->addButton(radios_[static_cast<size_t>(kd.radio)]);
+    kindGroup->addButton(radios_[31]);
     areas->setTitle(text(lang::KeyOptAreaGroup, "A-Z."));
 
     // Keypad.
@@ -279,7 +295,19 @@ TTermopt::TTermopt(ProgramState& state, MatrixLink& link, UserPrompts& prompts, 
     auto* top = new QHBoxLayout;
     top->addWidget(kinds);
     top->addLayout(right, 1);
+    // Which key (or step) is edited and what it shows now; the note of the one key OK never writes.
+    KeyLabel = makeLabel(QStringLiteral("KeyLabel"), QString(), this);
+    KeyLabel->setFont(bold);
+    ProtectedNote = makeLabel(QStringLiteral("ProtectedNote"),
+                              text(lang::KeyOptProtectedNote, "Taste 14 von Terminal 0 hält die oberste Terminaladresse "
+                                                              "der Basisparameter: OK schreibt hier nichts."),
+                              this);
+    ProtectedNote->setWordWrap(true);
+    ProtectedNote->setStyleSheet(QStringLiteral("color: #a00000"));
+    ProtectedNote->hide();
     auto* layout = new QVBoxLayout(this);
+    layout->addWidget(KeyLabel);
+    layout->addWidget(ProtectedNote);
     layout->addLayout(top);
     layout->addLayout(buttonRow());
     setMinimumWidth(820);
@@ -291,7 +319,32 @@ bool TTermopt::restrictedKey() const {
     return !k_.macroMode && k_.key >= 33 && k_.key <= 40 && !state_.ServiceMenuUnlocked;
 }
 
+QString TTermopt::faceText() const {
+    const KeyTexts texts = Beschriften(state_.Texts);
+    const KeyFace f = keyFace(k_.code, k_.option, texts, k_.macroMode ? LabelStyle::MacroStep : LabelStyle::TerminalKey);
+    // A picture key shows no text: its hint names what it does.
+    QString face = f.label.trimmed().isEmpty() ? f.hint.trimmed() : QStringLiteral("\"%1\"").arg(f.label);
+    if (face.isEmpty())
+        face = text(lang::KeyOptFaceBlank, "(leer)");
+    return face;
+}
+
+bool TTermopt::protectedKey() const {
+    return !k_.macroMode && k_.tableAddress + keyCodeOffset(k_.key) == ProtectedKeyCodeAddress;
+}
+
 void TTermopt::load() {
+    if (k_.macroMode)
+        KeyLabel->setText(text(lang::KeyOptEditsStep, "Schritt %1 von Makro %2, jetzt: %3")
+                              .arg(k_.key)
+                              .arg(state_.SelectedMacro)
+                              .arg(faceText()));
+    else
+        KeyLabel->setText(text(lang::KeyOptEditsKey, "Taste %1 von Terminal %2, jetzt: %3")
+                              .arg(k_.name.isEmpty() ? QString::number(k_.key) : k_.name)
+                              .arg(state_.SelectedTerminal)
+                              .arg(faceText()));
+    ProtectedNote->setVisible(protectedKey());
     radios_[40]->setVisible(state_.TerminalPinOption);
     const bool restricted = restrictedKey();
     for (int n : kServiceOnly)
@@ -357,7 +410,13 @@ void TTermopt::SpinChange(int which) {
 void TTermopt::SpinButton1Click(bool up) {
     if (filling())
         return;
+    const int before = k_.code;
     k_.code = up ? keyCodeStepUp(k_.code) : keyCodeStepDown(k_.code);
+    // An option means something only for its code: a new code starts at option 0, except
+    // between storing and going to a position, which both take the position number.
+    const bool samePosition = (before == 81 || before == 82) && (k_.code == 81 || k_.code == 82);
+    if (k_.code != before && !samePosition)
+        k_.option = 0;
     Aktual();
 }
 

@@ -22,6 +22,7 @@ struct KeyEdit {
     bool macroMode = false;
     QByteArray* working = nullptr;  // the opener's working copy; updated on OK
     bool written = false;           // OK wrote: the opener relabels the key
+    QString name;                   // how the opener names the key ("F1"); empty: its number
 };
 
 inline constexpr int MacroBank = 3;
@@ -33,6 +34,10 @@ int keyCodeOffset(int key);
 // Writes code and option of the key as OK does; false when nothing may be written (terminal 0,
 // key 14). Updates the working copy and the written flag.
 bool storeKeyEdit(MatrixAccess& mem, KeyEdit& k);
+
+// True when the key options dialog offers the code on terminal keys 33..40 without the service
+// unlock (the option-free kinds and the keypad).
+bool codeOfferedOnUpperKeys(int code);
 
 // Spin button steps of the code inside its family; codes outside the table stay unchanged.
 int keyCodeStepUp(int code);
@@ -64,6 +69,8 @@ public:
     QPushButton* Button12;
     QFrame* Panel1;
     std::array<QLabel*, 7> labels{};  // Label1..Label6
+    QLabel* KeyLabel;       // the key or step edited, and its face when the dialog opened
+    QLabel* ProtectedNote;  // shown for terminal 0, key 14
 
 protected:
     void load() override;
@@ -73,6 +80,8 @@ private:
     QString L(int line) const;
     void setKind(int code, int option);
     bool restrictedKey() const;
+    bool protectedKey() const;
+    QString faceText() const;
     void check(int radio);
 
     KeyEdit& k_;

@@ -6,9 +6,12 @@
 #include "editors/terminals/key_codes.h"
 #include "editors/terminals/termopt.h"
 
+#include <QCheckBox>
+#include <QDialog>
 #include <QLabel>
 #include <QToolButton>
 #include <array>
+#include <vector>
 
 namespace kx {
 
@@ -30,10 +33,49 @@ void writeWholeKeyTable(MatrixAccess& mem, int terminal, const QByteArray& table
 // and t unchanged when the read failed.
 bool reloadKeyTable(MatrixAccess& mem, int terminal, KeyTableCopy& t);
 // Opens the key options dialog on a key of the table; true when it wrote.
+// name: how the dialog names the key (the BRQ dialog's "F1"); empty: its number.
 bool editTableKey(ProgramState& state, MatrixLink& link, UserPrompts& prompts, QWidget* parent, KeyTableCopy& t,
-                  int key);
+                  int key, const QString& name = QString());
+// The question before "Standard !" (source 0) or "Copy #" n overwrites terminal's whole table.
+QString bulkWriteQuestion(const ProgramState& state, int terminal, int source);
 // "Standard !" (source 0) or "Copy #" n (n = 1..15): the bytes to write.
 QByteArray keyTableSource(MatrixAccess& mem, int source);
+
+// A key table CSV (the columns of kxctl keys export) read against a terminal's working copy by
+// the key options dialog's rules: the keys whose code or option it changes. Label, picture and
+// hint are not read (they follow from code and option). Keys 33..40 take option 0 and, without
+// the service unlock, only the kinds the dialog offers them; terminal 0's key 14 is never
+// written (skippedKey14). False with the file's line and a reason; nothing is to be written then.
+struct KeyChange {
+    int key = 0;
+    int code = 0;
+    int option = 0;
+};
+struct KeyImportPlan {
+    std::vector<KeyChange> changes;
+    bool skippedKey14 = false;
+    int errorLine = 0;
+    int errorLineKind = 0;  // the language line of the reason
+    QString detail;         // for a CSV syntax error
+};
+bool planKeyImport(const QByteArray& csv, const QByteArray& working, int terminal, bool serviceUnlocked,
+                   KeyImportPlan* plan);
+// Keys whose code or option differ from the standard table.
+bool keyDiffersFromStandard(const QByteArray& working, int key);
+
+// "Kopieren nach ...": the terminals to copy a table to (1..13 but the source).
+class KeyCopyTargets : public QDialog {
+    Q_OBJECT
+public:
+    KeyCopyTargets(const ProgramState& state, int source, QWidget* parent = nullptr);
+    std::vector<int> targets() const;
+    QCheckBox* target(int terminal) const { return boxes_[static_cast<size_t>(terminal)]; }
+    QPushButton* OKBtn;
+    QPushButton* CancelBtn;
+
+private:
+    std::array<QCheckBox*, 14> boxes_{};
+};
 
 class TTermshow : public EditorDialog {
     Q_OBJECT
@@ -44,6 +86,10 @@ public:
     void Button1Click();
     void SpinEdit2Change();
     void BitBtn41Click();
+    void CopyToManyClick();
+    void ExportCsvClick();
+    void ImportCsvClick();
+    void MarkDifferingClick();
 
     QToolButton* key(int k) const { return keys_[static_cast<size_t>(k)]; }
     const QByteArray& working() const { return t_.working; }
@@ -54,8 +100,13 @@ public:
     QLabel* Label2;
     QSpinBox* SpinEdit1;
     QSpinBox* SpinEdit2;
+    QLabel* SourceLabel;  // caption of the copy source
     QPushButton* Button1;
     QPushButton* BitBtn41;
+    QCheckBox* MarkDiffering;   // marks keys that differ from the standard table
+    QPushButton* CopyToMany;    // copies this table to several terminals
+    QPushButton* ExportCsv;
+    QPushButton* ImportCsv;
 
 protected:
     void load() override;

@@ -50,8 +50,13 @@ public:
         return pop(saveAnswers);
     }
 
+    QString csvFileName(QWidget*, bool save, const QString& suggested) override {
+        fileDialogs.push_back((save ? "csv-save:" : "csv-open:") + suggested);
+        return pop(csvAnswers);
+    }
+
     std::vector<QString> messages, retries, questions, confirms, dialogs, fileDialogs;
-    std::deque<QString> openAnswers, saveAnswers;
+    std::deque<QString> openAnswers, saveAnswers, csvAnswers;
     std::deque<bool> retryAnswers, yesNoAnswers, confirmAnswers;
     std::function<void(QDialog&)> onDialog;
 

@@ -3,11 +3,13 @@
 #include "editors/alarms/al_moni.h"
 #include "editors/alarms/al_sel.h"
 #include "editors/alarms/alarm.h"
+#include "editors/alarms/alarm_csv.h"
 #include "editors/alarms/alarm_output_bytes.h"
 #include "editors/alarms/meld.h"
 #include "editors/alarms/reset1.h"
 #include "tests/editors/editor_test_support.h"
 #include "tests/link/link_fixture.h"
+#include "editors/cameras/camera_texts_csv.h"
 
 #include <QTemporaryDir>
 
@@ -587,3 +589,79 @@ TEST(AlarmSystemMap, SteppingOntoAnEmptyEntryProposesTheNextDetectorLine) {
 }
 
 }  // namespace
+
+// --- CSV exports --------------------------------------------------------------------------------
+
+// The detector line CSV read back field by field against the records as stored (line n at
+// 0xA800 + 8 (n - 1), lines from 256 in bank 2; type 5: the cameras' high bytes in bank 3 / 4;
+// type 4: cameras 5..8 in the bank-3 record, positions of cameras 2..8 at 0xEBD0 + 8 (n - 1)).
+TEST_F(AlarmOffline, DetectorLinesCsvRoundTrip) {
+    struct Case {
+        int type;
+        int countLow, countHigh;
+        std::vector<std::pair<int, std::vector<QString>>> rows;  // line, fields after "line"
+        int rowCount;
+    };
+    const Case cases[] = {
+        {0, 3, 0, {{1, {"1", "break", "5", "1 3 8", "12", "0", "7", "255", "", "", "", "", "3", "", "", "", "", "", "", ""}},
+                   {3, {"0", "make", "0", "", "0", "0", "0", "0", "", "", "", "", "0", "", "", "", "", "", "", ""}}}, 3},
+        {4, 2, 0, {{1, {"1", "break", "5", "1 3 8 9 16", "12", "0", "7", "255", "5", "6", "7", "8", "3", "21", "22", "23", "24", "25", "26", "27"}}}, 2},
+        {5, 300 - 256, 1, {{1, {"1", "break", "5", "1 3 8 9 16", "700", "0", "7", "255", "", "", "", "", "3", "", "", "", "", "", "", ""}},
+                           {300, {"1", "make", "0", "2", "0", "0", "0", "999", "", "", "", "", "0", "", "", "", "", "", "", ""}}}, 300},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        files->create();
+        type(c.type);
+        files->poke(1, 0xB886, static_cast<uint8_t>(c.countLow));
+        files->poke(3, 0xB886, static_cast<uint8_t>(c.countHigh));
+        const uint8_t line1[8] = {0x53, c.type == 5 ? 0xBC : 12, 0, 7, 255, 0x85, 3, 0};
+        for (int i = 0; i < 8; ++i)
+            files->poke(1, 0xA800 + i, line1[i]);
+        if (c.type == 5) {
+            files->poke(3, 0xA800 + 1, 0x02);  // camera 700
+            files->poke(2, 0xA800 + 8 * 44, 0x01);
+            files->poke(2, 0xA800 + 8 * 44 + 5, 0x02);
+            files->poke(2, 0xA800 + 8 * 44 + 4, 0xE7);
+            files->poke(4, 0xA800 + 8 * 44 + 4, 0x03);  // 999
+        }
+        if (c.type >= 4)
+            files->poke(3, 0xA800 + 5, 0x81);  // areas 9 and 16
+        if (c.type == 4) {
+            for (int k = 1; k <= 4; ++k)
+                files->poke(3, 0xA800 + k, static_cast<uint8_t>(4 + k));
+            for (int k = 1; k <= 7; ++k)
+                files->poke(3, 0xEBD0 + k, static_cast<uint8_t>(20 + k));
+        }
+        MatrixAccess mem(*link);
+        std::vector<QStringList> records;
+        QString why;
+        ASSERT_TRUE(parseCsv(detectorLinesCsv(mem), &records, &why)) << qPrintable(why);
+        ASSERT_FALSE(mem.failed());
+        ASSERT_EQ(records.size(), static_cast<size_t>(c.rowCount) + 1);
+        EXPECT_EQ(records[0].join(','), "line,active,contact,timer_factor,areas,camera1,camera2,camera3,camera4,camera5,"
+                                        "camera6,camera7,camera8,position1,position2,position3,position4,position5,"
+                                        "position6,position7,position8");
+        for (const auto& [line, fields] : c.rows) {
+            SCOPED_TRACE(line);
+            const QStringList& r = records[static_cast<size_t>(line)];
+            EXPECT_EQ(r.value(0), QString::number(line));
+            EXPECT_EQ(r.mid(1), QStringList(fields.begin(), fields.end()));
+        }
+    }
+}
+
+TEST_F(AlarmOffline, AlarmMapCsvListsTheEntriesThatAreSet) {
+    files->create();
+    type(0);
+    const uint8_t entry1[6] = {0x00, 0x07, 0x03, 0x00, 0x12, 0x19};  // KKK 7, EB 3, ML 12, group 25
+    const uint8_t entry200[6] = {0x01, 0x23, 0x99, 0x00, 0x01, 0x00};
+    for (int i = 0; i < 6; ++i) {
+        files->poke(1, 0xC1FE + i, entry1[i]);
+        files->poke(1, 0xC6A8 + i, entry200[i]);
+    }
+    MatrixAccess mem(*link);
+    EXPECT_EQ(alarmMapCsv(mem).toStdString(), "entry,number,core_line,slot,detector_line,group\r\n"
+                                              "1,0007030012,7,3,12,25\r\n"
+                                              "200,0123990001,123,99,1,0\r\n");
+}

@@ -15,6 +15,7 @@
 
 #include <QImage>
 #include <QLineEdit>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <map>
@@ -186,6 +187,28 @@ TEST_F(LinkBanksAlarmWindow, AreasNineToSixteenAreShownOutOfReachAndOkWritesTheR
     EXPECT_EQ(sim.peek(1, 0xB886), 0x2C) << "the line count keeps its low byte";
     EXPECT_EQ(sim.peek(2, 0xB819 + 8 * 7), 0x55);
     EXPECT_EQ(sim.peek(3, 0xB886), 0x01);
+}
+
+// Areas 9..16 exist on the second generation only: on types 0..3 their pages are not offered; on
+// types 4 and 5 the five tab captions show in full.
+TEST_F(AlarmWindow, AlarmBaseOffersThePagesOfTheTypeAndTheirCaptionsFit) {
+    for (int type : {0, 3, 4, 5}) {
+        SCOPED_TRACE(type);
+        sim.poke(1, mem::MatrixTypeAddr, static_cast<uint8_t>(type));
+        if (type == 0)
+            online(0);
+        link->ReadBaseParameters();
+        actions["ALARM_DLG"] = [type](QDialog& d) {
+            auto* tabs = get<QTabWidget>(d, "TabbedNotebook1");
+            const bool second = type >= 4;
+            EXPECT_EQ(tabs->isTabVisible(3), second);
+            EXPECT_EQ(tabs->isTabVisible(4), second);
+            EXPECT_TRUE(tabs->isTabVisible(2));
+            EXPECT_LE(tabs->tabBar()->sizeHint().width(), tabs->width()) << "every caption in full";
+            click(d, "CancelBtn");
+        };
+        window->EditorButtonClick("BitBtn13");
+    }
 }
 
 TEST_F(AlarmWindow, AlarmBaseUnderThePinLockSendsNothing) {
@@ -489,6 +512,68 @@ TEST_F(AlarmWindow, DetectorLineOkWritesTheRecordAndRefusesCamerasAboveOneByte) 
     const uint8_t written[8] = {0x2F, 42, 0, 0, 0, 0x02, 79, 0x99};
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(sim.peek(1, a + i), written[i]) << i;
+}
+
+// The caption line 803 is the detector dialog's ("Alarmeldelinie Nummer: " + n) in every shipped
+// language, no longer the interface dialog's KORVANT label (line 1713); the alarm position of
+// camera 1 belongs to an active line.
+TEST_F(AlarmWindow, DetectorLineCaptionAndTheFirstAlarmPositionOfAnInactiveLine) {
+    for (const char* file : {"dm_dt.txt", "dm_eng.txt", "dm_fr.txt", "dm_sp.txt"}) {
+        LanguageText t;
+        ASSERT_TRUE(t.load(QStringLiteral(KX_DATA_DIR "/") + QLatin1String(file)));
+        EXPECT_NE(t.line(lang::MeldTitle), t.line(lang::SchnittLabel4)) << file;
+        EXPECT_FALSE(t.line(lang::MeldTitle).contains(QStringLiteral("KORVANT"), Qt::CaseInsensitive)) << file;
+    }
+    offlinePokes = {{{1, 0xA800 + 8 * 6}, 0x00}};
+    offline(0);
+    ASSERT_EQ(line(lang::MeldTitle).toStdString(), "Alarmeldelinie Nummer:");
+    actions["Meld_sel_f"] = [](QDialog& d) {
+        static_cast<TMeld_sel_f&>(d).lineButton(7)->click();
+        click(d, "OK");
+    };
+    actions["Meld_Dlg"] = [](QDialog& d) {
+        EXPECT_EQ(d.windowTitle().toStdString(), "Alarmeldelinie Nummer: 7");
+        auto* position = get<QSpinBox>(d, "SpinEdit5");
+        EXPECT_FALSE(position->isEnabled()) << "inactive line";
+        EXPECT_TRUE(get<QSpinBox>(d, "SpinEdit1")->isEnabled()) << "the cameras stay usable";
+        click(d, "CheckBox1");
+        EXPECT_TRUE(position->isEnabled());
+        click(d, "CancelBtn");
+    };
+    window->EditorButtonClick("BitBtn12");
+}
+
+// The grid's and the mapping dialog's CSV exports read, write the file and send no write.
+TEST_F(AlarmWindow, DetectorAndMappingExportsWriteTheFileAndNothingToTheMatrix) {
+    sim.poke(1, 0xB886, 2);
+    sim.poke(1, 0xA800, 0x53);
+    sim.poke(1, 0xA801, 12);
+    sim.poke(1, 0xC1FE + 1, 0x07);
+    sim.poke(1, 0xC1FE + 5, 0x19);
+    online(0);
+    const QString lines = root + "lines.csv", mapping = root + "mapping.csv";
+    prompts.csvAnswers = {lines, mapping};
+    size_t from = 0;
+    actions["Meld_sel_f"] = [&](QDialog& d) {
+        from = dev->wire.size();
+        click(d, "ExportCsv");
+        static_cast<TMeld_sel_f&>(d).BitBtn1Click();  // the mapping dialog
+        click(d, "OK");
+    };
+    actions["AL_SEL_DLG"] = [](QDialog& d) {
+        click(d, "ExportCsv");
+        click(d, "CancelBtn");
+    };
+    window->EditorButtonClick("BitBtn12");
+    EXPECT_TRUE(addressesOf(transfersOn(dev->wire, from), 'W').empty());
+    QFile a(lines), b(mapping);
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(b.open(QIODevice::ReadOnly));
+    const QList<QByteArray> rows = a.readAll().split('\n');
+    ASSERT_EQ(rows.size(), 4) << "header, two lines, the end";
+    EXPECT_TRUE(rows[1].startsWith("1,1,break,5,,12,0,0,0,")) << rows[1].toStdString();
+    EXPECT_EQ(b.readAll().toStdString(), "entry,number,core_line,slot,detector_line,group\r\n1,0007000000,7,0,0,25\r\n");
+    EXPECT_TRUE(prompts.messages.empty());
 }
 
 TEST_F(AlarmWindow, DetectorLineCancelWritesNothing) {

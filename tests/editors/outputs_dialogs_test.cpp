@@ -130,6 +130,40 @@ TEST_F(OutputsWindow, OutputPickerWithTwentyMonitorsOpensTheDiagramOnMonitorsFiv
     EXPECT_EQ(after[14], 0xA5) << "bytes the dialog does not own are carried through";
 }
 
+// A greyed "Kameras schieben" (one monitor, or the sequence not released) may still show the
+// stored choice: its hint says why it is greyed, and the hint goes once it can be chosen.
+TEST_F(OutputsWindow, OutputGreyedShiftModesSayWhy) {
+    sim.poke(1, mem::MonitorCountAddr, 8);
+    OutputBytes r{};
+    r[SequenceByte] = 0x01;     // not released
+    r[ManualModeByte] = 0x01;   // "Kameras schieben" stored
+    r[ManualCountByte] = 0x11;  // one camera on one monitor
+    r[AutoCountByte] = 0x11;
+    pokeRecord(3, r);
+    online();
+    actions["Pre_sel_mon"] = [](QDialog& d) { click(d, "Button1"); };
+    actions["Monitore"] = [](QDialog& d) {
+        clickMonitor(d, 2);  // output 3
+        click(d, "OK");
+    };
+    actions["Moni_dlg1"] = [this](QDialog& d) {
+        EXPECT_TRUE(d.windowTitle().endsWith(" 3")) << qPrintable(d.windowTitle());
+        auto* shift = get<QRadioButton>(d, "RadioButton3");
+        EXPECT_TRUE(shift->isChecked());
+        EXPECT_FALSE(shift->isEnabled());
+        EXPECT_EQ(shift->toolTip(), line(lang::OutputShiftDisabled));
+        EXPECT_EQ(get<QRadioButton>(d, "RadioButton5")->toolTip(), line(lang::OutputSequenceLocked));
+        click(d, "CheckBox1");  // released, still one monitor
+        EXPECT_EQ(get<QRadioButton>(d, "RadioButton5")->toolTip(), line(lang::OutputShiftDisabled));
+        spin(d, "SpinButton1", true);  // two monitors together
+        EXPECT_TRUE(shift->isEnabled());
+        EXPECT_TRUE(shift->toolTip().isEmpty());
+        click(d, "CancelBtn");
+    };
+    window->EditorButtonClick("BitBtn7");
+    EXPECT_EQ(prompts.dialogs, (std::vector<QString>{"Pre_sel_mon", "Monitore", "Moni_dlg1"}));
+}
+
 TEST_F(OutputsWindow, DiagramCancelWritesNothingAndInKxLadenWritesTheBankOneRecordsAtOnce) {
     sim.poke(1, mem::MonitorCountAddr, 16);
     online();
@@ -394,6 +428,10 @@ TEST_F(OutputsWindow, SequenceTableStoresOnOkAndOnCancel) {
         }
         EXPECT_EQ(dlg.cameraEdit(3)->text(), "17");
         EXPECT_TRUE(get<QRadioButton>(d, "RadioButton11")->isChecked());
+        // The dialog says that Cancel stores too.
+        EXPECT_EQ(dlg.CloseNote->text(), line(lang::SequenceCloseNote));
+        EXPECT_TRUE(dlg.CloseNote->isVisible());
+        EXPECT_EQ(get<QPushButton>(d, "CancelBtn")->toolTip(), line(lang::SequenceCloseNote));
         dlg.cameraEdit(1)->setText("9");
         click(d, "CancelBtn");
     };

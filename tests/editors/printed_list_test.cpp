@@ -11,6 +11,7 @@
 #include "tests/support/pdf_pages.h"
 
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 using namespace kx;
 using namespace kxtest;
@@ -95,10 +96,11 @@ TEST_F(PrintedListRows, DetectorRowsShowStateAreasCamerasAndResetTime) {
 
     EXPECT_EQ(sheet.at(0, 90, 450), "  1" + lineText(lang::PrintLineBreak));
     EXPECT_EQ(sheet.at(0, 660, 450), "1 - 3 - - - - 8 ");
+    // Camera columns 125 apart: three digits of the list font fit before the next one.
     EXPECT_EQ(sheet.at(0, 1160, 450), "12");
-    EXPECT_EQ(sheet.at(0, 1260, 450), "---");
-    EXPECT_EQ(sheet.at(0, 1360, 450), "7");
-    EXPECT_EQ(sheet.at(0, 1460, 450), "255");
+    EXPECT_EQ(sheet.at(0, 1285, 450), "---");
+    EXPECT_EQ(sheet.at(0, 1410, 450), "7");
+    EXPECT_EQ(sheet.at(0, 1535, 450), "255");
     EXPECT_EQ(sheet.at(0, 1660, 450), "3");
     EXPECT_EQ(sheet.at(0, 2160, 450), lineText(lang::PrintResetAfter) + "20" + lineText(lang::PrintResetSuffix));
 
@@ -144,6 +146,44 @@ TEST_F(PrintedListRows, SeventyRowsFillAPageAndTheNextStartsAnother) {
             EXPECT_TRUE(s.at(1, 90, 450).startsWith(" 71"));
         }
     }
+}
+
+// Type 5 (offline images: the banks 2..4): the count's high byte in bank 3, lines from 256 on in
+// bank 2, the cameras' high bytes in the extension records of banks 3 and 4 (camera 700 = BC in
+// the record, 02 in its extension).
+TEST(AlarmPrintedDetectorList, Type5PrintsFullCountsAndCameraNumbers) {
+    QTemporaryDir dir;
+    const QString root = dir.path() + "/";
+    ImageFiles files(root);
+    files.create();
+    VirtualClock clock;
+    SilentLinkUi ui;
+    MatrixLink link(clock, [] { return std::unique_ptr<SerialDevice>(); }, ui, root);
+    link.OfflineMode = true;
+    link.OfflineImageLoaded = true;
+    files.poke(1, mem::MatrixTypeAddr, 5);
+    link.setMatrixType(5);
+    files.poke(1, ListDetectorCountAddr, 300 - 256);
+    files.poke(3, ListDetectorCountAddr, 1);
+    files.poke(1, mem::DetectorGroups + 1, 0xBC);
+    files.poke(3, mem::DetectorGroups + 1, 0x02);
+    files.poke(1, mem::DetectorGroups + 2, 5);
+    const int line300 = mem::DetectorGroups + 8 * (300 - 256);
+    files.poke(2, line300, 0x03);      // active, break contact
+    files.poke(2, line300 + 4, 0xE7);  // camera 4
+    files.poke(4, line300 + 4, 0x03);  //   + 3 x 256 = 999
+    RecordingSheet sheet;
+    MatrixAccess access(link);
+    ParameterLists lists(sheet, access, lineText);
+    ASSERT_TRUE(lists.printDetectors());
+    ASSERT_EQ(sheet.pages.size(), 5u) << "300 lines, 70 a page";
+    EXPECT_EQ(sheet.at(0, 1160, 450), "700");
+    EXPECT_EQ(sheet.at(0, 1285, 450), "5");
+    const size_t last = sheet.pages.size() - 1;
+    const int row = 450 + 50 * (300 - 4 * 70 - 1);
+    EXPECT_EQ(sheet.at(last, 90, row), "300" + lineText(lang::PrintLineBreak));
+    EXPECT_EQ(sheet.at(last, 1535, row), "999");
+    EXPECT_EQ(sheet.at(last, 1160, row), "---");
 }
 
 TEST_F(PrintedListRows, NoDetectorLinesPrintNoPage) {
@@ -475,7 +515,17 @@ TEST_F(PrintedListDialog, ARangeWithBisBelowVonStartsNoJob) {
     };
     window->EditorButtonClick("BitBtn17");
     ASSERT_EQ(prompts.dialogs, std::vector<QString>{"Print_dlg"});
-    EXPECT_TRUE(prompts.messages.empty());
+    EXPECT_EQ(prompts.messages, std::vector<QString>{state.Texts.line(lang::PrintNothingChecked)}) << "says so";
+    EXPECT_FALSE(QFileInfo::exists(pdf));
+    // Nothing ticked at all: the same.
+    prompts.messages.clear();
+    action = [](QDialog& d) {
+        check(d, {});
+        get<QPushButton>(d, "BitBtn1")->click();
+        get<QPushButton>(d, "OKBtn")->click();
+    };
+    window->EditorButtonClick("BitBtn17");
+    EXPECT_EQ(prompts.messages, std::vector<QString>{state.Texts.line(lang::PrintNothingChecked)});
     EXPECT_FALSE(QFileInfo::exists(pdf));
 }
 

@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <map>
@@ -53,6 +54,7 @@ protected:
         };
     }
     ImageFiles files() const { return ImageFiles(root); }
+    QString line(int n) const { return state.Texts.line(n); }
     void pokeTable(int address, const QByteArray& bytes) {
         for (int i = 0; i < bytes.size(); ++i)
             sim.poke(1, static_cast<uint16_t>(address + i), static_cast<uint8_t>(bytes[i]));
@@ -295,6 +297,67 @@ TEST_F(TerminalKeyOptionsDialog, KindsKeypadAndSpinButtonSetCodeAndOption) {
     EXPECT_FALSE(get<QLabel>(*d, "Label4")->text().isEmpty());
 }
 
+TEST_F(TerminalKeyOptionsDialog, ExactlyOneKindIsCheckedWhateverWasChosenBefore) {
+    online();
+    auto d = openOptions(7, 52, 3);  // area 3
+    auto checkedKinds = [&] {
+        std::vector<QString> on;
+        for (QRadioButton* r : d->findChildren<QRadioButton*>()) {
+            const int n = r->objectName().mid(QStringLiteral("RadioButton").size()).toInt();
+            if (n >= 1 && n <= 40 && r->isChecked())
+                on.push_back(r->objectName());
+        }
+        return on;
+    };
+    EXPECT_EQ(checkedKinds(), std::vector<QString>{"RadioButton29"});
+    // From an area to another kind, from a kind to an area, and to the keypad.
+    const struct {
+        const char* control;
+        const char* checked;
+    } steps[] = {{"RadioButton2", "RadioButton2"},   {"RadioButton34", "RadioButton34"},
+                 {"RadioButton13", "RadioButton13"}, {"RadioButton36", "RadioButton36"},
+                 {"Button7", "RadioButton31"},       {"RadioButton27", "RadioButton27"}};
+    for (const auto& s : steps) {
+        click(*d, s.control);
+        EXPECT_EQ(checkedKinds(), std::vector<QString>{s.checked}) << s.control;
+    }
+}
+
+TEST_F(TerminalKeyOptionsDialog, ANewCodeFromTheSpinButtonStartsAtOptionZero) {
+    online();
+    // Go to position 9 stepped up to a position sequence: no option 9 (which labels nothing).
+    auto d = openOptions(7, 82, 9);
+    auto* spin = get<SpinButton>(*d, "SpinButton1");
+    spin->upButton()->click();
+    EXPECT_EQ(edit.code, 84);
+    EXPECT_EQ(edit.option, 0);
+    spin->upButton()->click();
+    spin->upButton()->click();
+    EXPECT_EQ(edit.code, 88);
+    EXPECT_EQ(edit.option, 0);
+    EXPECT_FALSE(get<QLabel>(*d, "Label2")->text().isEmpty()) << "position sequence 0 has its text";
+    spin->upButton()->click();  // 88 stays 88: the option stays too
+    get<QScrollBar>(*d, "Spin2")->setValue(2);
+    spin->upButton()->click();
+    EXPECT_EQ(edit.option, 2);
+    // Storing and going to a position share the position number.
+    auto d2 = openOptions(7, 82, 9);
+    get<SpinButton>(*d2, "SpinButton1")->downButton()->click();
+    EXPECT_EQ(edit.code, 81);
+    EXPECT_EQ(edit.option, 9);
+}
+
+TEST_F(TerminalKeyOptionsDialog, SaysWhichKeyItEditsAndWhatItShowsNow) {
+    online();
+    state.SelectedTerminal = 6;
+    auto d = openOptions(12, 105, 7);
+    EXPECT_EQ(get<QLabel>(*d, "KeyLabel")->text(), line(lang::KeyOptEditsKey).arg(12).arg(6).arg("\"7->46\""));
+    // A picture key is named by its hint.
+    auto p = openOptions(3, 63, 0);
+    EXPECT_EQ(get<QLabel>(*p, "KeyLabel")->text(), line(lang::KeyOptEditsKey).arg(3).arg(6).arg(line(492)));
+    EXPECT_FALSE(get<QLabel>(*p, "ProtectedNote")->isVisible());
+}
+
 TEST_F(TerminalKeyOptionsDialog, Terminal0Key14WritesNothing) {
     online();
     edit = KeyEdit{};
@@ -303,6 +366,7 @@ TEST_F(TerminalKeyOptionsDialog, Terminal0Key14WritesNothing) {
     edit.tableAddress = Terminal0KeyTable;
     TTermopt d(state, *link, prompts, edit, window.get());
     d.show();
+    EXPECT_TRUE(get<QLabel>(d, "ProtectedNote")->isVisible()) << "the dialog says why OK writes nothing";
     click(d, "RadioButton11");
     const size_t from = dev->wire.size();
     click(d, "OKBtn");
@@ -345,6 +409,7 @@ TEST_F(TerminalDialogs, StandardAndCopyRewriteTheTable) {
     pokeTable(keyTableAddress(3), three);
     pokeTable(keyTableAddress(7), QByteArray(KeyTableSize, '\x11'));
     online();
+    prompts.yesNoAnswers = {true, true};
     QString captionAfterCopy;
     actions["Termshow"] = [&](QDialog& d) {
         auto* source = get<QSpinBox>(d, "SpinEdit2");
@@ -369,10 +434,64 @@ TEST_F(TerminalDialogs, StandardAndCopyRewriteTheTable) {
     EXPECT_EQ(peekTable(keyTableAddress(7)), standardKeyTable());
 }
 
+TEST_F(TerminalDialogs, StandardAndCopyAskOnceAndANoWritesNothing) {
+    pokeTable(keyTableAddress(2), QByteArray(KeyTableSize, '\x11'));
+    online();
+    const struct {
+        int source;
+        bool answer;
+        QString question;
+    } cases[] = {{0, false, line(lang::KeyBulkStandardQuestion).arg(2)},
+                 {4, false, line(lang::KeyBulkCopyQuestion).arg(2).arg(4)},
+                 {0, true, line(lang::KeyBulkStandardQuestion).arg(2)}};
+    EXPECT_EQ(cases[0].question.toStdString(), "Tabelle von Terminal 2 mit der Standardbelegung überschreiben?");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "source " << c.source << " answer " << c.answer);
+        prompts.questions.clear();
+        prompts.yesNoAnswers = {c.answer};
+        size_t from = 0;
+        actions["Termshow"] = [&](QDialog& d) {
+            get<QSpinBox>(d, "SpinEdit2")->setValue(c.source);
+            from = dev->wire.size();
+            click(d, "Button1");
+            d.reject();
+        };
+        open(KeyDialogKind::Termshow, 2);
+        EXPECT_EQ(prompts.questions, std::vector<QString>{c.question});
+        EXPECT_EQ(writesSince(from).empty(), !c.answer);
+    }
+    EXPECT_EQ(peekTable(keyTableAddress(2)), standardKeyTable());
+}
+
+// The key buttons follow the keyboard picture: 1..32 in four rows of eight, 33..40 row by row in
+// the block of two columns to the right; a text key shows its label alone (no blank-key icon).
+TEST_F(TerminalDialogs, KeyGridFollowsTheKeyboardPicture) {
+    pokeTable(keyTableAddress(3), standardKeyTable());
+    online();
+    actions["Termshow"] = [&](QDialog& d) {
+        auto& t = static_cast<TTermshow&>(d);
+        auto pos = [&](int k) { return t.key(k)->geometry().topLeft(); };
+        for (int k = 33; k <= 40; ++k) {
+            SCOPED_TRACE(k);
+            const int row = (k - 33) / 2;
+            EXPECT_EQ(pos(k).y(), pos(1 + 8 * row).y()) << "in the row of key " << 1 + 8 * row;
+            EXPECT_GT(pos(k).x(), pos(8).x());
+        }
+        EXPECT_GT(pos(34).x(), pos(33).x());
+        EXPECT_EQ(pos(35).x(), pos(33).x());
+        EXPECT_TRUE(t.key(1)->icon().isNull()) << "a text key";
+        EXPECT_EQ(t.key(1)->text(), "0");
+        EXPECT_EQ(t.SourceLabel->buddy(), t.SpinEdit2) << "the copy source has its caption";
+        d.reject();
+    };
+    open(KeyDialogKind::Termshow, 3);
+}
+
 TEST_F(TerminalDialogs, Terminal0TableIsWrittenAroundTheBytesOfOtherEditors) {
     pokeTable(Terminal0KeyTable, QByteArray(KeyTableSize, '\x22'));
     online();
     state.ServiceMenuUnlocked = true;  // terminal 0 as a 40-key terminal
+    prompts.yesNoAnswers = {true};
     size_t from = 0;
     actions["Termshow"] = [&](QDialog& d) {
         from = dev->wire.size();
@@ -538,6 +657,13 @@ TEST_F(TerminalBrq, OkLeavesARightLayoutAloneAndRepairsAWrongOne) {
     EXPECT_EQ(captions, (QStringList{"65->1", "RES.74"}));
 
     sim.poke(1, static_cast<uint16_t>(keyTableAddress(4) + 3), 0x30);
+    // A wrong layout is rewritten only after the question; No leaves the table.
+    prompts.yesNoAnswers = {false};
+    from = dev->wire.size();
+    open(KeyDialogKind::Brq48, 4);
+    EXPECT_EQ(prompts.questions, std::vector<QString>{line(lang::KeyBulkBrqQuestion).arg(4)});
+    EXPECT_TRUE(writesSince(from).empty());
+    prompts.yesNoAnswers = {true};
     from = dev->wire.size();
     open(KeyDialogKind::Brq48, 4);
     const std::vector<Transfer> w = writesSince(from);
@@ -556,6 +682,7 @@ TEST_F(TerminalBrq, StandardClearsTheFunctionKeysAndKeepsTheOptions) {
     t[0] = 0x09;
     pokeTable(keyTableAddress(5), t);
     online();
+    prompts.yesNoAnswers = {true};
     actions["brq48_show"] = [&](QDialog& d) {
         click(d, "Button1");
         EXPECT_EQ(keyText(d, "BitBtn3"), "");
@@ -568,6 +695,22 @@ TEST_F(TerminalBrq, StandardClearsTheFunctionKeysAndKeepsTheOptions) {
     EXPECT_EQ(now[0], 0x00);
     EXPECT_EQ(now[16], 0x01) << "byte 16 keeps its value";
     EXPECT_EQ(now.mid(48), t.mid(48));
+}
+
+TEST_F(TerminalBrq, TheOptionsDialogNamesTheFunctionKey) {
+    pokeTable(keyTableAddress(3), brqTable());
+    online();
+    QString header;
+    actions["Termopt"] = [&](QDialog& d) {
+        header = get<QLabel>(d, "KeyLabel")->text();
+        click(d, "CancelBtn");
+    };
+    actions["brq48_show"] = [&](QDialog& d) {
+        click(d, "BitBtn4");  // F2 = key 19
+        d.reject();
+    };
+    open(KeyDialogKind::Brq48, 3);
+    EXPECT_EQ(header, line(lang::KeyOptEditsKey).arg("F2").arg(3).arg("\"66->2\"")) << "code 12, option 66";
 }
 
 TEST_F(TerminalBrq, CancelAfterAModelChangeSaysSoOnce) {
@@ -587,6 +730,7 @@ TEST_F(TerminalBrq, CopyTakesAllEightyBytesOfTheSource) {
     pokeTable(keyTableAddress(2), brqTable());
     pokeTable(keyTableAddress(11), standardKeyTable());
     online();
+    prompts.yesNoAnswers = {true};
     actions["brq48_show"] = [&](QDialog& d) {
         get<QSpinBox>(d, "SpinEdit1")->setValue(11);
         EXPECT_EQ(get<QPushButton>(d, "Button1")->text(), "Copy #11");
@@ -633,6 +777,65 @@ TEST_F(TerminalDialogs, MacroSelectionStoresContactsAndTheStartFlag) {
     };
     openMacroSelection(state, *link, prompts, window.get());
     EXPECT_EQ(files().peek(3, mem::MacroSelectionFlag), 0x00);
+}
+
+// Unused steps (behind the last step that is not 00 00) show no function; the first carries the
+// end mark. The step tools write the whole macro once (bank 3, step s: code at s - 1, option at
+// 47 + s), after a question.
+TEST_F(TerminalDialogs, MacroStepsShowTheEndAndTheToolsClearInsertAndDelete) {
+    files().create();
+    const int a = macroAddress(2);
+    const int steps[][2] = {{0, 0}, {56, 12}, {98, 5}};  // the digit 0, input 12, reset 5
+    for (int s = 1; s <= 3; ++s) {
+        files().poke(3, a + s - 1, static_cast<uint8_t>(steps[s - 1][0]));
+        files().poke(3, a + 47 + s, static_cast<uint8_t>(steps[s - 1][1]));
+    }
+    offlineType4();
+    auto stepBytes = [&](int s) { return std::pair<int, int>{files().peek(3, a + s - 1), files().peek(3, a + 47 + s)}; };
+    struct Case {
+        const char* tool;
+        int step;
+        bool answer;
+        std::vector<std::pair<int, int>> after;  // steps 1..5
+        std::vector<QString> captions;           // steps 1..5
+    };
+    const Case cases[] = {
+        {nullptr, 0, false, {{0, 0}, {56, 12}, {98, 5}, {0, 0}, {0, 0}}, {"0", "12 ->", "RESET 5", "Ende", ""}},
+        {"ToolInsert", 2, false, {{0, 0}, {56, 12}, {98, 5}, {0, 0}, {0, 0}}, {"0", "12 ->", "RESET 5", "Ende", ""}},
+        {"ToolInsert", 2, true, {{0, 0}, {56, 12}, {56, 12}, {98, 5}, {0, 0}}, {"0", "12 ->", "12 ->", "RESET 5", "Ende"}},
+        {"ToolDelete", 1, true, {{56, 12}, {56, 12}, {98, 5}, {0, 0}, {0, 0}}, {"12 ->", "12 ->", "RESET 5", "Ende", ""}},
+        {"ToolClear", 2, true, {{56, 12}, {0, 0}, {0, 0}, {0, 0}, {0, 0}}, {"12 ->", "Ende", "", "", ""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.tool ? c.tool : "show") << " " << c.step << " " << c.answer);
+        prompts.questions.clear();
+        prompts.yesNoAnswers = {c.answer};
+        std::vector<QString> captions;
+        actions["macro_select"] = [&](QDialog& d) {
+            click(d, "BitBtn2");
+            click(d, "BitBtn42");
+        };
+        actions["MacroShow"] = [&](QDialog& d) {
+            if (c.tool) {
+                click(d, c.tool);
+                click(d, QStringLiteral("BitBtn%1").arg(c.step));
+                EXPECT_TRUE(get<QRadioButton>(d, "ToolEdit")->isChecked()) << "back to editing";
+            }
+            for (int s = 1; s <= 5; ++s)
+                captions.push_back(keyText(d, QStringLiteral("BitBtn%1").arg(s)));
+            EXPECT_EQ(get<QToolButton>(d, "BitBtn5")->toolTip(), line(lang::MacroUnusedStep));
+            click(d, "BitBtn49");
+        };
+        openMacroSelection(state, *link, prompts, window.get());
+        EXPECT_EQ(prompts.questions.size(), c.tool ? 1u : 0u);
+        for (int s = 1; s <= 5; ++s)
+            EXPECT_EQ(stepBytes(s), c.after[static_cast<size_t>(s - 1)]) << "step " << s;
+        std::vector<QString> expected;
+        for (const QString& e : c.captions)
+            expected.push_back(e == "Ende" ? line(lang::MacroEndMark) : e);
+        EXPECT_EQ(captions, expected);
+    }
+    EXPECT_EQ(files().peek(3, a + 47), 0) << "step 48's code: the macro ends there";
 }
 
 TEST_F(TerminalDialogs, MacroStepsAreWrittenInBank3AndStayAfterCancel) {
@@ -776,3 +979,229 @@ TEST(TerminalKeyTexts, TransmissionKeyHintTakesTheKeyFromTheLanguageFile) {
 }
 
 }  // namespace
+
+// Every shipped language names the pan/tilt direction and the lens function of each picture key
+// (codes 60..67: down, right, left, up, up-right, up-left, down-left, down-right; 68..71: zoom
+// in, zoom out, focus near, focus far), never a bare number, and keeps the port number apart
+// from the word after it.
+TEST(TerminalKeyTexts, PictureKeyHintsNameTheirFunctionInEveryLanguage) {
+    const struct {
+        const char* file;
+        const char* down;
+        const char* upRight;
+        const char* zoomIn;
+        const char* focusFar;
+    } languages[] = {{"dm_dt.txt", "unten", "rechts oben", "Zoom hinein", "Fokus fern"},
+                     {"dm_eng.txt", "down", "up right", "zoom in", "focus far"},
+                     {"dm_fr.txt", "bas", "haut à droite", "zoom avant", "lointaine"},
+                     {"dm_sp.txt", "abajo", "arriba derecha", "acercar zoom", "enfoque lejano"}};
+    for (const auto& l : languages) {
+        SCOPED_TRACE(l.file);
+        LanguageText file;
+        ASSERT_TRUE(file.load(QStringLiteral(KX_DATA_DIR "/") + QLatin1String(l.file)));
+        const KeyTexts t = Beschriften(file);
+        std::set<QString> hints;
+        for (int code = 60; code <= 71; ++code) {
+            const QString h = hint_gen(code, 0, t);
+            EXPECT_FALSE(h.contains(QRegularExpression(QStringLiteral("[0-9]")))) << code << " " << qPrintable(h);
+            hints.insert(h);
+        }
+        EXPECT_EQ(hints.size(), 12u) << "each key its own hint";
+        EXPECT_TRUE(hint_gen(60, 0, t).contains(QString::fromUtf8(l.down)));
+        EXPECT_TRUE(hint_gen(64, 0, t).contains(QString::fromUtf8(l.upRight)));
+        EXPECT_TRUE(hint_gen(68, 0, t).contains(QString::fromUtf8(l.zoomIn)));
+        EXPECT_TRUE(hint_gen(71, 0, t).contains(QString::fromUtf8(l.focusFar)));
+        // The options dialog's Label4 lines say the same.
+        EXPECT_TRUE(file.line(366).contains(QString::fromUtf8(l.down), Qt::CaseInsensitive));
+        EXPECT_TRUE(file.line(375).contains(QString::fromUtf8(l.zoomIn), Qt::CaseInsensitive));
+        for (int option : {160, 167, 170, 177}) {
+            const QString h = hint_gen(93, option, t);
+            const QString port = QString::number(option % 10);
+            EXPECT_TRUE(h.contains(QRegularExpression(QStringLiteral("D") + port + QStringLiteral(" \\S"))))
+                << qPrintable(h);
+        }
+    }
+}
+
+// --- a technician's extras: CSV, copy to several terminals, keys that differ -------------------
+
+namespace {
+QByteArray keyCsv(std::initializer_list<const char*> rows) {
+    QByteArray r = "key,code,option,label,picture,hint\r\n";
+    for (const char* row : rows)
+        r += QByteArray(row) + "\r\n";
+    return r;
+}
+}  // namespace
+
+TEST(TerminalKeyImport, PlanFollowsTheKeyOptionsDialogsRules) {
+    const QByteArray working = keyWorkingCopy(standardKeyTable());
+    struct Case {
+        const char* what;
+        QByteArray csv;
+        int terminal;
+        bool unlocked;
+        bool ok;
+        int errorLine;
+        int reason;
+        std::vector<std::tuple<int, int, int>> changes;  // key, code, option
+        bool skipped14;
+    };
+    const Case cases[] = {
+        {"unchanged keys write nothing", keyCsv({"1,0,0,0,0,x", "23,11,0,MON1,0,"}), 3, false, true, 0, 0, {}, false},
+        {"a changed key", keyCsv({"5,56,12,,0,", "6,5,0,5,0,"}), 3, false, true, 0, 0, {{5, 56, 12}}, false},
+        {"keys 33..40 take option 0", keyCsv({"33,59,7,,0,"}), 3, false, true, 0, 0, {{33, 59, 0}}, false},
+        {"service-only kind on key 35", keyCsv({"35,56,0,,0,"}), 3, false, false, 2, lang::KeyImportServiceOnly, {}, false},
+        {"with the service unlock", keyCsv({"35,56,0,,0,"}), 3, true, true, 0, 0, {{35, 56, 0}}, false},
+        {"terminal 0 key 14 is skipped", keyCsv({"14,16,0,,0,", "2,9,0,,0,"}), 0, true, true, 0, 0, {{2, 9, 0}}, true},
+        {"key 14 elsewhere is written", keyCsv({"14,16,0,,0,"}), 5, false, true, 0, 0, {{14, 16, 0}}, false},
+        {"wrong header", QByteArray("k,code,option,label,picture,hint\r\n1,2,0,,0,\r\n"), 3, false, false, 1, lang::KeyImportBadRow, {}, false},
+        {"missing column", keyCsv({"1,2,0,,0"}), 3, false, false, 2, lang::KeyImportBadRow, {}, false},
+        {"key 41", keyCsv({"41,2,0,,0,"}), 3, false, false, 2, lang::KeyImportBadNumber, {}, false},
+        {"code 256", keyCsv({"4,256,0,,0,"}), 3, false, false, 2, lang::KeyImportBadNumber, {}, false},
+        {"a key twice", keyCsv({"4,5,0,,0,", "4,6,0,,0,"}), 3, false, false, 3, lang::KeyImportBadNumber, {}, false},
+        {"no number", keyCsv({"4,x,0,,0,"}), 3, false, false, 2, lang::KeyImportBadNumber, {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        KeyImportPlan plan;
+        EXPECT_EQ(planKeyImport(c.csv, working, c.terminal, c.unlocked, &plan), c.ok);
+        std::vector<std::tuple<int, int, int>> changes;
+        for (const KeyChange& k : plan.changes)
+            changes.emplace_back(k.key, k.code, k.option);
+        EXPECT_EQ(changes, c.changes);
+        EXPECT_EQ(plan.skippedKey14, c.skipped14);
+        if (!c.ok) {
+            EXPECT_EQ(plan.errorLine, c.errorLine);
+            EXPECT_EQ(plan.errorLineKind, c.reason);
+        }
+    }
+}
+
+// Export a terminal's keys from the dialog, change two rows, import them into another terminal:
+// the file has the columns of kxctl keys export, and the import lands at the table's bytes
+// (key k's code at byte k - 1, keys 33..40 at bytes 32, 37, ...; key k's option at 47 + k).
+TEST_F(TerminalDialogs, KeyTableCsvRoundTripThroughTheDialog) {
+    QByteArray three = standardKeyTable();
+    three[4] = 56;   // key 5: input preselection
+    three[52] = 12;  //   camera 12
+    pokeTable(keyTableAddress(3), three);
+    pokeTable(keyTableAddress(4), standardKeyTable());
+    online();
+    const QString file = root + "keys3.csv";
+    prompts.csvAnswers = {file};
+    actions["Termshow"] = [&](QDialog& d) {
+        const size_t from = dev->wire.size();
+        click(d, "ExportCsv");
+        EXPECT_TRUE(writesSince(from).empty()) << "exporting writes nothing";
+        d.reject();
+    };
+    open(KeyDialogKind::Termshow, 3);
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QByteArray csv = f.readAll();
+    f.close();
+    const QList<QByteArray> rows = csv.split('\n');
+    ASSERT_GE(rows.size(), 41);
+    EXPECT_EQ(rows[0], "key,code,option,label,picture,hint\r");
+    EXPECT_TRUE(rows[5].startsWith("5,56,12,In->12,0,")) << rows[5].toStdString();
+    EXPECT_EQ(csv, keyTableCsv(three, Beschriften(state.Texts))) << "the same file as kxctl keys export";
+
+    // Key 33 to the terminal code (59), key 6 to monitor 3 with camera 4.
+    csv.replace("\r\n33,73,0,", "\r\n33,59,0,");
+    csv.replace("\r\n6,5,0,", "\r\n6,13,4,");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(csv);
+    f.close();
+    prompts.csvAnswers = {file};
+    prompts.yesNoAnswers = {true};
+    QString key6;
+    actions["Termshow"] = [&](QDialog& d) {
+        click(d, "ImportCsv");
+        key6 = keyText(d, "BitBtn6");
+        d.reject();
+    };
+    open(KeyDialogKind::Termshow, 4);
+    EXPECT_EQ(prompts.questions, std::vector<QString>{line(lang::KeyImportQuestion).arg(3).arg(4)});
+    QByteArray expected = three;
+    expected[32] = 59;
+    expected[5] = 13;
+    expected[53] = 4;
+    EXPECT_EQ(peekTable(keyTableAddress(4)), expected);
+    EXPECT_EQ(key6, "4->3") << "relabelled after the import";
+    ASSERT_FALSE(prompts.messages.empty());
+    EXPECT_EQ(prompts.messages.back(), line(lang::KeyImportDone).arg(3));
+
+    // A refused file writes nothing and says which line.
+    csv.replace("\r\n7,6,0,", "\r\n7,x,0,");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(csv);
+    f.close();
+    prompts.csvAnswers = {file};
+    prompts.messages.clear();
+    size_t from = 0;
+    actions["Termshow"] = [&](QDialog& d) {
+        from = dev->wire.size();
+        click(d, "ImportCsv");
+        d.reject();
+    };
+    open(KeyDialogKind::Termshow, 5);
+    EXPECT_TRUE(writesSince(from).empty());
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_TRUE(prompts.messages[0].startsWith(line(lang::KeyImportRefused).section('%', 0, 0) + "8")) << qPrintable(prompts.messages[0]);
+}
+
+TEST_F(TerminalDialogs, CopyATableToSeveralTerminalsAfterOneQuestion) {
+    QByteArray two(KeyTableSize, '\0');
+    for (int i = 0; i < KeyTableSize; ++i)
+        two[i] = static_cast<char>(i + 1);
+    putFixedKeys(two);  // no repair on show
+    pokeTable(keyTableAddress(2), two);
+    for (int t : {3, 5, 9})
+        pokeTable(keyTableAddress(t), QByteArray(KeyTableSize, '\x22'));
+    online();
+    for (bool answer : {false, true}) {
+        SCOPED_TRACE(answer);
+        prompts.questions.clear();
+        prompts.yesNoAnswers = {answer};
+        actions["KeyCopyTargets"] = [](QDialog& d) {
+            auto& t = static_cast<KeyCopyTargets&>(d);
+            EXPECT_FALSE(t.target(2)->isEnabled()) << "not onto itself";
+            t.target(3)->setChecked(true);
+            t.target(9)->setChecked(true);
+            t.accept();
+        };
+        actions["Termshow"] = [](QDialog& d) {
+            click(d, "CopyToMany");
+            d.reject();
+        };
+        open(KeyDialogKind::Termshow, 2);
+        EXPECT_EQ(prompts.questions, std::vector<QString>{line(lang::KeyCopyToManyQuestion).arg(2).arg("3, 9")});
+        EXPECT_EQ(peekTable(keyTableAddress(3)) == two, answer);
+        EXPECT_EQ(peekTable(keyTableAddress(9)) == two, answer);
+        EXPECT_EQ(peekTable(keyTableAddress(5)), QByteArray(KeyTableSize, '\x22')) << "not chosen";
+    }
+    EXPECT_EQ(peekTable(keyTableAddress(2)), two);
+}
+
+TEST_F(TerminalDialogs, KeysThatDifferFromTheStandardAreMarked) {
+    QByteArray t = standardKeyTable();
+    t[2] = 57;   // key 3
+    t[45] = 60;  // key 38 (table byte 45)
+    pokeTable(keyTableAddress(6), t);
+    online();
+    actions["Termshow"] = [&](QDialog& d) {
+        auto& s = static_cast<TTermshow&>(d);
+        EXPECT_TRUE(s.key(3)->styleSheet().isEmpty()) << "nothing marked before the box is ticked";
+        click(d, "MarkDiffering");
+        for (int k = 1; k <= TerminalKeyCount; ++k) {
+            const bool differs = k == 3 || k == 38;
+            EXPECT_EQ(!s.key(k)->styleSheet().isEmpty(), differs) << k;
+            EXPECT_EQ(s.key(k)->toolTip().startsWith(line(lang::KeyDiffersHint)), differs) << k;
+        }
+        click(d, "MarkDiffering");
+        EXPECT_TRUE(s.key(3)->styleSheet().isEmpty());
+        d.reject();
+    };
+    open(KeyDialogKind::Termshow, 6);
+}

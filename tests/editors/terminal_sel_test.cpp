@@ -358,7 +358,8 @@ TEST(TerminalDisplayBytes, ModeButtons) {
 TEST(TerminalDisplayBytes, MonitorTextIsTheLowByteOfANumber) {
     const std::tuple<const char*, bool, int> cases[] = {
         {"300", true, 44}, {"12", true, 12}, {"0", true, 0}, {"255", true, 255}, {"256", true, 0},
-        {"-1", true, 255}, {"", false, 0},   {"-", false, 0}, {"1.5", false, 0}, {".", false, 0},
+        // No monitor has a negative number: "-1" is refused, never stored as 0xFF.
+        {"-1", false, 0},  {"-300", false, 0}, {"", false, 0},   {"-", false, 0}, {"1.5", false, 0}, {".", false, 0},
     };
     for (const auto& [text, ok, value] : cases) {
         uint8_t v = 0;
@@ -481,20 +482,24 @@ TEST_F(TerminalDisplayDialog, RadioButtonsWriteTheirModesAndCancelWritesNothing)
 
 TEST_F(TerminalDisplayDialog, AMonitorTextThatIsNoNumberWritesNothingAndKeepsTheDialogOpen) {
     online();
-    const size_t from = dev->wire.size();
-    bool stayedOpen = false;
-    actions["Display_Dlg"] = [&](QDialog& d) {
-        get<QLineEdit>(d, "Edit3")->setText("-");
-        click(d, "OKBtn");
-        stayedOpen = d.isVisible();
-        EXPECT_EQ(get<QTabWidget>(d, "TabbedNotebook1")->currentIndex(), 1);
-        click(d, "CancelBtn");
-    };
-    window->EditorButtonClick("BitBtn8");
-    EXPECT_TRUE(stayedOpen);
-    ASSERT_EQ(prompts.messages.size(), 1u);
-    EXPECT_TRUE(prompts.messages[0].contains("Terminal 14")) << qPrintable(prompts.messages[0]);
-    EXPECT_TRUE(addressesOf(since(from), 'W').empty());
+    for (const char* typed : {"-", "-1"}) {
+        SCOPED_TRACE(typed);
+        prompts.messages.clear();
+        const size_t from = dev->wire.size();
+        bool stayedOpen = false;
+        actions["Display_Dlg"] = [&](QDialog& d) {
+            get<QLineEdit>(d, "Edit3")->setText(QString::fromLatin1(typed));
+            click(d, "OKBtn");
+            stayedOpen = d.isVisible();
+            EXPECT_EQ(get<QTabWidget>(d, "TabbedNotebook1")->currentIndex(), 1);
+            click(d, "CancelBtn");
+        };
+        window->EditorButtonClick("BitBtn8");
+        EXPECT_TRUE(stayedOpen);
+        ASSERT_EQ(prompts.messages.size(), 1u);
+        EXPECT_TRUE(prompts.messages[0].contains("Terminal 14")) << qPrintable(prompts.messages[0]);
+        EXPECT_TRUE(addressesOf(since(from), 'W').empty());
+    }
 }
 
 TEST_F(TerminalDisplayDialog, PinBytesSharingTheDisplayAddressesStayUnlessTheirBoxIsClicked) {
@@ -503,7 +508,11 @@ TEST_F(TerminalDisplayDialog, PinBytesSharingTheDisplayAddressesStayUnlessTheirB
     sim.poke(1, BuiltInDisplayAddr + 13, 12);
     sim.poke(1, BuiltInDisplayAddr + 14, 7);
     online();
-    actions["Display_Dlg"] = [](QDialog& d) {
+    actions["Display_Dlg"] = [this](QDialog& d) {
+        // The page says that its bytes 12..31 are PIN codes too.
+        auto* note = get<QLabel>(d, "SharedNote");
+        EXPECT_EQ(note->text(), state.Texts.line(lang::DisplaySharedNote));
+        EXPECT_EQ(note->parentWidget(), get<QCheckBox>(d, "CheckBox13")->parentWidget()) << "on the QEL 48 page";
         EXPECT_TRUE(get<QCheckBox>(d, "CheckBox13")->isChecked());
         EXPECT_TRUE(get<QCheckBox>(d, "CheckBox14")->isChecked());
         click(d, "CheckBox15");  // terminal 14: off
