@@ -79,13 +79,27 @@ QString quoted(const QString& s) {
 
 bool isPlain(const DocNode& n) { return n.kind != DocNode::Kind::Array && n.kind != DocNode::Kind::Object; }
 
-void writeNode(const DocNode& n, int indent, QString& out) {
+void writeNode(const DocNode& n, int indent, QString& out, bool inList = false) {
     const QString pad(indent * 2, QLatin1Char(' '));
     const QString inner((indent + 1) * 2, QLatin1Char(' '));
     if (n.kind == DocNode::Kind::Object) {
         if (n.members.empty()) {
             out += QStringLiteral("{}");
             return;
+        }
+        // An item of a list whose members are plain values stays on one line where it fits.
+        if (inList) {
+            bool plain = true;
+            QStringList parts;
+            for (const auto& [key, v] : n.members) {
+                plain = plain && isPlain(v);
+                parts << quoted(key) + QStringLiteral(": ") + valueText(v);
+            }
+            const QString line = QLatin1Char('{') + parts.join(QStringLiteral(", ")) + QLatin1Char('}');
+            if (plain && pad.size() + 2 + line.size() <= 100) {
+                out += line;
+                return;
+            }
         }
         out += QStringLiteral("{\n");
         for (size_t i = 0; i < n.members.size(); ++i) {
@@ -118,7 +132,7 @@ void writeNode(const DocNode& n, int indent, QString& out) {
         out += QStringLiteral("[\n");
         for (size_t i = 0; i < n.items.size(); ++i) {
             out += inner;
-            writeNode(n.items[i], indent + 1, out);
+            writeNode(n.items[i], indent + 1, out, true);
             out += i + 1 < n.items.size() ? QStringLiteral(",\n") : QStringLiteral("\n");
         }
         out += pad + QLatin1Char(']');
@@ -806,27 +820,25 @@ ParameterSet complement(const ParameterSet& set, const ByteSet& keep) {
     return s;
 }
 
-inline constexpr int UnassignedRunBytes = 32;
+// Runs of unassigned bytes end at 16-byte boundaries, like the lines of a memory dump.
+inline constexpr int UnassignedRunBytes = 16;
 
 DocNode unassignedNode(const ParameterSet& set, const ByteSet& bytes) {
     DocNode list = DocNode::array();
     DocNode* run = nullptr;
     int next = -1;
     int runBank = 0;
-    int runLength = 0;
     for (const auto& [bank, address] : bytes) {
-        if (!run || bank != runBank || address != next || runLength == UnassignedRunBytes) {
+        if (!run || bank != runBank || address != next || address % UnassignedRunBytes == 0) {
             run = &list.push(DocNode::object());
             run->add(QStringLiteral("bank"), DocNode::integer(bank));
             run->add(QStringLiteral("address"), DocNode::string(hex4(address)));
             run->add(QStringLiteral("hex"), DocNode::string(QString()));
             runBank = bank;
-            runLength = 0;
         }
         const auto b = static_cast<uint8_t>(set.bank[bank][address - mem::ImageBase]);
         run->members.back().second.s += QStringLiteral("%1").arg(b, 2, 16, QLatin1Char('0')).toUpper();
         next = address + 1;
-        ++runLength;
     }
     return list;
 }
