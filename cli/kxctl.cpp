@@ -13,7 +13,7 @@
 #include "common/settings_values.h"
 #include "common/site_settings.h"
 #include "common/oem_codepage.h"
-#include "cli/document_commands.h"
+#include "document/document_commands.h"
 #include "common/text_codec.h"
 #include "editors/terminals/key_codes.h"
 #include "editors/cameras/camera_texts_csv.h"

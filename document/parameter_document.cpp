@@ -552,7 +552,11 @@ void applyAlarmAreas(MatrixAccess& mem, const QJsonValue& v, const OemCodePage&,
     }
 }
 
-int terminalCount() { return 20; }
+// Terminals 0..17: the tables of 18 and 19 would lie on the alarm-system map.
+int terminalCount() { return 18; }
+// Terminal 0's key 14: its code byte is the top terminal address of the base parameters, its
+// option byte an interface parameter; the key table leaves both to them.
+bool keyOfTable(int terminal, int key) { return terminal != 0 || key != 14; }
 
 DocNode terminalsNode(MatrixAccess& mem, const OemCodePage&) {
     const TerminalSelection sel = loadTerminalSelection(mem, mem.link().MatrixType);
@@ -565,6 +569,8 @@ DocNode terminalsNode(MatrixAccess& mem, const OemCodePage&) {
         const KeyTableCopy k = loadKeyTable(mem, t, false);
         DocNode& keys = item.add(QStringLiteral("keys"), DocNode::array());
         for (int key = 1; key <= TerminalKeyCount; ++key) {
+            if (!keyOfTable(t, key))
+                continue;
             DocNode& one = keys.push(DocNode::object());
             one.add(QStringLiteral("number"), DocNode::integer(key));
             one.add(QStringLiteral("code"), DocNode::integer(workingCode(k.working, key)));
@@ -595,7 +601,7 @@ void applyTerminals(MatrixAccess& mem, const QJsonValue& v, const OemCodePage&, 
         const bool before = a.changed;
         a.changed = false;
         for (const auto& [key, one] : itemsByNumber(item.value(QStringLiteral("keys")))) {
-            if (key < 1 || key > TerminalKeyCount)
+            if (key < 1 || key > TerminalKeyCount || !keyOfTable(t, key))
                 continue;
             const QString keyPath = QStringLiteral("%1.keys[%2]").arg(path).arg(key);
             uint8_t code = static_cast<uint8_t>(table.at(keyCodeByte(key)));

@@ -1,11 +1,17 @@
 // The parameter document: a set exported and imported again, fields changed through a document,
 // the named comparison and its refusals.
+#include "document/document_commands.h"
 #include "document/parameter_document.h"
 #include "link/memory_map.h"
+#include "tests/editors/editor_test_support.h"
+#include "tests/link/link_fixture.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QFile>
 #include <QRandomGenerator>
+#include <algorithm>
+#include <tuple>
 #include <gtest/gtest.h>
 
 namespace {
@@ -86,5 +92,210 @@ TEST_P(ParameterDocumentRoundTrip, ExportImportIsByteIdenticalOnRandomImages) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, ParameterDocumentRoundTrip, ::testing::Values(0, 4, 5));
+
+// A type-5 set of zero bytes whose text memory holds an empty text (the single byte FF) for each
+// of its 16 cameras: pointer n at 0x9A00 + 2(n-1), camera 1's text at 0xDF8D.
+ParameterSet textSet() {
+    ParameterSet s = plainSet(5);
+    for (int n = 1; n <= 255; ++n) {
+        const int start = 0xDF8D + n - 1;
+        s.bank[1][0x9A00 + 2 * (n - 1) - Base] = static_cast<char>(start >> 8);
+        s.bank[1][0x9A00 + 2 * (n - 1) + 1 - Base] = static_cast<char>(start & 0xFF);
+        s.bank[1][start - Base] = static_cast<char>(0xFF);
+    }
+    return s;
+}
+
+// A document with the header and one area's JSON.
+QJsonObject documentWith(const char* area, const QByteArray& json) {
+    QJsonObject doc{{"format", "kx-parameter-set"}, {"version", 1}};
+    const QJsonDocument d = QJsonDocument::fromJson("{\"x\": " + json + "}");
+    doc.insert(QLatin1String(area), d.object().value("x"));
+    return doc;
+}
+
+struct Landing {
+    const char* area;
+    const char* json;  // the area's value in the document
+    std::vector<std::tuple<int, int, int>> bytes;  // bank, address, value: every byte that changes
+};
+
+class ParameterDocumentLanding : public ::testing::TestWithParam<Landing> {};
+
+// A field changed through the document changes exactly the bytes its dialog writes for it.
+TEST_P(ParameterDocumentLanding, FieldLandsWhereTheDialogWritesIt) {
+    const Landing& c = GetParam();
+    const ParameterSet before = textSet();
+    const kx::ImportResult r = kx::importDocument(before, documentWith(c.area, c.json), oem());
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    std::vector<std::pair<int, int>> expected;
+    for (const auto& [bank, address, value] : c.bytes) {
+        expected.push_back({bank, address});
+        EXPECT_EQ(static_cast<uint8_t>(r.set.bank[bank][address - Base]), value)
+            << "bank " << bank << " address " << std::hex << address;
+    }
+    std::sort(expected.begin(), expected.end());
+    const auto changed = differences(before, r.set);
+    EXPECT_EQ(changed, expected) << describe(changed).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Areas, ParameterDocumentLanding,
+    ::testing::Values(
+        Landing{"base", R"({"cameras": 300})", {{1, 0xB7F0, 300 & 0xFF}, {3, 0xB7F0, 1}}},
+        Landing{"base", R"({"monitors": 9})", {{1, 0xB7F1, 9}, {3, 0xB7F1, 9}}},
+        Landing{"base", R"({"top_terminal": 5})", {{1, 0xBC6B, 5}}},
+        Landing{"base", R"({"fixed_terminals": 3})", {{1, 0xB89F, 3}}},
+        Landing{"base", R"({"lan_router": true})", {{1, 0xB8A0, 1}}},
+        Landing{"base", R"({"ignore_signal_test": true})", {{1, 0xB893, 1}}},
+        Landing{"base", R"({"lock_failed_cameras": true})", {{1, 0xB898, 1}}},
+        Landing{"base", R"({"store_switching_state": true})", {{1, 0xB8A9, 1}}},
+        Landing{"base", R"({"ntsc": true})", {{1, 0xB8B1, 1}}},
+        Landing{"base", R"({"osd_chip": true})", {{1, 0xBC4B, 1}}},
+        Landing{"base", R"({"relay_mode": 4})", {{1, 0xB889, 0x04}}},
+        Landing{"sub_stations", R"({"count": 3})", {{1, 0xB91B, 3}}},
+        Landing{"sub_stations", R"({"stations": [{"number": 2, "lowest": 10, "highest": 20}]})",
+                {{1, 0xB91E, 10}, {1, 0xB91F, 20}}},
+        Landing{"clock", R"({"permanent_clocks": [{"number": 3, "date_shown": 1, "output": 4}]})",
+                {{1, 0xB866, 1}, {1, 0xB869, 4}}},
+        Landing{"clock", R"({"permanent_clocks": [{"number": 8, "h": 16, "v": 10}]})",
+                {{1, 0xB87B, 16}, {1, 0xB87C, 10}}},
+        Landing{"alarm_areas", R"([{"number": 1, "released": true, "weekdays": [false, false, true]}])",
+                {{1, 0xB819, 0x09}}},
+        Landing{"alarm_areas", R"([{"number": 2, "start": "08:30"}])", {{1, 0xB822, 0x08}, {1, 0xB823, 0x30}}},
+        Landing{"alarm_areas", R"([{"number": 10, "stop": "17:45"}])", {{2, 0xB824, 0x17}, {2, 0xB825, 0x45}}},
+        Landing{"terminals", R"([{"number": 2, "keys": [{"number": 7, "code": 12, "option": 3}]}])",
+                {{1, 0xBD04, 12}, {1, 0xBD34, 3}}},
+        Landing{"terminals", R"([{"number": 1, "keys": [{"number": 33, "code": 9}, {"number": 40, "code": 7}]}])",
+                {{1, 0xBCCE, 9}, {1, 0xBCDD, 7}}},
+        Landing{"terminals", R"([{"number": 0, "keys": [{"number": 1, "code": 5}]}])", {{1, 0xBC5E, 5}}},
+        Landing{"terminals", R"([{"number": 3, "brq_keyboard": true}])", {{1, 0xB8F7, 0x80}}}));
+
+// A camera text changed through the document: its record at its pointer, the texts behind it
+// moved by the growth, and their pointers with them.
+TEST(ParameterDocumentText, ChangedTextIsWrittenAtItsPointerAndTheFollowingTextsMove) {
+    const ParameterSet before = textSet();
+    const kx::ImportResult r = kx::importDocument(
+        before, documentWith("cameras", R"([{"number": 3, "text": {"lines": ["Tor"]}}])"), oem());
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    const QByteArray& b1 = r.set.bank[1];
+    // [H][V][indent, first line][flags] "Tor" FF, at camera 3's start 0xDF8F.
+    EXPECT_EQ(b1.mid(0xDF8F + 4 - Base, 4), QByteArray("Tor\xFF"));
+    EXPECT_EQ(static_cast<uint8_t>(b1[0xDF8F - Base]), 8);   // H as the new text's default
+    EXPECT_EQ(static_cast<uint8_t>(b1[0xDF90 - Base]), 14);  // V
+    // Camera 4's pointer (0x9A06) moved from 0xDF90 by the 7 bytes the text grew.
+    EXPECT_EQ(static_cast<uint8_t>(b1[0x9A06 - Base]), 0xDF);
+    EXPECT_EQ(static_cast<uint8_t>(b1[0x9A07 - Base]), 0x97);
+    EXPECT_EQ(static_cast<uint8_t>(b1[0xDF97 - Base]), 0xFF);  // camera 4's empty text
+    // Cameras 1 and 2 and everything before the text area keep their bytes.
+    EXPECT_EQ(b1.left(0x9A06 - Base), before.bank[1].left(0x9A06 - Base));
+}
+
+// The named comparison of a set with the same set after a handful of changes.
+TEST(ParameterDocumentDiff, NamesEachChangedFieldWithOldAndNewValue) {
+    const ParameterSet a = textSet();
+    QJsonObject doc = documentWith("cameras", R"([{"number": 3, "text": {"lines": ["Tor Nord"]}}])");
+    doc.insert("terminals", documentWith("t", R"([{"number": 2, "keys": [{"number": 7, "code": 12}]}])").value("t"));
+    doc.insert("alarm_areas", documentWith("a", R"([{"number": 9, "start": "08:00"}])").value("a"));
+    doc.insert("base", documentWith("b", R"({"monitors": 9})").value("b"));
+    const kx::ImportResult b = kx::importDocument(a, doc, oem());
+    ASSERT_TRUE(b.ok) << b.error.toStdString();
+    const kx::DocumentResult da = kx::exportDocument(a, oem());
+    const kx::DocumentResult db = kx::exportDocument(b.set, oem());
+    ASSERT_TRUE(da.ok && db.ok);
+    QStringList lines;
+    for (const kx::FieldChange& c : kx::namedDiff(da.doc, db.doc))
+        if (c.area != "unassigned")
+            lines << kx::changeLine(c);
+    EXPECT_EQ(lines, QStringList({"base.monitors: 8 -> 9", "cameras[3].text.lines[1]: \"\" -> \"Tor Nord\"",
+                                  "alarm_areas[9].start: \"00:00\" -> \"08:00\"", "terminals[2].keys[7].code: 0 -> 12"}));
+    EXPECT_EQ(kx::changeSummaryLine(4), "4 fields differ");
+    EXPECT_TRUE(kx::namedDiff(da.doc, da.doc).empty());
+}
+
+struct Refusal {
+    const char* area;
+    const char* json;
+    const char* path;  // the refusal begins with it
+};
+
+class ParameterDocumentRefusal : public ::testing::TestWithParam<Refusal> {};
+
+// A value the dialogs could not store is refused with the field's path, and nothing is taken.
+TEST_P(ParameterDocumentRefusal, NamesTheFieldAndChangesNothing) {
+    const Refusal& c = GetParam();
+    const ParameterSet before = textSet();
+    QJsonObject doc = documentWith(c.area, c.json);
+    // A valid change in another area must not be taken either.
+    doc.insert("clock", documentWith("c", R"({"permanent_clocks": [{"number": 1, "output": 2}]})").value("c"));
+    const kx::ImportResult r = kx::importDocument(before, doc, oem());
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.error.startsWith(QLatin1String(c.path) + ": ")) << r.error.toStdString();
+    EXPECT_FALSE(r.set.holds(1));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, ParameterDocumentRefusal,
+    ::testing::Values(
+        Refusal{"cameras", R"([{"number": 3, "text": {"lines": ["", "a line of twenty-five ch."]}}])", "cameras[3].text.lines[2]"},
+        Refusal{"cameras", R"([{"number": 3, "text": {"h": 32}}])", "cameras[3].text.h"},
+        Refusal{"alarm_areas", R"([{"number": 2, "start": "8:00"}])", "alarm_areas[2].start"},
+        Refusal{"alarm_areas", R"([{"number": 2, "stop": "1A:00"}])", "alarm_areas[2].stop"},
+        Refusal{"alarm_areas", R"([{"number": 4, "weekdays": [true, 1]}])", "alarm_areas[4].weekdays[2]"},
+        Refusal{"terminals", R"([{"number": 2, "keys": [{"number": 7, "code": 256}]}])", "terminals[2].keys[7].code"},
+        Refusal{"base", R"({"relay_mode": 8})", "base.relay_mode"},
+        Refusal{"unassigned", R"([{"bank": 1, "address": "FEFF", "hex": "0000"}])", "unassigned[1]"}));
+
+// Online: export and the named comparison read the matrix and write nothing; import writes only
+// the blocks of the fields it changes.
+TEST(ParameterDocumentCommands, ExportAndDiffWriteNothingImportWritesTheChangedBlock) {
+    kxtest::LinkRig rig;
+    rig.sim.poke(1, kx::mem::CameraCountAddr, 16);
+    rig.sim.poke(1, kx::mem::MonitorCountAddr, 8);
+    const size_t start = rig.dev->wire.size();
+    kx::DocumentCommand exportCmd{"export", {}, false, {}};
+    const kx::DocumentCommandResult exported = kx::runDocumentCommand(*rig.link, exportCmd, oem());
+    ASSERT_EQ(exported.exitCode, 0) << exported.error.toStdString();
+    const QByteArray json = exported.output;
+    EXPECT_TRUE(json.startsWith("{\n  \"format\": \"kx-parameter-set\",\n  \"version\": 1,\n  \"matrix\": {"));
+
+    // The same document with terminal 2's key 7 changed, as a file.
+    QJsonObject doc = QJsonDocument::fromJson(json).object();
+    QJsonArray terminals = doc.value("terminals").toArray();
+    QJsonObject t2 = terminals[2].toObject();
+    QJsonArray keys = t2.value("keys").toArray();
+    QJsonObject k7 = keys[6].toObject();
+    k7.insert("code", 12);
+    keys[6] = k7;
+    t2.insert("keys", keys);
+    terminals[2] = t2;
+    doc.insert("terminals", terminals);
+    const QString file = rig.dir.path() + "/changed.json";
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QJsonDocument(doc).toJson());
+    }
+    kx::DocumentCommand diffCmd{"diff", file, false, {}};
+    const kx::DocumentCommandResult diff = kx::runDocumentCommand(*rig.link, diffCmd, oem());
+    EXPECT_EQ(diff.exitCode, 3) << diff.error.toStdString();
+    EXPECT_EQ(diff.output, "terminals[2].keys[7].code: 0 -> 12\n1 fields differ\n");
+    EXPECT_TRUE(kxtest::writesOf(kxtest::transfersOn(rig.dev->wire, start)).empty());
+
+    const size_t beforeImport = rig.dev->wire.size();
+    kx::DocumentCommand importCmd{"import", file, false, {}};
+    const kx::DocumentCommandResult imported = kx::runDocumentCommand(*rig.link, importCmd, oem());
+    ASSERT_EQ(imported.exitCode, 0) << imported.error.toStdString();
+    const auto writes = kxtest::writesOf(kxtest::transfersOn(rig.dev->wire, beforeImport));
+    ASSERT_EQ(writes.size(), 1u);
+    // The 64-byte upload block that holds 0xBD04.
+    EXPECT_LE(writes[0].address, 0xBD04);
+    EXPECT_GT(writes[0].address + writes[0].count, 0xBD04);
+    EXPECT_EQ(writes[0].count, 64);
+    EXPECT_EQ(rig.sim.peek(1, 0xBD04), 12);
+    const kx::DocumentCommandResult again = kx::runDocumentCommand(*rig.link, diffCmd, oem());
+    EXPECT_EQ(again.exitCode, 0);
+    EXPECT_EQ(again.output, "0 fields differ\n");
+}
 
 }  // namespace

@@ -1,4 +1,4 @@
-// kxctl export, import FILE and diff --named FILE: the parameter document on the command line.
+// kxctl export, import FILE and diff --named FILE: the parameter document on a connected link.
 #pragma once
 
 #include "common/oem_codepage.h"

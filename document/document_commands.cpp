@@ -1,4 +1,4 @@
-#include "cli/document_commands.h"
+#include "document/document_commands.h"
 
 #include "document/parameter_document.h"
 #include "persist/data_files.h"
