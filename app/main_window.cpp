@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 
 #include "app/compare_dlg.h"
+#include "app/document_files.h"
 #include "app/options_dlg.h"
 #include "app/password_dlg.h"
 #include "app/service_dlg.h"
@@ -9,6 +10,7 @@
 #include "common/settings_file.h"
 #include "common/language_lines.h"
 #include "common/settings_values.h"
+#include "document/parameter_document.h"
 #include "link/net_link.h"
 
 #include <QApplication>
@@ -21,6 +23,7 @@
 #include <QPageSetupDialog>
 #include <QPrinter>
 #include <QStyle>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <memory>
 
@@ -291,7 +294,8 @@ void TKX_MAIN::loadCaptions() {
     if (!title.isEmpty())
         setWindowTitle(title);
     UHRZEIT->setToolTip(state_.text(lang::MainClockHint, QStringLiteral("Darstellung der Systemzeit in der KX.")));
-    prompts_.setFileFilter(state_.text(lang::DataFileFilter, QStringLiteral("Parametrier-Datenfiles (*.dat *.DAT)")));
+    prompts_.setFileFilter(state_.text(lang::DataFileFilter, QStringLiteral("Parametrier-Datenfiles (*.dat *.DAT)")),
+                           state_.text(lang::DocumentFileFilter, QStringLiteral("Parameterdokumente (*.json)")));
     for (auto& [name, button] : editorButtons_) {
         if (!editors_.count(name))
             button->setToolTip(notAvailableHint());
@@ -692,9 +696,11 @@ void TKX_MAIN::LOADClick() {
     const QString path = prompts_.openFileName(this, state_.DataFileDir);
     if (path.isEmpty())
         return;
+    // A parameter document is checked when it is read, onto the set it is written into.
+    const bool document = isDocumentFile(path);
     qint64 size = 0;
     QString error;
-    switch (checkDataFile(path, &size, &error)) {
+    switch (document ? DataFileCheck::Ok : checkDataFile(path, &size, &error)) {
     case DataFileCheck::Ok:
         break;
     case DataFileCheck::Missing:
@@ -711,7 +717,7 @@ void TKX_MAIN::LOADClick() {
     state_.DataFileDir = QFileInfo(path).absolutePath();
     if (link_.OfflineMode) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        const OfflineLoad r = loadOfflineImages(
+        const OfflineLoad r = document ? loadDocumentOffline(link_, path, OemCodePage(state_.Site.oemCodePage)) : loadOfflineImages(
             link_, path,
             [this](const QString& missing) {
                 prompts_.message(this, state_.text(lang::FileMissing, QStringLiteral("Datei nicht vorhanden !")) +
@@ -735,14 +741,15 @@ void TKX_MAIN::LOADClick() {
         TVergleich_Dlg compare(state_, link_, path, this);
         prompts_.runDialog(compare);
         const CompareChoice choice = compare.choice();
-        if (choice == CompareChoice::Cancel)
+        // A document is written onto the matrix's set: only through the comparison, which reads it.
+        if (choice == CompareChoice::Cancel || (document && choice == CompareChoice::Skip))
             return;
         if (choice == CompareChoice::Skip &&
             !prompts_.confirm(this, state_.text(lang::ConfirmUpload, QStringLiteral("Parameter in die Videomatrix übertragen ?")),
                               state_))
             return;
         LADEN->setFile(path);
-        LADEN->setPlan(choice == CompareChoice::SendChanged ? std::optional<UploadPlan>(compare.changedPlan()) : std::nullopt);
+        LADEN->setPlan(compare.uploadPlan());
         prompts_.runDialog(*LADEN);
         if (!LADEN->outcome().ok) {
             link_.TransferBusy = false;
@@ -778,7 +785,9 @@ void TKX_MAIN::SAVEClick() {
         !prompts_.confirm(this, state_.text(lang::ConfirmOverwrite, QStringLiteral("Datei überschreiben ?")), state_))
         return;
     bool ok = false;
-    if (!link_.OfflineMode) {
+    if (isDocumentFile(path)) {
+        ok = saveDocument(path);
+    } else if (!link_.OfflineMode) {
         Speichern->setFile(path);
         prompts_.runDialog(*Speichern);
         ok = Speichern->outcome().ok;  // the dialog has said why not
@@ -797,6 +806,38 @@ void TKX_MAIN::SAVEClick() {
         state_.OfflineFileName = path;
         rememberDataFile(state_, prompts_, this, path);
     }
+}
+
+// Save as a parameter document: online the set is downloaded (into a scratch data file, with the
+// progress dialog), offline taken from the images, then written as `kxctl export` writes it.
+bool TKX_MAIN::saveDocument(const QString& path) {
+    ParameterSet set;
+    QString error;
+    if (!link_.OfflineMode) {
+        QTemporaryDir dir;
+        const QString scratch = dir.path() + QStringLiteral("/download.dat");
+        Speichern->setFile(scratch);
+        prompts_.runDialog(*Speichern);
+        if (!dir.isValid() || !Speichern->outcome().ok)
+            return false;  // the dialog has said why not
+        const ParameterFiles files = readParameterFiles(scratch, parameterSetBanks(link_));
+        if (!files.ok() || !files.companionErrors.isEmpty()) {
+            prompts_.message(this, files.ok() ? files.companionErrors.join(QLatin1Char('\n')) : files.error);
+            return false;
+        }
+        set = files.set;
+    } else if (!readLinkSet(link_, &set, &error)) {
+        prompts_.message(this, error);
+        return false;
+    }
+    WaitCursor busy;
+    if (!saveDocumentFile(set, path, OemCodePage(state_.Site.oemCodePage), &error)) {
+        prompts_.message(this, error);
+        return false;
+    }
+    if (link_.OfflineMode)
+        link_.offlineImages().ImageChanged = false;
+    return true;
 }
 
 }  // namespace kx

@@ -1109,14 +1109,12 @@ DocMatrix documentMatrix(const DocNode& doc) {
     return m;
 }
 
-QString matrixMismatch(const DocMatrix& matrix, const DocMatrix& file) {
+QString matrixMismatch(const DocMatrix& matrix, const DocMatrix& file, const QStringList& names) {
     QStringList parts;
-    if (matrix.type != file.type)
-        parts << QStringLiteral("type %1 / %2").arg(matrix.type).arg(file.type);
-    if (matrix.cameras != file.cameras)
-        parts << QStringLiteral("cameras %1 / %2").arg(matrix.cameras).arg(file.cameras);
-    if (matrix.station != file.station)
-        parts << QStringLiteral("station %1 / %2").arg(matrix.station).arg(file.station);
+    const int values[3][2] = {{matrix.type, file.type}, {matrix.cameras, file.cameras}, {matrix.station, file.station}};
+    for (int i = 0; i < 3; ++i)
+        if (values[i][0] != values[i][1])
+            parts << QStringLiteral("%1 %2 / %3").arg(names.value(i)).arg(values[i][0]).arg(values[i][1]);
     return parts.join(QStringLiteral(", "));
 }
 

@@ -112,8 +112,10 @@ QJsonObject selectFields(const DocNode& doc, const std::set<QString>& paths);
 // The matrix section of a document.
 DocMatrix documentMatrix(const DocNode& doc);
 // What differs between the matrix's and the file's type, camera count and station, for a
-// warning line; empty when they agree.
-QString matrixMismatch(const DocMatrix& matrix, const DocMatrix& file);
+// warning line ("type 4 / 5, cameras 32 / 48"; names: the words for type, cameras and station);
+// empty when they agree.
+QString matrixMismatch(const DocMatrix& matrix, const DocMatrix& file,
+                       const QStringList& names = {QStringLiteral("type"), QStringLiteral("cameras"), QStringLiteral("station")});
 
 // A file that is a document (its name ends in .json, any case).
 bool isDocumentFile(const QString& path);

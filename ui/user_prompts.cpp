@@ -31,9 +31,12 @@ bool UserPrompts::confirm(QWidget* parent, const QString& question, const Progra
 
 int UserPrompts::runDialog(QDialog& dialog) { return dialog.exec(); }
 
-void UserPrompts::setFileFilter(const QString& filter) {
+void UserPrompts::setFileFilter(const QString& filter, const QString& documentFilter) {
     const QString f = filter.trimmed();
     fileFilter_ = f.endsWith(QLatin1String("(*.dat *.DAT)")) ? f : QStringLiteral("Parametrier-Datenfiles (*.dat *.DAT)");
+    const QString d = documentFilter.trimmed();
+    if (d.endsWith(QLatin1String("(*.json)")))
+        fileFilter_ += QStringLiteral(";;") + d;
 }
 
 QString UserPrompts::openFileName(QWidget* parent, const QString& startDir) {

@@ -31,7 +31,8 @@ public:
     virtual QString saveFileName(QWidget* parent, const QString& startDir, const QString& defaultSuffix);
     // The file type filter of those dialogs in the chosen language. A filter without the
     // "(*.dat *.DAT)" patterns would hide the data files, so it is refused.
-    void setFileFilter(const QString& filter);
+    // documentFilter (when it names "(*.json)") is offered as the second file type.
+    void setFileFilter(const QString& filter, const QString& documentFilter = {});
     const QString& fileFilter() const { return fileFilter_; }
 
 private:
