@@ -259,9 +259,10 @@ void TVergleich_Dlg::showResult(const QStringList& notCompared) {
         columns += std::max(ListView1->header()->sectionSizeHint(c), ListView1->fontMetrics().horizontalAdvance(longest(c))) + 16;
     ListView1->setMinimumWidth(std::max(540, columns + 2 * ListView1->frameWidth() +
                                                  ListView1->verticalScrollBar()->sizeHint().width()));
-    QStringList notes{state_.text(lang::CompareFieldCount, QStringLiteral("%1 Parameter verschieden"))
-                          .replace(QLatin1String("%1"), QString::number(changes_.size())),
-                      textWithArgs(state_, lang::CompareBlocks,
+    Tabs->setTabText(0, state_.text(lang::CompareTabFields, QStringLiteral("Parameter")) + QStringLiteral(": ") +
+                            state_.text(lang::CompareFieldCount, QStringLiteral("%1 Parameter verschieden"))
+                                .replace(QLatin1String("%1"), QString::number(changes_.size())));
+    QStringList notes{textWithArgs(state_, lang::CompareBlocks,
                                    QStringLiteral("Nur Unterschiede senden schreibt %1 von %2 Blöcken."))
                           .arg(plan_.blocks.size())
                           .arg(plan_.fullBlockCount)};
