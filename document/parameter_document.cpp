@@ -1,6 +1,9 @@
 #include "document/parameter_document.h"
 
 #include "editors/alarms/alarm.h"
+#include "editors/alarms/reset1.h"
+#include "editors/cameras/scu.h"
+#include "editors/system/kausfall.h"
 #include "editors/cameras/camera_text_memory.h"
 #include "editors/cameras/camera_texts_csv.h"
 #include "editors/editor_support.h"
@@ -372,7 +375,6 @@ std::map<int, QJsonObject> itemsByNumber(const QJsonValue& list) {
 // node goes back through their store functions. apply returns false when nothing changed.
 struct Area {
     const char* key;
-    std::function<bool(MatrixLink&)> present;
     std::function<DocNode(MatrixAccess&, const OemCodePage&)> make;
     std::function<void(MatrixAccess&, const QJsonValue&, const OemCodePage&, Apply&)> apply;
 };
@@ -641,9 +643,15 @@ DocNode camerasNode(MatrixAccess& mem, const OemCodePage& oem) {
         const int inBank = std::min(TextCamerasPerBank, last - (bank - 1) * TextCamerasPerBank);
         sound[bank] = inBank > 0 && textPointersSound(texts, inBank);
     }
-    for (int camera = 1; camera <= last; ++camera) {
+    const SignalTestStates signal = loadSignalTest(mem);
+    const int cameras = std::max(last, std::min(signal.cameraCount, SignalTestInputs));
+    for (int camera = 1; camera <= cameras; ++camera) {
+        DocNode& item = list.push(DocNode::object());
+        item.add(QStringLiteral("number"), DocNode::integer(camera));
+        if (camera <= std::min(signal.cameraCount, SignalTestInputs))
+            item.add(QStringLiteral("signal_evaluated"), DocNode::boolean(signal.evaluated[static_cast<size_t>(camera)]));
         const TextCamera tc = textCamera(camera);
-        if (!sound[tc.bank])
+        if (camera > last || !sound[tc.bank])
             continue;
         CameraTextMemory texts(link, tc.bank);
         const LoadedCameraText t = loadCameraText(texts, tc.local, oem);
@@ -652,8 +660,6 @@ DocNode camerasNode(MatrixAccess& mem, const OemCodePage& oem) {
         const CameraTextMemory::Record stored = texts.ReadCameraText(tc.local);
         if (encodeCameraText(t.text, oem, false).record != stored.bytes.left(stored.length))
             continue;
-        DocNode& item = list.push(DocNode::object());
-        item.add(QStringLiteral("number"), DocNode::integer(camera));
         DocNode& text = item.add(QStringLiteral("text"), DocNode::object());
         text.add(QStringLiteral("h"), DocNode::integer(t.text.h));
         text.add(QStringLiteral("v"), DocNode::integer(t.text.v));
@@ -670,6 +676,17 @@ DocNode camerasNode(MatrixAccess& mem, const OemCodePage& oem) {
 
 void applyCameras(MatrixAccess& mem, const QJsonValue& v, const OemCodePage& oem, Apply& a) {
     MatrixLink& link = mem.link();
+    // The signal test of the camera table first: its read-modify-write keeps the other bits.
+    SignalTestStates signal = loadSignalTest(mem);
+    const bool before = a.changed;
+    a.changed = false;
+    for (const auto& [camera, item] : itemsByNumber(v))
+        if (camera >= 1 && camera <= std::min(signal.cameraCount, SignalTestInputs))
+            a.boolean(item, QStringLiteral("cameras[%1]").arg(camera), "signal_evaluated",
+                      signal.evaluated[static_cast<size_t>(camera)]);
+    if (a.store())
+        storeSignalTest(mem, signal);
+    a.changed = a.changed || before;
     std::optional<bool> managed;
     for (const auto& [camera, item] : itemsByNumber(v)) {
         if (camera < 1 || camera > lastTextCamera(link) || a.failed())
@@ -720,15 +737,80 @@ void applyCameras(MatrixAccess& mem, const QJsonValue& v, const OemCodePage& oem
     }
 }
 
+DocNode alarmResetNode(MatrixAccess& mem, const OemCodePage&) {
+    const AlarmReset r = loadAlarmReset(mem);
+    DocNode n;
+    n.add(QStringLiteral("cycle_output"), DocNode::integer(r.cycleOutput));
+    n.add(QStringLiteral("mask1"), DocNode::integer(r.mask1()));
+    n.add(QStringLiteral("mask2"), DocNode::integer(r.mask2));
+    n.add(QStringLiteral("dwell"), DocNode::integer(r.block[BlockDwell]));
+    n.add(QStringLiteral("access_code_12"), DocNode::integer(r.code12));
+    n.add(QStringLiteral("access_code_34"), DocNode::integer(r.code34));
+    return n;
+}
+
+void applyAlarmReset(MatrixAccess& mem, const QJsonValue& v, const OemCodePage&, Apply& a) {
+    AlarmReset r = loadAlarmReset(mem);
+    const QJsonObject o = v.toObject();
+    const QString path = QStringLiteral("alarm_reset");
+    a.integer(o, path, "cycle_output", 0, 255, r.cycleOutput);
+    a.integer(o, path, "mask1", 0, 255, r.block[BlockMask1]);
+    a.integer(o, path, "mask2", 0, 255, r.mask2);
+    a.integer(o, path, "dwell", 0, 255, r.block[BlockDwell]);
+    a.integer(o, path, "access_code_12", 0, 255, r.code12);
+    a.integer(o, path, "access_code_34", 0, 255, r.code34);
+    if (a.store())
+        storeAlarmReset(mem, r);
+}
+
+// Camera-head control: hold and rest time, the control mode of terminals 1..10 and the
+// priority (bits 0..3 of the byte whose bit 7 is the terminal's keyboard model) of 1..13.
+DocNode scuNode(MatrixAccess& mem, const OemCodePage&) {
+    const ScuSettings s = loadScu(mem);
+    DocNode n;
+    n.add(QStringLiteral("hold"), DocNode::integer(s.hold));
+    n.add(QStringLiteral("rest"), DocNode::integer(s.rest));
+    DocNode& list = n.add(QStringLiteral("terminals"), DocNode::array());
+    for (int t = 1; t <= ScuPriorityTerminals; ++t) {
+        DocNode& item = list.push(DocNode::object());
+        item.add(QStringLiteral("number"), DocNode::integer(t));
+        if (t <= ScuModeTerminals)
+            item.add(QStringLiteral("mode"), DocNode::integer(s.modes[static_cast<size_t>(t - 1)]));
+        item.add(QStringLiteral("priority"), DocNode::integer(s.priorities[static_cast<size_t>(t - 1)] & 0x0F));
+    }
+    return n;
+}
+
+void applyScu(MatrixAccess& mem, const QJsonValue& v, const OemCodePage&, Apply& a) {
+    ScuSettings s = loadScu(mem);
+    const QJsonObject o = v.toObject();
+    a.integer(o, QStringLiteral("scu"), "hold", 0, 255, s.hold);
+    a.integer(o, QStringLiteral("scu"), "rest", 0, 255, s.rest);
+    for (const auto& [t, item] : itemsByNumber(o.value(QStringLiteral("terminals")))) {
+        if (t < 1 || t > ScuPriorityTerminals)
+            continue;
+        const QString path = QStringLiteral("scu.terminals[%1]").arg(t);
+        if (t <= ScuModeTerminals)
+            a.integer(item, path, "mode", 0, 255, s.modes[static_cast<size_t>(t - 1)]);
+        uint8_t& b = s.priorities[static_cast<size_t>(t - 1)];
+        int priority = b & 0x0F;
+        a.integer(item, path, "priority", 0, 15, priority);
+        b = static_cast<uint8_t>((b & 0xF0) | priority);
+    }
+    if (a.store())
+        storeScu(mem, s);
+}
+
 const std::vector<Area>& areas() {
-    static const auto always = [](MatrixLink&) { return true; };
     static const std::vector<Area> list = {
-        {"base", always, baseNode, applyBase},
-        {"sub_stations", always, subStationNode, applySubStations},
-        {"clock", always, clockNode, applyClock},
-        {"cameras", always, camerasNode, applyCameras},
-        {"alarm_areas", always, alarmAreasNode, applyAlarmAreas},
-        {"terminals", always, terminalsNode, applyTerminals},
+        {"base", baseNode, applyBase},
+        {"sub_stations", subStationNode, applySubStations},
+        {"clock", clockNode, applyClock},
+        {"cameras", camerasNode, applyCameras},
+        {"scu", scuNode, applyScu},
+        {"alarm_areas", alarmAreasNode, applyAlarmAreas},
+        {"alarm_reset", alarmResetNode, applyAlarmReset},
+        {"terminals", terminalsNode, applyTerminals},
     };
     return list;
 }

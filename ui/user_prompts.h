@@ -34,9 +34,14 @@ public:
     // documentFilter (when it names "(*.json)") is offered as the second file type.
     void setFileFilter(const QString& filter, const QString& documentFilter = {});
     const QString& fileFilter() const { return fileFilter_; }
+    const QString& documentFilter() const { return documentFilter_; }
 
 private:
+    // Both filters as the file dialogs take them.
+    QString dialogFilter() const;
+
     QString fileFilter_ = QStringLiteral("Parametrier-Datenfiles (*.dat *.DAT)");
+    QString documentFilter_;
 };
 
 // Shows the wait cursor for its lifetime.

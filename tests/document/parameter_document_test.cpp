@@ -74,21 +74,47 @@ QString describe(const std::vector<std::pair<int, int>>& d) {
     return QStringLiteral("%1 bytes differ: %2").arg(d.size()).arg(parts.join(' '));
 }
 
+ParameterSet textSet();
+QJsonObject documentWith(const char* area, const QByteArray& json);
+
 class ParameterDocumentRoundTrip : public ::testing::TestWithParam<int> {};
 
 // An export imported into another random set of the same type gives back every byte below 0xFF00.
 TEST_P(ParameterDocumentRoundTrip, ExportImportIsByteIdenticalOnRandomImages) {
     const int type = GetParam();
-    const ParameterSet source = randomSet(type, 1000 + static_cast<quint32>(type));
-    const ParameterSet target = randomSet(type, 2000 + static_cast<quint32>(type));
-    const kx::DocumentResult exported = kx::exportDocument(source, oem());
-    ASSERT_TRUE(exported.ok) << exported.error.toStdString();
-    const kx::ImportResult imported = kx::importDocument(target, jsonOf(exported.doc), oem());
-    ASSERT_TRUE(imported.ok) << imported.error.toStdString();
-    const auto d = differences(imported.set, source);
+    for (quint32 seed = 0; seed < 3; ++seed) {
+        SCOPED_TRACE(seed);
+        const ParameterSet source = randomSet(type, 1000 + 10 * seed + static_cast<quint32>(type));
+        const ParameterSet target = randomSet(type, 2000 + 10 * seed + static_cast<quint32>(type));
+        const kx::DocumentResult exported = kx::exportDocument(source, oem());
+        ASSERT_TRUE(exported.ok) << exported.error.toStdString();
+        const kx::ImportResult imported = kx::importDocument(target, jsonOf(exported.doc), oem());
+        ASSERT_TRUE(imported.ok) << imported.error.toStdString();
+        const auto d = differences(imported.set, source);
+        EXPECT_TRUE(d.empty()) << describe(d).toStdString();
+        // The clock bytes and everything from 0xFF00 stay the target's.
+        for (int b = 1; b <= 4; ++b)
+            if (target.holds(b))
+                EXPECT_EQ(imported.set.bank[b].mid(kx::DocumentEnd - Base), target.bank[b].mid(kx::DocumentEnd - Base));
+    }
+}
+
+// A set in good order (a sound text memory, texts written through the document) comes back from
+// its export the same way, into a set of zero bytes of its type.
+TEST(ParameterDocumentRoundTripTexts, SetWithTextsComesBackIntoAnotherSet) {
+    const kx::ImportResult written = kx::importDocument(
+        textSet(), documentWith("cameras", R"([{"number": 1, "text": {"lines": ["Tor Nord", "", "Einfahrt"]}},
+                                               {"number": 5, "text": {"h": 3, "v": 9, "lines": ["Halle 5"]}}])"),
+        oem());
+    ASSERT_TRUE(written.ok) << written.error.toStdString();
+    const kx::DocumentResult exported = kx::exportDocument(written.set, oem());
+    ASSERT_TRUE(exported.ok);
+    const QByteArray json = kx::writeDocument(exported.doc);
+    EXPECT_TRUE(json.contains(R"("lines": ["Tor Nord", "", "Einfahrt", "", "", "", "", "", "", "", "", ""])")) << json.left(2000).toStdString();
+    const kx::ImportResult back = kx::importDocument(plainSet(5), jsonOf(exported.doc), oem());
+    ASSERT_TRUE(back.ok) << back.error.toStdString();
+    const auto d = differences(back.set, written.set);
     EXPECT_TRUE(d.empty()) << describe(d).toStdString();
-    // The clock bytes and everything from 0xFF00 stay the target's.
-    EXPECT_EQ(imported.set.bank[1].mid(kx::DocumentEnd - Base), target.bank[1].mid(kx::DocumentEnd - Base));
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, ParameterDocumentRoundTrip, ::testing::Values(0, 4, 5));
@@ -169,7 +195,14 @@ INSTANTIATE_TEST_SUITE_P(
         Landing{"terminals", R"([{"number": 1, "keys": [{"number": 33, "code": 9}, {"number": 40, "code": 7}]}])",
                 {{1, 0xBCCE, 9}, {1, 0xBCDD, 7}}},
         Landing{"terminals", R"([{"number": 0, "keys": [{"number": 1, "code": 5}]}])", {{1, 0xBC5E, 5}}},
-        Landing{"terminals", R"([{"number": 3, "brq_keyboard": true}])", {{1, 0xB8F7, 0x80}}}));
+        Landing{"terminals", R"([{"number": 3, "brq_keyboard": true}])", {{1, 0xB8F7, 0x80}}},
+        Landing{"cameras", R"([{"number": 2, "signal_evaluated": false}])", {{1, 0x9802, 0x10}}},
+        Landing{"scu", R"({"hold": 5, "rest": 6})", {{1, 0xB8A4, 5}, {1, 0xB8A5, 6}}},
+        Landing{"scu", R"({"terminals": [{"number": 2, "mode": 9}, {"number": 3, "priority": 2}]})",
+                {{1, 0xB8CE, 9}, {1, 0xB8F7, 0x02}}},
+        Landing{"alarm_reset", R"({"cycle_output": 3, "mask1": 4, "mask2": 2, "dwell": 12})",
+                {{1, 0xB885, 3}, {1, 0xB897, 4}, {1, 0xB88A, 2}, {1, 0xB8A1, 12}}},
+        Landing{"alarm_reset", R"({"access_code_12": 12, "access_code_34": 34})", {{1, 0xB8AC, 12}, {1, 0xB8AB, 34}}}));
 
 // A camera text changed through the document: its record at its pointer, the texts behind it
 // moved by the growth, and their pointers with them.
