@@ -11,25 +11,29 @@ namespace {
 
 struct AreaCaption {
     const char* area;
+    int line;
     const char* german;
 };
-// In the order of the language lines DocumentAreaFirst..DocumentAreaLast.
-constexpr std::array<AreaCaption, lang::DocumentAreaLast - lang::DocumentAreaFirst + 1> kAreas = {{
-    {"base", "Basisparameter"},
-    {"sub_stations", "Unterstationen"},
-    {"clock", "Daueruhren"},
-    {"cameras", "Kameratexte"},
-    {"alarm_areas", "Alarmbereiche"},
-    {"terminals", "Bediengeräte"},
-    {"unassigned", "Nicht zugeordnete Bytes"},
+constexpr std::array<AreaCaption, 11> kAreas = {{
+    {"base", lang::DocumentAreaFirst, "Basisparameter"},
+    {"sub_stations", lang::DocumentAreaFirst + 1, "Unterstationen"},
+    {"clock", lang::DocumentAreaFirst + 2, "Daueruhren"},
+    {"cameras", lang::DocumentAreaFirst + 3, "Kameras und Kameratexte"},
+    {"alarm_areas", lang::DocumentAreaFirst + 4, "Alarmbereiche"},
+    {"terminals", lang::DocumentAreaFirst + 5, "Bediengeräte"},
+    {"unassigned", lang::DocumentAreaLast, "Nicht zugeordnete Bytes"},
+    {"scu", lang::DocumentAreaScu, "Kamerasteuerung (SCU)"},
+    {"outputs", lang::DocumentAreaScu + 1, "Videoausgänge"},
+    {"alarm_base", lang::DocumentAreaScu + 2, "Alarm-Basisparameter"},
+    {"alarm_reset", lang::DocumentAreaAlarmReset, "Alarmrücksetzung"},
 }};
 
 }  // namespace
 
 QString documentAreaCaption(const QString& area, const ProgramState& state) {
-    for (size_t i = 0; i < kAreas.size(); ++i)
-        if (area == QLatin1String(kAreas[i].area))
-            return state.text(lang::DocumentAreaFirst + static_cast<int>(i), QString::fromUtf8(kAreas[i].german));
+    for (const AreaCaption& a : kAreas)
+        if (area == QLatin1String(a.area))
+            return state.text(a.line, QString::fromUtf8(a.german));
     return area;
 }
 

@@ -3,6 +3,7 @@
 #include "editors/alarms/alarm.h"
 #include "editors/alarms/reset1.h"
 #include "editors/cameras/scu.h"
+#include "editors/outputs/output_record.h"
 #include "editors/system/kausfall.h"
 #include "editors/cameras/camera_text_memory.h"
 #include "editors/cameras/camera_texts_csv.h"
@@ -25,6 +26,7 @@
 #include <QJsonParseError>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -801,16 +803,168 @@ void applyScu(MatrixAccess& mem, const QJsonValue& v, const OemCodePage&, Apply&
         storeScu(mem, s);
 }
 
+// The alarm base parameters beside the area table.
+struct AlarmSysField {
+    const char* key;
+    int offset;  // in the working copy from 0xB886
+    int mask;
+};
+constexpr AlarmSysField kAlarmSysFields[] = {
+    {"first_alarm", SysFirstAlarm, 0xFF},   {"relay", SysRelay, 0x03},         {"first_memory", SysFirstMemory, 0xFF},
+    {"memory_count", SysMemoryCount, 0xFF}, {"pulse", SysPulse, 0xFF},         {"timer_base", SysTimerBase, 0xFF},
+    {"external_alarm", SysExternalAlarm, 0xFF},
+};
+
+DocNode alarmBaseNode(MatrixAccess& mem, const OemCodePage&) {
+    const AlarmBase p = loadAlarmBase(mem);
+    DocNode n;
+    n.add(QStringLiteral("detector_lines"), DocNode::integer(p.detectorLines));
+    for (const AlarmSysField& f : kAlarmSysFields)
+        n.add(QLatin1String(f.key), DocNode::integer(p.sys[static_cast<size_t>(f.offset)] & f.mask));
+    return n;
+}
+
+void applyAlarmBase(MatrixAccess& mem, const QJsonValue& v, const OemCodePage&, Apply& a) {
+    AlarmBase p = loadAlarmBase(mem);
+    const QJsonObject o = v.toObject();
+    const QString path = QStringLiteral("alarm_base");
+    a.integer(o, path, "detector_lines", 0, detectorLineMaximum(mem.link()), p.detectorLines);
+    for (const AlarmSysField& f : kAlarmSysFields) {
+        uint8_t& b = p.sys[static_cast<size_t>(f.offset)];
+        int value = b & f.mask;
+        a.integer(o, path, f.key, 0, f.mask, value);
+        b = static_cast<uint8_t>((b & ~f.mask) | value);
+    }
+    if (a.store())
+        storeAlarmBase(mem, p);
+}
+
+// Video outputs 1..127 (as many as the monitor count): the fields of the 16-byte record.
+struct OutputField {
+    const char* key;
+    int byte;
+    int shift;
+    int mask;         // after the shift
+    bool flag;        // a true/false value
+    bool clearIsOn;   // a flag that is on while its bit is clear
+};
+constexpr OutputField kOutputFields[] = {
+    {"alarm_switching", outputs::AlarmByte, 7, 1, true, false},
+    {"recorder_output", outputs::AlarmByte, 0, 0x0F, false, false},
+    {"alarm_areas", outputs::AreaByte, 0, 0xFF, false, false},
+    {"first_camera", outputs::FirstCameraByte, 0, 0xFF, false, false},
+    {"sequence_released", outputs::SequenceByte, 0, 1, true, true},
+    {"sequence_auto_start", outputs::SequenceByte, 1, 1, true, false},
+    {"camera_text_off", outputs::SequenceByte, 2, 1, true, false},
+    {"dwell", outputs::DwellByte, 0, 0xFF, false, false},
+    {"auto_mode", outputs::AutoModeByte, 0, 0x03, false, false},
+    {"inputs_with_signal", outputs::AutoModeByte, 7, 1, true, false},
+    {"auto_cameras", outputs::AutoCountByte, 4, 0x0F, false, false},
+    {"auto_monitors", outputs::AutoCountByte, 0, 0x0F, false, false},
+    {"manual_mode", outputs::ManualModeByte, 0, 0x03, false, false},
+    {"manual_cameras", outputs::ManualCountByte, 4, 0x0F, false, false},
+    {"manual_monitors", outputs::ManualCountByte, 0, 0x0F, false, false},
+    {"alarm_chain", outputs::ChainByte, 0, 0x0F, false, false},
+};
+inline constexpr int MaxOutputs = 127;
+
+int outputCount(const LinkState& link) { return std::clamp(link.MonitorCount, 0, MaxOutputs); }
+// The page (of OutputPageState::Size records) that holds output k; no page reaches past 127.
+int outputPageFirst(int output) {
+    return std::min(output - (output - 1) % OutputPageState::Size, MaxOutputs - OutputPageState::Size + 1);
+}
+
+struct OutputPages {
+    std::map<int, OutputPageState> pages;  // by their first output
+    OutputPageState& page(MatrixAccess& mem, int output) {
+        const int first = outputPageFirst(output);
+        auto it = pages.find(first);
+        if (it == pages.end()) {
+            OutputPageState p;
+            p.First = first;
+            outputs::readOutputPage(mem, first, p.Records, 1, 64);
+            if (mem.link().Type5Flag)
+                outputs::readOutputPage(mem, first, p.Bank3, 3, 256);
+            it = pages.emplace(first, p).first;
+        }
+        return it->second;
+    }
+};
+
+DocNode outputsNode(MatrixAccess& mem, const OemCodePage&) {
+    OutputPages pages;
+    const bool type5 = mem.link().Type5Flag;
+    DocNode list = DocNode::array();
+    for (int k = 1; k <= outputCount(mem.link()); ++k) {
+        OutputPageState& p = pages.page(mem, k);
+        const size_t i = static_cast<size_t>(k - p.First);
+        const OutputBytes& r = p.Records[i];
+        DocNode& item = list.push(DocNode::object());
+        item.add(QStringLiteral("number"), DocNode::integer(k));
+        for (const OutputField& f : kOutputFields) {
+            const int v = (r[static_cast<size_t>(f.byte)] >> f.shift) & f.mask;
+            item.add(QLatin1String(f.key), f.flag ? DocNode::boolean((v != 0) != f.clearIsOn) : DocNode::integer(v));
+        }
+        item.add(QStringLiteral("camera_limit"), DocNode::integer(outputs::cameraLimit(r, p.Bank3[i], type5)));
+    }
+    return list;
+}
+
+void applyOutputs(MatrixAccess& mem, const QJsonValue& v, const OemCodePage&, Apply& a) {
+    OutputPages pages;
+    const bool type5 = mem.link().Type5Flag;
+    std::set<int> changedPages;
+    for (const auto& [k, item] : itemsByNumber(v)) {
+        if (k < 1 || k > outputCount(mem.link()))
+            continue;
+        OutputPageState& p = pages.page(mem, k);
+        const size_t i = static_cast<size_t>(k - p.First);
+        OutputBytes& r = p.Records[i];
+        const QString path = QStringLiteral("outputs[%1]").arg(k);
+        const bool before = a.changed;
+        a.changed = false;
+        for (const OutputField& f : kOutputFields) {
+            uint8_t& b = r[static_cast<size_t>(f.byte)];
+            const int stored = (b >> f.shift) & f.mask;
+            int value = stored;
+            if (f.flag) {
+                bool on = (stored != 0) != f.clearIsOn;
+                a.boolean(item, path, f.key, on);
+                value = on != f.clearIsOn ? 1 : 0;
+            } else {
+                a.integer(item, path, f.key, 0, f.mask, value);
+            }
+            b = static_cast<uint8_t>((b & ~(f.mask << f.shift)) | (value << f.shift));
+        }
+        int limit = outputs::cameraLimit(r, p.Bank3[i], type5);
+        a.integer(item, path, "camera_limit", 0, type5 ? 0xFFFF : 0xFF, limit);
+        outputs::setCameraLimit(r, p.Bank3[i], limit, type5);
+        if (a.changed || a.force)
+            changedPages.insert(p.First);
+        a.changed = a.changed || before;
+    }
+    if (a.failed())
+        return;
+    for (int first : changedPages) {
+        const OutputPageState& p = pages.pages.at(first);
+        outputs::writeOutputPage(mem, first, p.Records, 1, 64);
+        if (type5)
+            outputs::writeOutputPage(mem, first, p.Bank3, 3, 128);
+    }
+}
+
 const std::vector<Area>& areas() {
     static const std::vector<Area> list = {
         {"base", baseNode, applyBase},
         {"sub_stations", subStationNode, applySubStations},
-        {"clock", clockNode, applyClock},
         {"cameras", camerasNode, applyCameras},
         {"scu", scuNode, applyScu},
+        {"outputs", outputsNode, applyOutputs},
+        {"alarm_base", alarmBaseNode, applyAlarmBase},
         {"alarm_areas", alarmAreasNode, applyAlarmAreas},
         {"alarm_reset", alarmResetNode, applyAlarmReset},
         {"terminals", terminalsNode, applyTerminals},
+        {"clock", clockNode, applyClock},
     };
     return list;
 }

@@ -202,7 +202,16 @@ INSTANTIATE_TEST_SUITE_P(
                 {{1, 0xB8CE, 9}, {1, 0xB8F7, 0x02}}},
         Landing{"alarm_reset", R"({"cycle_output": 3, "mask1": 4, "mask2": 2, "dwell": 12})",
                 {{1, 0xB885, 3}, {1, 0xB897, 4}, {1, 0xB88A, 2}, {1, 0xB8A1, 12}}},
-        Landing{"alarm_reset", R"({"access_code_12": 12, "access_code_34": 34})", {{1, 0xB8AC, 12}, {1, 0xB8AB, 34}}}));
+        Landing{"alarm_reset", R"({"access_code_12": 12, "access_code_34": 34})", {{1, 0xB8AC, 12}, {1, 0xB8AB, 34}}},
+        Landing{"alarm_base", R"({"detector_lines": 300, "first_alarm": 5})", {{1, 0xB886, 300 & 0xFF}, {3, 0xB886, 1}, {1, 0xB887, 5}}},
+        Landing{"alarm_base", R"({"relay": 2, "memory_count": 4, "external_alarm": 9})",
+                {{1, 0xB889, 0x02}, {1, 0xB88E, 4}, {1, 0xB8AF, 9}}},
+        Landing{"outputs", R"([{"number": 3, "first_camera": 7, "dwell": 15}])", {{1, 0xB022, 7}, {1, 0xB026, 15}}},
+        Landing{"outputs", R"([{"number": 1, "alarm_switching": true}, {"number": 2, "sequence_released": false, "camera_text_off": true}])",
+                {{1, 0xB000, 0x80}, {1, 0xB014, 0x05}}},
+        Landing{"outputs", R"([{"number": 4, "camera_limit": 300}])", {{1, 0xB033, 300 & 0xFF}, {3, 0xB033, 1}}},
+        Landing{"outputs", R"([{"number": 5, "auto_cameras": 2, "auto_monitors": 3, "inputs_with_signal": true, "manual_mode": 1}])",
+                {{1, 0xB048, 0x23}, {1, 0xB047, 0x80}, {1, 0xB049, 0x01}}}));
 
 // A camera text changed through the document: its record at its pointer, the texts behind it
 // moved by the growth, and their pointers with them.
@@ -230,7 +239,7 @@ TEST(ParameterDocumentDiff, NamesEachChangedFieldWithOldAndNewValue) {
     QJsonObject doc = documentWith("cameras", R"([{"number": 3, "text": {"lines": ["Tor Nord"]}}])");
     doc.insert("terminals", documentWith("t", R"([{"number": 2, "keys": [{"number": 7, "code": 12}]}])").value("t"));
     doc.insert("alarm_areas", documentWith("a", R"([{"number": 9, "start": "08:00"}])").value("a"));
-    doc.insert("base", documentWith("b", R"({"monitors": 9})").value("b"));
+    doc.insert("base", documentWith("b", R"({"fixed_terminals": 3})").value("b"));
     const kx::ImportResult b = kx::importDocument(a, doc, oem());
     ASSERT_TRUE(b.ok) << b.error.toStdString();
     const kx::DocumentResult da = kx::exportDocument(a, oem());
@@ -240,8 +249,11 @@ TEST(ParameterDocumentDiff, NamesEachChangedFieldWithOldAndNewValue) {
     for (const kx::FieldChange& c : kx::namedDiff(da.doc, db.doc))
         if (c.area != "unassigned")
             lines << kx::changeLine(c);
-    EXPECT_EQ(lines, QStringList({"base.monitors: 8 -> 9", "cameras[3].text.lines[1]: \"\" -> \"Tor Nord\"",
-                                  "alarm_areas[9].start: \"00:00\" -> \"08:00\"", "terminals[2].keys[7].code: 0 -> 12"}));
+    EXPECT_EQ(lines.join('\n').toStdString(),
+              QStringList({"base.fixed_terminals: 0 -> 3", "cameras[3].text.lines[1]: \"\" -> \"Tor Nord\"",
+                           "alarm_areas[9].start: \"00:00\" -> \"08:00\"", "terminals[2].keys[7].code: 0 -> 12"})
+                  .join('\n')
+                  .toStdString());
     EXPECT_EQ(kx::changeSummaryLine(4), "4 fields differ");
     EXPECT_TRUE(kx::namedDiff(da.doc, da.doc).empty());
 }
