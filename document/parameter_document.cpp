@@ -3,6 +3,8 @@
 #include "editors/alarms/alarm.h"
 #include "editors/alarms/reset1.h"
 #include "editors/cameras/scu.h"
+#include "editors/cameras/uml_def.h"
+#include "editors/terminals/macro_select.h"
 #include "editors/outputs/output_record.h"
 #include "editors/system/kausfall.h"
 #include "editors/cameras/camera_text_memory.h"
@@ -953,6 +955,91 @@ void applyOutputs(MatrixAccess& mem, const QJsonValue& v, const OemCodePage&, Ap
     }
 }
 
+// Camera sequences: 32 tables of 32 positions, each a camera and a byte with the dwell factor
+// (bits 5..7: x1, x2, x4 or x8 as the dialog's buttons; 0 for a pattern no button has) and the
+// sub-central (bits 0..4).
+inline constexpr int SequenceTables = 32;
+inline constexpr int DwellFactors[4] = {1, 2, 4, 8};
+int dwellFactor(uint8_t odd) {
+    const int button = dwellFactorButton(odd);
+    return button < 0 ? 0 : DwellFactors[button];
+}
+
+DocNode sequencesNode(MatrixAccess& mem, const OemCodePage&) {
+    const bool type5 = mem.link().MatrixType == 5;
+    DocNode list = DocNode::array();
+    for (int n = 1; n <= SequenceTables; ++n) {
+        const SequenceTable t = loadSequenceTable(mem, n, type5);
+        DocNode& table = list.push(DocNode::object());
+        table.add(QStringLiteral("number"), DocNode::integer(n));
+        DocNode& positions = table.add(QStringLiteral("positions"), DocNode::array());
+        for (int p = 0; p < SequencePositions; ++p) {
+            DocNode& item = positions.push(DocNode::object());
+            const uint8_t odd = t.odd[static_cast<size_t>(p)];
+            item.add(QStringLiteral("number"), DocNode::integer(p + 1));
+            item.add(QStringLiteral("camera"), DocNode::integer(t.camera[static_cast<size_t>(p)]));
+            item.add(QStringLiteral("dwell_factor"), DocNode::integer(dwellFactor(odd)));
+            item.add(QStringLiteral("sub_central"), DocNode::integer(odd & 0x1F));
+        }
+    }
+    return list;
+}
+
+void applySequences(MatrixAccess& mem, const QJsonValue& v, const OemCodePage&, Apply& a) {
+    const bool type5 = mem.link().MatrixType == 5;
+    for (const auto& [n, table] : itemsByNumber(v)) {
+        if (n < 1 || n > SequenceTables)
+            continue;
+        SequenceTable t = loadSequenceTable(mem, n, type5);
+        const bool before = a.changed;
+        a.changed = false;
+        for (const auto& [p, item] : itemsByNumber(table.value(QStringLiteral("positions")))) {
+            if (p < 1 || p > SequencePositions)
+                continue;
+            const QString path = QStringLiteral("sequences[%1].positions[%2]").arg(n).arg(p);
+            uint8_t& odd = t.odd[static_cast<size_t>(p - 1)];
+            a.integer(item, path, "camera", 0, type5 ? 0xFFFF : 0xFF, t.camera[static_cast<size_t>(p - 1)]);
+            int factor = dwellFactor(odd);
+            const int stored = factor;
+            a.integer(item, path, "dwell_factor", 1, 8, factor);
+            const int* button = std::find(std::begin(DwellFactors), std::end(DwellFactors), factor);
+            if (factor != stored && button == std::end(DwellFactors))
+                a.refuse(path + QStringLiteral(".dwell_factor"), QStringLiteral("must be 1, 2, 4 or 8"));
+            else if (factor != stored)
+                odd = withDwellFactor(odd, static_cast<int>(button - std::begin(DwellFactors)));
+            int sub = odd & 0x1F;
+            a.integer(item, path, "sub_central", 0, 31, sub);
+            odd = withSubCentral(odd, sub);
+        }
+        if (a.store())
+            storeSequenceTable(mem, n, t, type5);
+        a.changed = a.changed || before;
+    }
+}
+
+// The macro selection of the second generation (bank 3): the contact number of each macro and
+// the start-macro switch.
+DocNode macrosNode(MatrixAccess& mem, const OemCodePage&) {
+    const MacroSelection m = loadMacroSelection(mem);
+    DocNode n;
+    n.add(QStringLiteral("start_macro"), DocNode::boolean(m.startMacro));
+    DocNode& contacts = n.add(QStringLiteral("contacts"), DocNode::array());
+    for (int i = 1; i <= MacroCount; ++i)
+        contacts.push(DocNode::integer(m.contact[static_cast<size_t>(i)]));
+    return n;
+}
+
+void applyMacros(MatrixAccess& mem, const QJsonValue& v, const OemCodePage&, Apply& a) {
+    MacroSelection m = loadMacroSelection(mem);
+    const QJsonObject o = v.toObject();
+    a.boolean(o, QStringLiteral("macros"), "start_macro", m.startMacro);
+    const QJsonArray contacts = o.value(QStringLiteral("contacts")).toArray();
+    for (int i = 1; i <= MacroCount && i <= contacts.size(); ++i)
+        a.integerValue(contacts[i - 1], QStringLiteral("macros.contacts[%1]").arg(i), 0, 255, m.contact[static_cast<size_t>(i)]);
+    if (a.store())
+        storeMacroSelection(mem, m);
+}
+
 const std::vector<Area>& areas() {
     static const std::vector<Area> list = {
         {"base", baseNode, applyBase},
@@ -960,10 +1047,12 @@ const std::vector<Area>& areas() {
         {"cameras", camerasNode, applyCameras},
         {"scu", scuNode, applyScu},
         {"outputs", outputsNode, applyOutputs},
+        {"sequences", sequencesNode, applySequences},
         {"alarm_base", alarmBaseNode, applyAlarmBase},
         {"alarm_areas", alarmAreasNode, applyAlarmAreas},
         {"alarm_reset", alarmResetNode, applyAlarmReset},
         {"terminals", terminalsNode, applyTerminals},
+        {"macros", macrosNode, applyMacros},
         {"clock", clockNode, applyClock},
     };
     return list;

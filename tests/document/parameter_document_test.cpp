@@ -211,7 +211,10 @@ INSTANTIATE_TEST_SUITE_P(
                 {{1, 0xB000, 0x80}, {1, 0xB014, 0x05}}},
         Landing{"outputs", R"([{"number": 4, "camera_limit": 300}])", {{1, 0xB033, 300 & 0xFF}, {3, 0xB033, 1}}},
         Landing{"outputs", R"([{"number": 5, "auto_cameras": 2, "auto_monitors": 3, "inputs_with_signal": true, "manual_mode": 1}])",
-                {{1, 0xB048, 0x23}, {1, 0xB047, 0x80}, {1, 0xB049, 0x01}}}));
+                {{1, 0xB048, 0x23}, {1, 0xB047, 0x80}, {1, 0xB049, 0x01}}},
+        Landing{"sequences", R"([{"number": 2, "positions": [{"number": 3, "camera": 300, "dwell_factor": 4, "sub_central": 5}]}])",
+                {{1, 0xD7CD + 4, 300 & 0xFF}, {3, 0xD7CD + 4, 1}, {1, 0xD7CD + 5, 0x65}}},
+        Landing{"macros", R"({"start_macro": true, "contacts": [0, 7]})", {{3, 0xEB8E, 7}, {3, 0xEBAE, 1}}}));
 
 // A camera text changed through the document: its record at its pointer, the texts behind it
 // moved by the growth, and their pointers with them.
@@ -289,6 +292,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"alarm_areas", R"([{"number": 4, "weekdays": [true, 1]}])", "alarm_areas[4].weekdays[2]"},
         Refusal{"terminals", R"([{"number": 2, "keys": [{"number": 7, "code": 256}]}])", "terminals[2].keys[7].code"},
         Refusal{"base", R"({"relay_mode": 8})", "base.relay_mode"},
+        Refusal{"sequences", R"([{"number": 1, "positions": [{"number": 2, "dwell_factor": 3}]}])", "sequences[1].positions[2].dwell_factor"},
         Refusal{"unassigned", R"([{"bank": 1, "address": "FEFF", "hex": "0000"}])", "unassigned[1]"}));
 
 // Online: export and the named comparison read the matrix and write nothing; import writes only
