@@ -29,7 +29,7 @@ DocumentCommandResult runDocumentCommand(MatrixLink& link, const DocumentCommand
     const int readFailure = cmd.offline ? ExitFile : ExitLink;
     const QString source = cmd.offline ? QStringLiteral("offline images") : QStringLiteral("matrix");
     link.ReadBaseParameters();
-    if (link.BlockFailed || !link.LinkOk)
+    if (link.BlockFailed || (!cmd.offline && !link.LinkOk))
         return failed(readFailure, QStringLiteral("reading the base parameters of the %1 failed").arg(source));
 
     const std::vector<int> banks = parameterSetBanks(link);

@@ -1318,20 +1318,27 @@ std::vector<FieldChange> namedDiff(const DocNode& a, const DocNode& b) {
     for (const DocField& f : fb)
         inB[f.path] = &f;
     std::set<QString> inA;
-    std::vector<FieldChange> r;
+    // By area in a's order (a change needs the area on both sides); in an area a's fields,
+    // then those only b has.
+    std::map<QString, std::vector<FieldChange>> byArea;
+    auto note = [&byArea](const FieldChange& c) { byArea[c.area].push_back(c); };
     for (const DocField& f : fa) {
         inA.insert(f.path);
         const auto it = inB.find(f.path);
         if (it == inB.end()) {
             if (b.member(f.area))
-                r.push_back({f.area, f.path, f.value, QString()});
+                note({f.area, f.path, f.value, QString()});
         } else if (it->second->value != f.value) {
-            r.push_back({f.area, f.path, f.value, it->second->value});
+            note({f.area, f.path, f.value, it->second->value});
         }
     }
     for (const DocField& f : fb)
         if (!inA.count(f.path) && a.member(f.area))
-            r.push_back({f.area, f.path, QString(), f.value});
+            note({f.area, f.path, QString(), f.value});
+    std::vector<FieldChange> r;
+    for (const auto& [key, v] : a.members)
+        for (const FieldChange& c : byArea[key])
+            r.push_back(c);
     return r;
 }
 
