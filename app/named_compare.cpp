@@ -14,7 +14,7 @@ struct AreaCaption {
     int line;
     const char* german;
 };
-constexpr std::array<AreaCaption, 11> kAreas = {{
+constexpr std::array<AreaCaption, 14> kAreas = {{
     {"base", lang::DocumentAreaFirst, "Basisparameter"},
     {"sub_stations", lang::DocumentAreaFirst + 1, "Unterstationen"},
     {"clock", lang::DocumentAreaFirst + 2, "Daueruhren"},
@@ -26,6 +26,9 @@ constexpr std::array<AreaCaption, 11> kAreas = {{
     {"outputs", lang::DocumentAreaScu + 1, "Videoausgänge"},
     {"alarm_base", lang::DocumentAreaScu + 2, "Alarm-Basisparameter"},
     {"alarm_reset", lang::DocumentAreaAlarmReset, "Alarmrücksetzung"},
+    {"sequences", lang::DocumentAreaAlarmReset + 1, "Kameraumläufe"},
+    {"macros", lang::DocumentAreaAlarmReset + 2, "Makros"},
+    {"display", lang::DocumentAreaDisplay, "Terminalanzeige"},
 }};
 
 }  // namespace

@@ -52,7 +52,7 @@ std::vector<LineUse> usedLanguageLines() {
         r.push_back({n, 0});
     for (int n = CompareTitle; n <= CompareBankMissing; ++n)
         r.push_back({n, 0});
-    for (int n = DocumentFileFilter; n <= DocumentAreaAlarmReset; ++n)
+    for (int n = DocumentFileFilter; n <= DocumentAreaDisplay; ++n)
         r.push_back({n, 0});
     for (int n = RegionFirst; n <= RegionLast; ++n)
         r.push_back({n, 0});

@@ -13,6 +13,7 @@
 #include "editors/system/basis.h"
 #include "editors/system/uhr.h"
 #include "editors/system/ustation.h"
+#include "editors/terminals/display.h"
 #include "editors/terminals/key_codes.h"
 #include "editors/terminals/kx_t_sel.h"
 #include "editors/terminals/termshow.h"
@@ -572,6 +573,8 @@ DocNode terminalsNode(MatrixAccess& mem, const OemCodePage&) {
         item.add(QStringLiteral("number"), DocNode::integer(t));
         if (t >= 1 && t < SelectableTerminals)
             item.add(QStringLiteral("brq_keyboard"), DocNode::boolean(sel.brq[static_cast<size_t>(t)]));
+        const QByteArray pin = mem.read(terminalPinAddress(t), 2);
+        item.add(QStringLiteral("pin"), DocNode::integer(decodeTerminalPin(static_cast<uint8_t>(pin[0]), static_cast<uint8_t>(pin[1]))));
         const KeyTableCopy k = loadKeyTable(mem, t, false);
         DocNode& keys = item.add(QStringLiteral("keys"), DocNode::array());
         for (int key = 1; key <= TerminalKeyCount; ++key) {
@@ -600,6 +603,17 @@ void applyTerminals(MatrixAccess& mem, const QJsonValue& v, const OemCodePage&, 
             a.changed = false;
             a.boolean(item, path, "brq_keyboard", sel.brq[static_cast<size_t>(t)]);
             modelsChanged = modelsChanged || a.changed;
+            a.changed = a.changed || before;
+        }
+        {
+            // The terminal's PIN code, as the key dialog writes it.
+            const QByteArray stored = mem.read(terminalPinAddress(t), 2);
+            int pin = decodeTerminalPin(static_cast<uint8_t>(stored[0]), static_cast<uint8_t>(stored[1]));
+            const bool before = a.changed;
+            a.changed = false;
+            a.integer(item, path, "pin", 0, 9999, pin);
+            if (a.store())
+                mem.write(terminalPinAddress(t), encodeTerminalPin(pin));
             a.changed = a.changed || before;
         }
         KeyTableCopy k = loadKeyTable(mem, t, false);
@@ -1040,6 +1054,61 @@ void applyMacros(MatrixAccess& mem, const QJsonValue& v, const OemCodePage&, App
         storeMacroSelection(mem, m);
 }
 
+// How the terminals' input shows on the monitors: mode, position, start time, the monitor of
+// terminals 0..15, the built-in display of 0..11 (the flags of 12..31 are the bytes of the PIN
+// codes of terminals 0..9, named there) and on types 4 and 5 the failure message of 0..11.
+DocNode displayNode(MatrixAccess& mem, const OemCodePage&) {
+    const DisplaySettings d = loadDisplaySettings(mem, mem.link().MatrixType);
+    DocNode n;
+    n.add(QStringLiteral("mode"), DocNode::integer(d.mode));
+    n.add(QStringLiteral("h"), DocNode::integer(d.hOffset));
+    n.add(QStringLiteral("v"), DocNode::integer(d.vOffset));
+    n.add(QStringLiteral("start_time"), DocNode::integer(d.startTime));
+    DocNode& list = n.add(QStringLiteral("terminals"), DocNode::array());
+    for (int t = 0; t < DisplayMonitorTerminals; ++t) {
+        DocNode& item = list.push(DocNode::object());
+        item.add(QStringLiteral("number"), DocNode::integer(t));
+        item.add(QStringLiteral("monitor"), DocNode::integer(d.outputs[static_cast<size_t>(t)]));
+        if (t < FailureTerminals) {
+            item.add(QStringLiteral("built_in_display"), DocNode::boolean(d.builtIn[static_cast<size_t>(t)] != 0));
+            if (d.failureFlags)
+                item.add(QStringLiteral("failure_message"), DocNode::boolean(d.failure[static_cast<size_t>(t)] != 0));
+        }
+    }
+    return n;
+}
+
+void applyDisplay(MatrixAccess& mem, const QJsonValue& v, const OemCodePage&, Apply& a) {
+    DisplaySettings d = loadDisplaySettings(mem, mem.link().MatrixType);
+    const QJsonObject o = v.toObject();
+    const QString path = QStringLiteral("display");
+    a.integer(o, path, "mode", 0, 255, d.mode);
+    a.integer(o, path, "h", 0, 31, d.hOffset);
+    a.integer(o, path, "v", 0, 31, d.vOffset);
+    a.integer(o, path, "start_time", 0, StartTimeMaximum, d.startTime);
+    // A flag keeps its stored byte unless the document turns it over (the dialog's boxes).
+    const auto flag = [&a](const QJsonObject& item, const QString& p, const char* key, uint8_t& b) {
+        bool on = b != 0;
+        const bool before = on;
+        a.boolean(item, p, key, on);
+        if (on != before)
+            b = on ? 0x01 : 0x00;
+    };
+    for (const auto& [t, item] : itemsByNumber(o.value(QStringLiteral("terminals")))) {
+        if (t < 0 || t >= DisplayMonitorTerminals)
+            continue;
+        const QString p = QStringLiteral("display.terminals[%1]").arg(t);
+        a.integer(item, p, "monitor", 0, 255, d.outputs[static_cast<size_t>(t)]);
+        if (t < FailureTerminals) {
+            flag(item, p, "built_in_display", d.builtIn[static_cast<size_t>(t)]);
+            if (d.failureFlags)
+                flag(item, p, "failure_message", d.failure[static_cast<size_t>(t)]);
+        }
+    }
+    if (a.store())
+        storeDisplaySettings(mem, d);
+}
+
 const std::vector<Area>& areas() {
     static const std::vector<Area> list = {
         {"base", baseNode, applyBase},
@@ -1053,6 +1122,7 @@ const std::vector<Area>& areas() {
         {"alarm_reset", alarmResetNode, applyAlarmReset},
         {"terminals", terminalsNode, applyTerminals},
         {"macros", macrosNode, applyMacros},
+        {"display", displayNode, applyDisplay},
         {"clock", clockNode, applyClock},
     };
     return list;

@@ -214,7 +214,12 @@ INSTANTIATE_TEST_SUITE_P(
                 {{1, 0xB048, 0x23}, {1, 0xB047, 0x80}, {1, 0xB049, 0x01}}},
         Landing{"sequences", R"([{"number": 2, "positions": [{"number": 3, "camera": 300, "dwell_factor": 4, "sub_central": 5}]}])",
                 {{1, 0xD7CD + 4, 300 & 0xFF}, {3, 0xD7CD + 4, 1}, {1, 0xD7CD + 5, 0x65}}},
-        Landing{"macros", R"({"start_macro": true, "contacts": [0, 7]})", {{3, 0xEB8E, 7}, {3, 0xEBAE, 1}}}));
+        Landing{"macros", R"({"start_macro": true, "contacts": [0, 7]})", {{3, 0xEB8E, 7}, {3, 0xEBAE, 1}}},
+        Landing{"terminals", R"([{"number": 3, "pin": 1234}])", {{1, 0xBA14, 34}, {1, 0xBA15, 12}}},
+        Landing{"display", R"({"mode": 1, "h": 4, "v": 5, "start_time": 30})",
+                {{1, 0xB89D, 1}, {1, 0xB88F, 4}, {1, 0xB890, 5}, {1, 0xB896, 30}}},
+        Landing{"display", R"({"terminals": [{"number": 2, "monitor": 7, "built_in_display": true, "failure_message": true}]})",
+                {{1, 0xB7F4, 7}, {1, 0xBA04, 1}, {3, 0xEBB1, 1}}}));
 
 // A camera text changed through the document: its record at its pointer, the texts behind it
 // moved by the growth, and their pointers with them.
