@@ -382,6 +382,8 @@ struct Area {
     const char* key;
     std::function<DocNode(MatrixAccess&, const OemCodePage&)> make;
     std::function<void(MatrixAccess&, const QJsonValue&, const OemCodePage&, Apply&)> apply;
+    // Runs before the area's values are compared and written (may be empty).
+    std::function<void(MatrixAccess&, const QJsonValue&)> prepare = {};
 };
 
 // --- the areas ------------------------------------------------------------------------------
@@ -651,6 +653,23 @@ bool textPointersSound(CameraTextMemory& texts, int cameras) {
     return !texts.failed();
 }
 
+// A text memory in order for the texts of a document: every camera of the bank an empty text
+// (the single byte FF), one after the other from the start of the text area. A set whose
+// pointers are not in order (a set of zero bytes) gets it before its texts are written, so that
+// the texts land packed in camera order, as a matrix keeps them.
+void emptyTextMemory(MatrixAccess& mem, int bank) {
+    QByteArray pointers;
+    for (int n = 1; n <= TextCamerasPerBank; ++n) {
+        const int start = TextAreaStart + n - 1;
+        pointers.append(static_cast<char>(start >> 8));
+        pointers.append(static_cast<char>(start & 0xFF));
+    }
+    for (int at = 0; at < pointers.size(); at += 255)
+        mem.write(TextPointerTable + at, pointers.mid(at, 255), bank);
+    const QByteArray ends(TextCamerasPerBank, static_cast<char>(TextEnd));
+    mem.write(TextAreaStart, ends.left(255), bank);
+}
+
 DocNode camerasNode(MatrixAccess& mem, const OemCodePage& oem) {
     MatrixLink& link = mem.link();
     DocNode list = DocNode::array();
@@ -690,6 +709,24 @@ DocNode camerasNode(MatrixAccess& mem, const OemCodePage& oem) {
         text.add(QStringLiteral("scu_v"), DocNode::integer(t.scuV));
     }
     return list;
+}
+
+// Before texts are written into a bank whose pointers are not in order: an empty text memory.
+void prepareCameras(MatrixAccess& mem, const QJsonValue& v) {
+    MatrixLink& link = mem.link();
+    bool checked[3] = {false, false, false};
+    for (const auto& [camera, item] : itemsByNumber(v)) {
+        if (camera < 1 || camera > lastTextCamera(link) || item.value(QStringLiteral("text")).toObject().isEmpty())
+            continue;
+        const int bank = textCamera(camera).bank;
+        if (checked[bank])
+            continue;
+        checked[bank] = true;
+        CameraTextMemory texts(link, bank);
+        const int inBank = std::min(TextCamerasPerBank, lastTextCamera(link) - (bank - 1) * TextCamerasPerBank);
+        if (!textPointersSound(texts, inBank))
+            emptyTextMemory(mem, bank);
+    }
 }
 
 void applyCameras(MatrixAccess& mem, const QJsonValue& v, const OemCodePage& oem, Apply& a) {
@@ -1113,7 +1150,7 @@ const std::vector<Area>& areas() {
     static const std::vector<Area> list = {
         {"base", baseNode, applyBase},
         {"sub_stations", subStationNode, applySubStations},
-        {"cameras", camerasNode, applyCameras},
+        {"cameras", camerasNode, applyCameras, prepareCameras},
         {"scu", scuNode, applyScu},
         {"outputs", outputsNode, applyOutputs},
         {"sequences", sequencesNode, applySequences},
@@ -1138,6 +1175,10 @@ bool applyAreas(Workspace& ws, const QJsonObject& doc, const OemCodePage& oem, b
         if (v.isUndefined())
             continue;
         ws.refresh();
+        if (area.prepare) {
+            MatrixAccess prepare(ws.link());
+            area.prepare(prepare, v);
+        }
         const ParameterSet before = ws.get();
         MatrixAccess mem(ws.link());
         Apply a(lenient);

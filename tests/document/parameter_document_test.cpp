@@ -102,19 +102,24 @@ TEST_P(ParameterDocumentRoundTrip, ExportImportIsByteIdenticalOnRandomImages) {
 // A set in good order (a sound text memory, texts written through the document) comes back from
 // its export the same way, into a set of zero bytes of its type.
 TEST(ParameterDocumentRoundTripTexts, SetWithTextsComesBackIntoAnotherSet) {
-    const kx::ImportResult written = kx::importDocument(
-        textSet(), documentWith("cameras", R"([{"number": 1, "text": {"lines": ["Tor Nord", "", "Einfahrt"]}},
-                                               {"number": 5, "text": {"h": 3, "v": 9, "lines": ["Halle 5"]}}])"),
-        oem());
-    ASSERT_TRUE(written.ok) << written.error.toStdString();
-    const kx::DocumentResult exported = kx::exportDocument(written.set, oem());
-    ASSERT_TRUE(exported.ok);
-    const QByteArray json = kx::writeDocument(exported.doc);
-    EXPECT_TRUE(json.contains(R"("lines": ["Tor Nord", "", "Einfahrt", "", "", "", "", "", "", "", "", ""])")) << json.left(2000).toStdString();
-    const kx::ImportResult back = kx::importDocument(plainSet(5), jsonOf(exported.doc), oem());
-    ASSERT_TRUE(back.ok) << back.error.toStdString();
-    const auto d = differences(back.set, written.set);
-    EXPECT_TRUE(d.empty()) << describe(d).toStdString();
+    for (const int cameras : {16, 255}) {
+        SCOPED_TRACE(cameras);
+        ParameterSet texts = textSet();
+        texts.bank[1][kx::mem::CameraCountAddr - Base] = static_cast<char>(cameras);
+        const kx::ImportResult written = kx::importDocument(
+            texts, documentWith("cameras", R"([{"number": 1, "text": {"lines": ["Tor Nord", "", "Einfahrt"]}},
+                                                   {"number": 5, "text": {"h": 3, "v": 9, "lines": ["Halle 5"]}}])"),
+            oem());
+        ASSERT_TRUE(written.ok) << written.error.toStdString();
+        const kx::DocumentResult exported = kx::exportDocument(written.set, oem());
+        ASSERT_TRUE(exported.ok);
+        const QByteArray json = kx::writeDocument(exported.doc);
+        EXPECT_TRUE(json.contains(R"("lines": ["Tor Nord", "", "Einfahrt", "", "", "", "", "", "", "", "", ""])")) << json.left(2000).toStdString();
+        const kx::ImportResult back = kx::importDocument(plainSet(5), jsonOf(exported.doc), oem());
+        ASSERT_TRUE(back.ok) << back.error.toStdString();
+        const auto d = differences(back.set, written.set);
+        EXPECT_TRUE(d.empty()) << describe(d).toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, ParameterDocumentRoundTrip, ::testing::Values(0, 4, 5));
