@@ -14,7 +14,7 @@ struct AreaCaption {
     int line;
     const char* german;
 };
-constexpr std::array<AreaCaption, 14> kAreas = {{
+constexpr std::array<AreaCaption, 15> kAreas = {{
     {"base", lang::DocumentAreaFirst, "Basisparameter"},
     {"sub_stations", lang::DocumentAreaFirst + 1, "Unterstationen"},
     {"clock", lang::DocumentAreaFirst + 2, "Daueruhren"},
@@ -29,6 +29,7 @@ constexpr std::array<AreaCaption, 14> kAreas = {{
     {"sequences", lang::DocumentAreaAlarmReset + 1, "Kameraumläufe"},
     {"macros", lang::DocumentAreaAlarmReset + 2, "Makros"},
     {"display", lang::DocumentAreaDisplay, "Terminalanzeige"},
+    {"detector_lines", lang::DocumentAreaDetectorLines, "Meldelinien"},
 }};
 
 }  // namespace

@@ -473,9 +473,10 @@ inline constexpr int DocumentAreaFirst = 2310;     // 2310..2316: captions of th
 inline constexpr int DocumentAreaLast = 2316;
 inline constexpr int CompareMatrixType = 2317;     // 2317..2319: type, cameras, station in the warning
 inline constexpr int CompareMatrixStation = 2319;
-inline constexpr int DocumentAreaScu = 2320;          // 2320..2326: captions of further areas
+inline constexpr int DocumentAreaScu = 2320;          // 2320..2327: captions of further areas
 inline constexpr int DocumentAreaAlarmReset = 2323;
 inline constexpr int DocumentAreaDisplay = 2326;
+inline constexpr int DocumentAreaDetectorLines = 2327;
 // Captions of the memory regions (persist/memory_regions.cpp), 1620..1652.
 inline constexpr int RegionFirst = 1620;
 inline constexpr int RegionLast = 1652;

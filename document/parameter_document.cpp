@@ -1,6 +1,7 @@
 #include "document/parameter_document.h"
 
 #include "editors/alarms/alarm.h"
+#include "editors/alarms/meld.h"
 #include "editors/alarms/reset1.h"
 #include "editors/cameras/scu.h"
 #include "editors/cameras/uml_def.h"
@@ -1146,6 +1147,61 @@ void applyDisplay(MatrixAccess& mem, const QJsonValue& v, const OemCodePage&, Ap
         storeDisplaySettings(mem, d);
 }
 
+// Detector lines 1..the alarm base's line count: byte 0 (active, break contact, timer factor),
+// the four group cameras, the areas it is armed in (byte 5; areas 9..16 in the extension
+// record on the second generation) and the first camera's alarm position (byte 6).
+DocNode detectorLinesNode(MatrixAccess& mem, const OemCodePage&) {
+    const int lines = std::min(loadAlarmBase(mem).detectorLines, MaxDetectorLines);
+    DocNode list = DocNode::array();
+    for (int n = 1; n <= lines && !mem.failed(); ++n) {
+        const DetectorLine d = loadDetectorLine(mem, n);
+        DocNode& item = list.push(DocNode::object());
+        item.add(QStringLiteral("number"), DocNode::integer(n));
+        item.add(QStringLiteral("active"), DocNode::boolean(d.active()));
+        item.add(QStringLiteral("break_contact"), DocNode::boolean(d.breakContact()));
+        item.add(QStringLiteral("timer_factor"), DocNode::integer(d.timerFactor()));
+        DocNode& cameras = item.add(QStringLiteral("cameras"), DocNode::array());
+        for (int c : d.cameras)
+            cameras.push(DocNode::integer(c));
+        item.add(QStringLiteral("areas"), DocNode::integer(d.main[5]));
+        if (mem.link().SecondGeneration)
+            item.add(QStringLiteral("areas_9_16"), DocNode::integer(d.ext[5]));
+        item.add(QStringLiteral("first_position"), DocNode::integer(d.main[6]));
+    }
+    return list;
+}
+
+void applyDetectorLines(MatrixAccess& mem, const QJsonValue& v, const OemCodePage&, Apply& a) {
+    const int lines = std::min(loadAlarmBase(mem).detectorLines, MaxDetectorLines);
+    const int cameraMax = groupCameraMaximum(mem.link());
+    for (const auto& [n, item] : itemsByNumber(v)) {
+        if (n < 1 || n > lines)
+            continue;
+        DetectorLine d = loadDetectorLine(mem, n);
+        const QString path = QStringLiteral("detector_lines[%1]").arg(n);
+        const bool before = a.changed;
+        a.changed = false;
+        bool active = d.active();
+        bool breakContact = d.breakContact();
+        int factor = d.timerFactor();
+        a.boolean(item, path, "active", active);
+        a.boolean(item, path, "break_contact", breakContact);
+        a.integer(item, path, "timer_factor", 0, 15, factor);
+        d.main[0] = static_cast<uint8_t>((d.main[0] & 0x0C) | (active ? 0x01 : 0) | (breakContact ? 0x02 : 0) | factor << 4);
+        const QJsonArray cameras = item.value(QStringLiteral("cameras")).toArray();
+        for (int c = 0; c < 4 && c < cameras.size(); ++c)
+            a.integerValue(cameras[c], QStringLiteral("%1.cameras[%2]").arg(path).arg(c + 1), 0, cameraMax,
+                           d.cameras[static_cast<size_t>(c)]);
+        a.integer(item, path, "areas", 0, 255, d.main[5]);
+        if (mem.link().SecondGeneration)
+            a.integer(item, path, "areas_9_16", 0, 255, d.ext[5]);
+        a.integer(item, path, "first_position", 0, 79, d.main[6]);
+        if (a.store())
+            storeDetectorLine(mem, d);
+        a.changed = a.changed || before;
+    }
+}
+
 const std::vector<Area>& areas() {
     static const std::vector<Area> list = {
         {"base", baseNode, applyBase},
@@ -1157,6 +1213,7 @@ const std::vector<Area>& areas() {
         {"alarm_base", alarmBaseNode, applyAlarmBase},
         {"alarm_areas", alarmAreasNode, applyAlarmAreas},
         {"alarm_reset", alarmResetNode, applyAlarmReset},
+        {"detector_lines", detectorLinesNode, applyDetectorLines},
         {"terminals", terminalsNode, applyTerminals},
         {"macros", macrosNode, applyMacros},
         {"display", displayNode, applyDisplay},

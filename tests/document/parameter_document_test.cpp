@@ -128,6 +128,7 @@ INSTANTIATE_TEST_SUITE_P(Types, ParameterDocumentRoundTrip, ::testing::Values(0,
 // of its 16 cameras: pointer n at 0x9A00 + 2(n-1), camera 1's text at 0xDF8D.
 ParameterSet textSet() {
     ParameterSet s = plainSet(5);
+    s.bank[1][0xB886 - Base] = 4;  // detector lines
     for (int n = 1; n <= 255; ++n) {
         const int start = 0xDF8D + n - 1;
         s.bank[1][0x9A00 + 2 * (n - 1) - Base] = static_cast<char>(start >> 8);
@@ -221,6 +222,10 @@ INSTANTIATE_TEST_SUITE_P(
                 {{1, 0xD7CD + 4, 300 & 0xFF}, {3, 0xD7CD + 4, 1}, {1, 0xD7CD + 5, 0x65}}},
         Landing{"macros", R"({"start_macro": true, "contacts": [0, 7]})", {{3, 0xEB8E, 7}, {3, 0xEBAE, 1}}},
         Landing{"terminals", R"([{"number": 3, "pin": 1234}])", {{1, 0xBA14, 34}, {1, 0xBA15, 12}}},
+        Landing{"detector_lines", R"([{"number": 3, "active": true, "timer_factor": 2, "cameras": [0, 7], "areas": 5, "first_position": 9}])",
+                {{1, 0xA810, 0x21}, {1, 0xA812, 7}, {1, 0xA815, 5}, {1, 0xA816, 9}, {3, 0xA810, 0x21}, {3, 0xA816, 9}}},
+        Landing{"detector_lines", R"([{"number": 2, "cameras": [300], "areas_9_16": 3}])",
+                {{1, 0xA809, 300 & 0xFF}, {3, 0xA809, 1}, {3, 0xA80D, 3}}},
         Landing{"display", R"({"mode": 1, "h": 4, "v": 5, "start_time": 30})",
                 {{1, 0xB89D, 1}, {1, 0xB88F, 4}, {1, 0xB890, 5}, {1, 0xB896, 30}}},
         Landing{"display", R"({"terminals": [{"number": 2, "monitor": 7, "built_in_display": true, "failure_message": true}]})",
