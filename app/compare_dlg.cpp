@@ -1,5 +1,6 @@
 #include "app/compare_dlg.h"
 
+#include "app/named_compare.h"
 #include "common/language_lines.h"
 #include "persist/memory_regions.h"
 #include "ui/user_prompts.h"
@@ -79,31 +80,54 @@ TVergleich_Dlg::TVergleich_Dlg(ProgramState& state, MatrixLink& link, const QStr
     for (int c = 1; c < 4; ++c)
         ListView1->header()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
     ListView1->setMinimumSize(540, 220);
-    ListView1->hide();
+
+    Label4 = new QLabel(this);
+    Label4->setObjectName(QStringLiteral("Label4"));
+    Label4->setWordWrap(true);
+    Label4->setStyleSheet(QStringLiteral("color: #b00000; font-weight: bold;"));
+    Label4->hide();
+    ListView2 = new QTreeWidget(this);
+    ListView2->setObjectName(QStringLiteral("ListView2"));
+    ListView2->setSelectionMode(QAbstractItemView::NoSelection);
+    ListView2->setHeaderLabels({state_.text(lang::CompareColumnField, QStringLiteral("Parameter")),
+                                state_.text(lang::CompareColumnMatrix, QStringLiteral("Videomatrix")),
+                                state_.text(lang::CompareColumnFile, QStringLiteral("Datei"))});
+    ListView2->setMinimumSize(640, 260);
+    Tabs = new QTabWidget(this);
+    Tabs->setObjectName(QStringLiteral("Tabs"));
+    Tabs->addTab(ListView2, state_.text(lang::CompareTabFields, QStringLiteral("Parameter")));
+    Tabs->addTab(ListView1, state_.text(lang::CompareTabRegions, QStringLiteral("Speicherbereiche")));
+    Tabs->hide();
 
     VergleichBtn = button(this, "VergleichBtn", state_.text(lang::CompareButton, QStringLiteral("Vergleichen")));
     WeiterBtn = button(this, "WeiterBtn", state_.text(lang::CompareSkip, QStringLiteral("Ohne Vergleich")));
     AllesBtn = button(this, "AllesBtn", state_.text(lang::CompareSendAll, QStringLiteral("Alles senden")));
     DiffBtn = button(this, "DiffBtn", state_.text(lang::CompareSendChanged, QStringLiteral("Nur Unterschiede senden")));
     CancelBtn = button(this, "CancelBtn", state_.text(lang::CancelCaption, QStringLiteral("Abbrechen")));
+    SelBtn = button(this, "SelBtn", state_.text(lang::CompareSendSelected, QStringLiteral("Ausgewählte senden")));
     VergleichBtn->setDefault(true);
-    for (QPushButton* b : {AllesBtn, DiffBtn, CancelBtn})
+    for (QPushButton* b : {SelBtn, AllesBtn, DiffBtn, CancelBtn})
         b->hide();
+    // A document is written onto the matrix's set, which only the comparison reads.
+    document_ = isDocumentFile(path_);
+    WeiterBtn->setVisible(!document_);
     connect(VergleichBtn, &QPushButton::clicked, this, &TVergleich_Dlg::VergleichBtnClick);
     connect(WeiterBtn, &QPushButton::clicked, this, &TVergleich_Dlg::WeiterBtnClick);
     connect(AllesBtn, &QPushButton::clicked, this, &TVergleich_Dlg::AllesBtnClick);
     connect(DiffBtn, &QPushButton::clicked, this, &TVergleich_Dlg::DiffBtnClick);
     connect(CancelBtn, &QPushButton::clicked, this, &TVergleich_Dlg::CancelBtnClick);
+    connect(SelBtn, &QPushButton::clicked, this, &TVergleich_Dlg::SelBtnClick);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    for (QPushButton* b : {VergleichBtn, WeiterBtn, AllesBtn, DiffBtn, CancelBtn})
+    for (QPushButton* b : {VergleichBtn, WeiterBtn, SelBtn, AllesBtn, DiffBtn, CancelBtn})
         buttons->addWidget(b);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Label1);
     layout->addWidget(Label2);
     layout->addWidget(Gauge1);
-    layout->addWidget(ListView1, 1);
+    layout->addWidget(Label4);
+    layout->addWidget(Tabs, 1);
     layout->addWidget(Label3);
     layout->addLayout(buttons);
 }
@@ -115,9 +139,16 @@ void TVergleich_Dlg::VergleichBtnClick() {
     VergleichBtn->setEnabled(false);
     WeiterBtn->setEnabled(false);
 
-    // The file first: the matrix is read only for the banks the file holds.
+    // The file first: the matrix is read only for the banks the file holds. A document is
+    // written onto the matrix's set: all its banks are read, and the document is read after.
     const std::vector<int> banks = parameterSetBanks(link_);
-    const ParameterFiles files = readParameterFiles(path_, banks);
+    ParameterFiles files;
+    if (document_) {
+        for (int bank : banks)
+            files.set.bank[bank] = QByteArray(DataFileSize, '\0');
+    } else {
+        files = readParameterFiles(path_, banks);
+    }
     if (!files.ok()) {
         reading_ = false;
         showFailure(files.error);
@@ -148,10 +179,40 @@ void TVergleich_Dlg::VergleichBtnClick() {
         showFailure(read.message);
         return;
     }
+    if (document_) {
+        QString error;
+        WaitCursor busy;
+        if (!readSetOrDocument(path_, matrix, banks, OemCodePage(state_.Site.oemCodePage), &files.set, &error)) {
+            showFailure(error);
+            return;
+        }
+    }
     compared_ = true;
     choice_ = CompareChoice::Cancel;
     diff_ = compareParameterSets(matrix, files.set);
     plan_ = changedUploadPlan(link_, files.set, matrix);
+    matrix_ = matrix;
+    file_ = files.set;
+    {
+        WaitCursor busy;
+        const OemCodePage oem(state_.Site.oemCodePage);
+        const DocumentResult a = exportDocument(matrix_, oem);
+        const DocumentResult b = exportDocument(file_, oem);
+        if (a.ok && b.ok) {
+            fileDoc_ = b.doc;
+            changes_ = namedDiff(a.doc, b.doc);
+            const QString mismatch = matrixMismatch(documentMatrix(a.doc), documentMatrix(b.doc),
+                                                    {state_.text(lang::CompareMatrixType, QStringLiteral("Typ")),
+                                                     state_.text(lang::CompareMatrixType + 1, QStringLiteral("Kameras")),
+                                                     state_.text(lang::CompareMatrixStation, QStringLiteral("Station"))});
+            if (!mismatch.isEmpty()) {
+                Label4->setText(
+                    state_.text(lang::CompareOtherMatrix, QStringLiteral("Achtung: die Datei ist für eine andere Videomatrix (%1: Videomatrix / Datei)"))
+                        .replace(QLatin1String("%1"), mismatch));
+                Label4->show();
+            }
+        }
+    }
     showResult(files.companionErrors);
 }
 
@@ -181,7 +242,8 @@ void TVergleich_Dlg::showResult(const QStringList& notCompared) {
         item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
         item->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
     }
-    ListView1->setVisible(!diff_.equal());
+    fillNamedChanges(ListView2, changes_, state_);
+    Tabs->setVisible(!diff_.equal());
     // Wide enough for every column, the addresses included.
     auto longest = [this](int c) {
         QString t;
@@ -195,6 +257,9 @@ void TVergleich_Dlg::showResult(const QStringList& notCompared) {
         columns += std::max(ListView1->header()->sectionSizeHint(c), ListView1->fontMetrics().horizontalAdvance(longest(c))) + 16;
     ListView1->setMinimumWidth(std::max(540, columns + 2 * ListView1->frameWidth() +
                                                  ListView1->verticalScrollBar()->sizeHint().width()));
+    Tabs->setTabText(0, state_.text(lang::CompareTabFields, QStringLiteral("Parameter")) + QStringLiteral(": ") +
+                            state_.text(lang::CompareFieldCount, QStringLiteral("%1 Parameter verschieden"))
+                                .replace(QLatin1String("%1"), QString::number(changes_.size())));
     QStringList notes{textWithArgs(state_, lang::CompareBlocks,
                                    QStringLiteral("Nur Unterschiede senden schreibt %1 von %2 Blöcken."))
                           .arg(plan_.blocks.size())
@@ -208,9 +273,11 @@ void TVergleich_Dlg::showResult(const QStringList& notCompared) {
     WeiterBtn->hide();
     for (QPushButton* b : {AllesBtn, DiffBtn, CancelBtn})
         b->show();
+    SelBtn->setVisible(!changes_.empty());
     CancelBtn->setDefault(true);
     CancelBtn->setFocus();
-    setMinimumWidth(std::max(460, ListView1->minimumWidth() + 2 * layout()->contentsMargins().left()));
+    setMinimumWidth(std::max(std::max(460, ListView2->minimumWidth()), ListView1->minimumWidth()) +
+                    2 * layout()->contentsMargins().left());
     adjustSize();
 }
 
@@ -227,6 +294,41 @@ void TVergleich_Dlg::AllesBtnClick() {
 void TVergleich_Dlg::DiffBtnClick() {
     if (compared_)
         finish(CompareChoice::SendChanged);
+}
+
+void TVergleich_Dlg::SelBtnClick() {
+    if (!compared_ || reading_)
+        return;
+    const std::set<QString> ticked = tickedPaths(ListView2);
+    if (ticked.empty()) {
+        Label3->setText(state_.text(lang::CompareNothingTicked, QStringLiteral("Nichts ausgewählt: es wurde nichts gesendet.")));
+        return;
+    }
+    // The ticked fields of the file's document, written onto the matrix's set through the
+    // editors' store functions: the blocks that hold their bytes.
+    WaitCursor busy;
+    const ImportResult r = importDocument(matrix_, selectFields(fileDoc_, ticked), OemCodePage(state_.Site.oemCodePage));
+    if (!r.ok) {
+        Label3->setText(r.error);
+        return;
+    }
+    selectedPlan_ = changedUploadPlan(link_, r.set, matrix_);
+    finish(CompareChoice::SendSelected);
+}
+
+std::optional<UploadPlan> TVergleich_Dlg::uploadPlan() const {
+    switch (choice_) {
+    case CompareChoice::SendSelected:
+        return selectedPlan_;
+    case CompareChoice::SendChanged:
+        return plan_;
+    case CompareChoice::SendAll:
+        if (document_)
+            return fullUploadPlan(link_, file_);
+        return std::nullopt;
+    default:
+        return std::nullopt;
+    }
 }
 
 void TVergleich_Dlg::CancelBtnClick() {

@@ -2,6 +2,7 @@
 #include "link/block_read.h"
 
 #include "app/compare_dlg.h"
+#include "app/document_files.h"
 #include "app/options_dlg.h"
 #include "app/password_dlg.h"
 #include "app/service_dlg.h"
@@ -10,6 +11,7 @@
 #include "common/settings_file.h"
 #include "common/language_lines.h"
 #include "common/settings_values.h"
+#include "document/parameter_document.h"
 #include "link/net_link.h"
 #include "ui/bounded_picture.h"
 
@@ -26,6 +28,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QStyle>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <memory>
 
@@ -384,7 +387,8 @@ void TKX_MAIN::loadCaptions() {
     if (!title.isEmpty())
         setWindowTitle(title);
     UHRZEIT->setToolTip(state_.text(lang::MainClockHint, QStringLiteral("Darstellung der Systemzeit in der KX.")));
-    prompts_.setFileFilter(state_.text(lang::DataFileFilter, QStringLiteral("Parametrier-Datenfiles (*.dat *.DAT)")));
+    prompts_.setFileFilter(state_.text(lang::DataFileFilter, QStringLiteral("Parametrier-Datenfiles (*.dat *.DAT)")),
+                           state_.text(lang::DocumentFileFilter, QStringLiteral("Parameterdokumente (*.json)")));
     for (auto& [name, button] : editorButtons_)
         button->setToolTip(editors_.count(name) ? state_.text(editorHintLine(name)) : notAvailableHint());
     RecentBtn->setToolTip(state_.text(lang::RecentFilesHint, QStringLiteral("Zuletzt benutzte Parameterdateien")));
@@ -868,9 +872,11 @@ void TKX_MAIN::loadFile(const QString& path) {
     // OfflineFileName and record 7 name a set only once it has been taken completely.
     if (link_.operationInProgress())
         return;
+    // A parameter document is checked when it is read, onto the set it is written into.
+    const bool document = isDocumentFile(path);
     qint64 size = 0;
     QString error;
-    switch (checkDataFile(path, &size, &error)) {
+    switch (document ? DataFileCheck::Ok : checkDataFile(path, &size, &error)) {
     case DataFileCheck::Ok:
         break;
     case DataFileCheck::Missing:
@@ -887,7 +893,7 @@ void TKX_MAIN::loadFile(const QString& path) {
     state_.DataFileDir = QFileInfo(path).absolutePath();
     if (link_.OfflineMode) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        const OfflineLoad r = loadOfflineImages(
+        const OfflineLoad r = document ? loadDocumentOffline(link_, path, OemCodePage(state_.Site.oemCodePage)) : loadOfflineImages(
             link_, path,
             [this](const QString& missing) {
                 prompts_.message(this, state_.text(lang::FileMissing, QStringLiteral("Datei nicht vorhanden !")) +
@@ -911,14 +917,15 @@ void TKX_MAIN::loadFile(const QString& path) {
         TVergleich_Dlg compare(state_, link_, path, this);
         prompts_.runDialog(compare);
         const CompareChoice choice = compare.choice();
-        if (choice == CompareChoice::Cancel)
+        // A document is written onto the matrix's set: only through the comparison, which reads it.
+        if (choice == CompareChoice::Cancel || (document && choice == CompareChoice::Skip))
             return;
         if (choice == CompareChoice::Skip &&
             !prompts_.confirm(this, state_.text(lang::ConfirmUpload, QStringLiteral("Parameter in die Videomatrix übertragen ?")),
                               state_))
             return;
         LADEN->setFile(path);
-        LADEN->setPlan(choice == CompareChoice::SendChanged ? std::optional<UploadPlan>(compare.changedPlan()) : std::nullopt);
+        LADEN->setPlan(compare.uploadPlan());
         prompts_.runDialog(*LADEN);
         if (!LADEN->outcome().ok) {
             link_.TransferBusy = false;
@@ -958,7 +965,9 @@ void TKX_MAIN::SAVEClick() {
         !prompts_.confirm(this, state_.text(lang::ConfirmOverwrite, QStringLiteral("Datei überschreiben ?")), state_))
         return;
     bool ok = false;
-    if (!link_.OfflineMode) {
+    if (isDocumentFile(path)) {
+        ok = saveDocument(path);
+    } else if (!link_.OfflineMode) {
         Speichern->setFile(path);
         prompts_.runDialog(*Speichern);
         ok = Speichern->outcome().ok;  // the dialog has said why not
@@ -981,6 +990,38 @@ void TKX_MAIN::SAVEClick() {
         setStatus(done);
         prompts_.message(this, done);
     }
+}
+
+// Save as a parameter document: online the set is downloaded (into a scratch data file, with the
+// progress dialog), offline taken from the images, then written as `kxctl export` writes it.
+bool TKX_MAIN::saveDocument(const QString& path) {
+    ParameterSet set;
+    QString error;
+    if (!link_.OfflineMode) {
+        QTemporaryDir dir;
+        const QString scratch = dir.path() + QStringLiteral("/download.dat");
+        Speichern->setFile(scratch);
+        prompts_.runDialog(*Speichern);
+        if (!dir.isValid() || !Speichern->outcome().ok)
+            return false;  // the dialog has said why not
+        const ParameterFiles files = readParameterFiles(scratch, parameterSetBanks(link_));
+        if (!files.ok() || !files.companionErrors.isEmpty()) {
+            prompts_.message(this, files.ok() ? files.companionErrors.join(QLatin1Char('\n')) : files.error);
+            return false;
+        }
+        set = files.set;
+    } else if (!readLinkSet(link_, &set, &error)) {
+        prompts_.message(this, error);
+        return false;
+    }
+    WaitCursor busy;
+    if (!saveDocumentFile(set, path, OemCodePage(state_.Site.oemCodePage), &error)) {
+        prompts_.message(this, error);
+        return false;
+    }
+    if (link_.OfflineMode)
+        link_.offlineImages().ImageChanged = false;
+    return true;
 }
 
 }  // namespace kx

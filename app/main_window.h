@@ -88,6 +88,8 @@ public:
     void BitBtn2Click();  // printer set-up
     void LOADClick();
     void SAVEClick();
+    // Save into a parameter document (.json); false when nothing was saved (said why).
+    bool saveDocument(const QString& path);
     // Server or client mode: the network dialog; otherwise (the modem option) the modem dialog.
     void BitBtn3Click();
     EditorOpener modemDialogOpener;

@@ -238,7 +238,7 @@ int main(int argc, char** argv) {
             image[i] = static_cast<char>(i % 251);
         image[kx::mem::MatrixTypeAddr - kx::mem::ImageBase] = 0;
         QByteArray set = image;
-        for (int a : {0xB012, 0xB015, 0xB89A, 0xBCB0, 0xBCB1, 0xBCB4, 0xE010, 0xFF20})
+        for (int a : {0xB012, 0xB015, 0xB7F0, 0xB7F1, 0xB822, 0xB869, 0xB89A, 0xB91E, 0xBCB0, 0xBCB1, 0xBCB4, 0xE010, 0xFF20})
             set[a - kx::mem::ImageBase] = static_cast<char>(set[a - kx::mem::ImageBase] ^ 0x5A);
         for (const auto& [name, bytes] : {std::pair{"tmp_file.dat", image}, std::pair{"ANLAGE.dat", set}}) {
             QFile f(sampleDir + QLatin1String(name));
@@ -254,6 +254,8 @@ int main(int argc, char** argv) {
         compare.VergleichBtnClick();
         ok &= compare.compared();
         ok &= save(&compare, out + "/compare_result.png");
+        compare.Tabs->setCurrentIndex(1);
+        ok &= save(&compare, out + "/compare_regions.png");
         compare.hide();
     }
 

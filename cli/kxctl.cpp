@@ -14,6 +14,7 @@
 #include "common/settings_values.h"
 #include "common/site_settings.h"
 #include "common/oem_codepage.h"
+#include "document/document_commands.h"
 #include "common/text_codec.h"
 #include "editors/terminals/key_codes.h"
 #include "editors/cameras/camera_texts_csv.h"
@@ -60,6 +61,13 @@ const char* const kUsage =
     "                                companions): one line BANK:XXXX-YYYY NAME per run of\n"
     "                                differing bytes, then: N bytes differ in M ranges;\n"
     "                                exit 0 equal, 3 different\n"
+    "  diff --named FILE             compares by name: FILE is a data file or a parameter\n"
+    "                                document; one line PATH: OLD -> NEW per differing field,\n"
+    "                                then: N fields differ; exit 0 equal, 3 different\n"
+    "  export                        the parameter set as a parameter document (JSON) on\n"
+    "                                standard output; writes nothing\n"
+    "  import FILE                   writes a parameter document's fields into the matrix (the\n"
+    "                                blocks they change); a refused field writes nothing (exit 2)\n"
     "  keys export T                 terminal T's (0..19) key table as CSV on stdout, columns\n"
     "                                key,code,option,label,picture,hint; one row per key 1..40,\n"
     "                                hints in the language of DIR/kxw.ini; writes nothing\n"
@@ -159,6 +167,7 @@ struct Options {
     int station = 0;     // --station
     int bank = 1;
     bool changed = false;  // upload --changed
+    bool named = false;    // diff --named
 };
 
 std::optional<Options> parseOptions(const QStringList& args, QString* error) {
@@ -263,6 +272,8 @@ std::optional<Options> parseOptions(const QStringList& args, QString* error) {
             (line ? o.line : o.station) = n;
         } else if (a == "--changed") {
             o.changed = true;
+        } else if (a == "--named") {
+            o.named = true;
         } else if (a == "-h" || a == "--help") {
             *error = QString();
             return std::nullopt;
@@ -321,6 +332,26 @@ std::optional<Command> checkCommand(const Options& o, bool offline, QString* err
     if (o.changed && c.name != "upload") {
         *error = QStringLiteral("--changed belongs to upload");
         return std::nullopt;
+    }
+    if (o.named && c.name != "diff") {
+        *error = QStringLiteral("--named belongs to diff");
+        return std::nullopt;
+    }
+    if (c.name == "export" || c.name == "import" || (c.name == "diff" && o.named)) {
+        if (args.size() != (c.name == "export" ? 0 : 1)) {
+            *error = c.name == "export" ? QStringLiteral("export takes no arguments") : QStringLiteral("%1 takes a file name").arg(c.name);
+            return std::nullopt;
+        }
+        if (!o.clientHost.isEmpty() && c.name == "diff") {
+            *error = QStringLiteral("through a server copy only bank 1 and the commands probe, base, read, write, download, upload, export and import");
+            return std::nullopt;
+        }
+        c.file = args.value(0);
+        if (c.name != "export" && !QFileInfo(c.file).isFile()) {
+            *error = QStringLiteral("%1 does not exist or is not a regular file").arg(c.file);
+            return std::nullopt;
+        }
+        return c;
     }
     if (c.name == "set-record") {
         if (args.size() != 2) {
@@ -899,6 +930,23 @@ int main(int argc, char** argv) {
     }
     if (cmd.name == "texts")
         return runTexts(link, ui, cmd, dir, o.offline);
+    if (cmd.name == "export" || cmd.name == "import" || (cmd.name == "diff" && o.named)) {
+        const kx::OemCodePage oem(kx::SiteSettings::load(dir).oemCodePage);
+        if (!oem.usable())
+            return ui.fail(ExitUsage, QStringLiteral("code page %1 cannot be converted on this system ([text] oem_codepage of %2)")
+                                          .arg(oem.name(), QLatin1String(kx::SiteSettingsFileName)));
+        kx::DocumentCommand d{cmd.name, cmd.file, o.offline, {}};
+        if (net)
+            d.writesLanded = [&] { return clientWritesLanded(*net, link); };
+        const kx::DocumentCommandResult r = kx::runDocumentCommand(link, d, oem);
+        for (const QString& n : r.notes)
+            ui.note(n);
+        if (!r.error.isEmpty())
+            return ui.fail(r.exitCode, r.error);
+        std::fwrite(r.output.constData(), 1, static_cast<size_t>(r.output.size()), stdout);
+        const int done = ui.done();
+        return done != ExitOk ? done : r.exitCode;
+    }
     if (cmd.name == "base") {
         link.ReadBaseParameters();
         if (offlineFailed())

@@ -458,6 +458,25 @@ inline constexpr int CompareReading = 1613;
 inline constexpr int CompareFailed = 1614;        // followed by what failed
 inline constexpr int CompareNoRegion = 1615;      // bytes outside every named region
 inline constexpr int CompareBankMissing = 1616;   // a companion that was not compared; followed by its name
+// Parameter documents and the named comparison, 2300..2316.
+inline constexpr int DocumentFileFilter = 2300;    // open/save filter of parameter documents
+inline constexpr int CompareTabFields = 2301;      // the tab of the named changes
+inline constexpr int CompareTabRegions = 2302;     // the tab of the region list
+inline constexpr int CompareColumnField = 2303;    // 2303..2305: the named list's column headings
+inline constexpr int CompareColumnMatrix = 2304;
+inline constexpr int CompareColumnFile = 2305;
+inline constexpr int CompareSendSelected = 2306;   // SelBtn
+inline constexpr int CompareOtherMatrix = 2307;    // %1: what differs (type, cameras, station)
+inline constexpr int CompareFieldCount = 2308;     // %1 fields
+inline constexpr int CompareNothingTicked = 2309;
+inline constexpr int DocumentAreaFirst = 2310;     // 2310..2316: captions of the document's areas
+inline constexpr int DocumentAreaLast = 2316;
+inline constexpr int CompareMatrixType = 2317;     // 2317..2319: type, cameras, station in the warning
+inline constexpr int CompareMatrixStation = 2319;
+inline constexpr int DocumentAreaScu = 2320;          // 2320..2327: captions of further areas
+inline constexpr int DocumentAreaAlarmReset = 2323;
+inline constexpr int DocumentAreaDisplay = 2326;
+inline constexpr int DocumentAreaDetectorLines = 2327;
 // Captions of the memory regions (persist/memory_regions.cpp), 1620..1652.
 inline constexpr int RegionFirst = 1620;
 inline constexpr int RegionLast = 1652;

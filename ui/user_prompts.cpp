@@ -67,17 +67,23 @@ bool printerChosen(UserPrompts& prompts, QWidget* parent, PrinterChoice& choice)
     return choice.chosen() || prompts.printerSetup(parent, choice, true);
 }
 
-void UserPrompts::setFileFilter(const QString& filter) {
+void UserPrompts::setFileFilter(const QString& filter, const QString& documentFilter) {
     const QString f = filter.trimmed();
     fileFilter_ = f.endsWith(QLatin1String("(*.dat *.DAT)")) ? f : QStringLiteral("Parametrier-Datenfiles (*.dat *.DAT)");
+    const QString d = documentFilter.trimmed();
+    documentFilter_ = d.endsWith(QLatin1String("(*.json)")) ? d : QString();
+}
+
+QString UserPrompts::dialogFilter() const {
+    return documentFilter_.isEmpty() ? fileFilter_ : fileFilter_ + QStringLiteral(";;") + documentFilter_;
 }
 
 QString UserPrompts::openFileName(QWidget* parent, const QString& startDir) {
-    return QFileDialog::getOpenFileName(parent, QString(), startDir, fileFilter_);
+    return QFileDialog::getOpenFileName(parent, QString(), startDir, dialogFilter());
 }
 
 QString UserPrompts::saveFileName(QWidget* parent, const QString& startDir, const QString& defaultSuffix) {
-    QFileDialog dlg(parent, QString(), startDir, fileFilter_);
+    QFileDialog dlg(parent, QString(), startDir, dialogFilter());
     dlg.setAcceptMode(QFileDialog::AcceptSave);
     dlg.setDefaultSuffix(defaultSuffix);
     // The overwrite question is the program's own.

@@ -38,11 +38,17 @@ public:
     virtual QString csvFileName(QWidget* parent, bool save, const QString& suggested);
     // The file type filter of those dialogs in the chosen language. A filter without the
     // "(*.dat *.DAT)" patterns would hide the data files, so it is refused.
-    void setFileFilter(const QString& filter);
+    // documentFilter (when it names "(*.json)") is offered as the second file type.
+    void setFileFilter(const QString& filter, const QString& documentFilter = {});
     const QString& fileFilter() const { return fileFilter_; }
+    const QString& documentFilter() const { return documentFilter_; }
 
 private:
+    // Both filters as the file dialogs take them.
+    QString dialogFilter() const;
+
     QString fileFilter_ = QStringLiteral("Parametrier-Datenfiles (*.dat *.DAT)");
+    QString documentFilter_;
 };
 
 // Before a print: true when a printer or file has been chosen, else offers the print set-up

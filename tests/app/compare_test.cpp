@@ -8,6 +8,7 @@
 #include "persist/memory_regions.h"
 
 #include <QPushButton>
+#include <QTreeWidget>
 #include <algorithm>
 
 using namespace kx;
@@ -201,6 +202,80 @@ TEST_F(ParameterDiffLoad, CancelOrAFailedReadWritesNothing) {
         for (int a : {0xB000, 0xB85F})
             EXPECT_EQ(matrixByte(a), static_cast<uint8_t>(matrixSet[a - 0x9800]));
     }
+}
+
+// The comparison's named list, on the same matrix and file.
+class ParameterDocumentCompare : public ParameterDiffLoad {};
+
+// The named list: a group per area with the matrix's and the file's value; "Ausgewählte senden"
+// writes the 64-byte upload blocks of the ticked fields and nothing of the others.
+TEST_F(ParameterDocumentCompare, TickedFieldsAreSentAndNothingElse) {
+    // Beside the fixture's differences: the monitor count, terminal 2's key 7 and the output of
+    // permanent clock 3.
+    fileSet[0xB7F1 - 0x9800] = 10;
+    fileSet[0xBD04 - 0x9800] = 0x0C;
+    fileSet[0xB869 - 0x9800] = 2;
+    writeFile(path, fileSet);
+    QStringList groups;
+    QString monitorsRow;
+    compare = [&](TVergleich_Dlg& c) {
+        c.VergleichBtn->click();
+        EXPECT_FALSE(c.Label4->isVisible()) << "same type, cameras and station";
+        EXPECT_TRUE(c.SelBtn->isVisible());
+        QTreeWidget* list = c.ListView2;
+        for (int g = 0; g < list->topLevelItemCount(); ++g) {
+            QTreeWidgetItem* group = list->topLevelItem(g);
+            groups << group->text(0);
+            for (int i = 0; i < group->childCount(); ++i) {
+                QTreeWidgetItem* item = group->child(i);
+                if (item->text(0) == "base.monitors")
+                    monitorsRow = item->text(0) + " " + item->text(1) + " " + item->text(2);
+                const bool keep = item->text(0) == "base.monitors" || item->text(0) == "terminals[2].keys[7].code";
+                item->setCheckState(0, keep ? Qt::Checked : Qt::Unchecked);
+            }
+        }
+        c.SelBtn->click();
+    };
+    const size_t mark = dev->wire.size();
+    window->LOADClick();
+    ASSERT_NE(seen, nullptr);
+    EXPECT_EQ(seen->choice(), CompareChoice::SendSelected);
+    // One group per area, in document order (the outputs: the fixture's changes at 0xB000 and
+    // 0xB002, and output 10 that the file's monitor count adds).
+    EXPECT_EQ(groups.join(", ").toStdString(),
+              QString::fromUtf8("Basisparameter, Videoausgänge, Bediengeräte, Daueruhren, Nicht zugeordnete Bytes").toStdString());
+    EXPECT_EQ(monitorsRow, "base.monitors 9 10");
+    // The upload blocks (64 bytes from 0x9800) that hold 0xB7F1 and 0xBD04, nothing else.
+    EXPECT_EQ(writesSince(mark), (std::vector<int>{0xB7C0, 0xBD00}));
+    EXPECT_EQ(matrixByte(0xB7F1), 10);
+    EXPECT_EQ(matrixByte(0xBD04), 0x0C);
+    for (int a : {0xB869, 0xB85F, 0xB000, 0xB002})
+        EXPECT_EQ(matrixByte(a), static_cast<uint8_t>(matrixSet[a - 0x9800])) << std::hex << a;
+}
+
+// A file of another matrix (here another camera count) says so above the list; nothing ticked
+// sends nothing and keeps the dialog open.
+TEST_F(ParameterDocumentCompare, OtherMatrixIsWarnedAndNothingTickedSendsNothing) {
+    fileSet[0xB7F0 - 0x9800] = 41;
+    writeFile(path, fileSet);
+    QString warning, note;
+    bool stillOpen = false;
+    compare = [&](TVergleich_Dlg& c) {
+        c.VergleichBtn->click();
+        warning = c.Label4->isVisible() ? c.Label4->text() : QString();
+        for (int g = 0; g < c.ListView2->topLevelItemCount(); ++g)
+            c.ListView2->topLevelItem(g)->setCheckState(0, Qt::Unchecked);  // the group's tick clears its fields
+        c.SelBtn->click();
+        note = c.Label3->text();
+        stillOpen = c.result() == 0 && c.choice() == CompareChoice::Cancel;
+        c.CancelBtn->click();
+    };
+    const size_t mark = dev->wire.size();
+    window->LOADClick();
+    EXPECT_TRUE(warning.contains("Kameras 40 / 41")) << warning.toStdString();
+    EXPECT_EQ(note, state.text(lang::CompareNothingTicked));
+    EXPECT_TRUE(stillOpen);
+    EXPECT_TRUE(writesSince(mark).empty());
 }
 
 // The region captions are the German file's lines, and the English file names every region.

@@ -3,6 +3,8 @@
 #include "app/service_dlg.h"
 #include "app/transfer_dialogs.h"
 #include "common/language_lines.h"
+#include "document/document_commands.h"
+#include "document/parameter_document.h"
 #include "persist/data_files.h"
 
 #include <QCheckBox>
@@ -93,6 +95,66 @@ TEST_F(LoadSave, OfflineLoadMakesTheSetTheImageAndRemembersItsName) {
     EXPECT_EQ(readFile(set("NEU.dat")), expected);
     EXPECT_FALSE(link->offlineImages().ImageChanged);
     EXPECT_EQ(record(rec::LastDataFile), "NEU.dat");
+}
+
+// Parameter documents beside the data files, offline.
+class ParameterDocumentLoadSave : public LoadSave {};
+
+// Saved from the program, a document is what kxctl export writes of the same images; loaded
+// again with a field changed, it changes that field's byte in the images and nothing else.
+TEST_F(ParameterDocumentLoadSave, SavedDocumentEqualsTheExportAndLoadsBack) {
+    ASSERT_TRUE(create());
+    tick();
+    writeFile(set("ANLAGE.dat"), parameterSet(1));
+    prompts.openAnswers = {set("ANLAGE.dat")};
+    window->LOADClick();
+    ASSERT_TRUE(link->OfflineImageLoaded);
+    prompts.messages.clear();
+    prompts.saveAnswers = {set("ANLAGE.json")};
+    window->SAVEClick();
+    ASSERT_EQ(prompts.messages.size(), 1u) << "only the done message";
+    EXPECT_TRUE(prompts.messages[0].contains("ANLAGE.json")) << prompts.messages[0].toStdString();
+    const QByteArray saved = readFile(set("ANLAGE.json"));
+    const DocumentCommandResult exported =
+        runDocumentCommand(*link, DocumentCommand{"export", {}, true, {}}, OemCodePage(state.Site.oemCodePage));
+    ASSERT_EQ(exported.exitCode, 0) << exported.error.toStdString();
+    EXPECT_EQ(saved, exported.output);
+    EXPECT_EQ(record(rec::LastDataFile), "ANLAGE.json");
+
+    // monitors 9 -> 10 in the document, loaded into the images.
+    QByteArray changed = saved;
+    changed.replace("\"monitors\": 9,\n    \"top_terminal\"", "\"monitors\": 10,\n    \"top_terminal\"");
+    ASSERT_NE(changed, saved);
+    writeFile(set("NEU.json"), changed);
+    prompts.openAnswers = {set("NEU.json")};
+    prompts.messages.clear();
+    window->LOADClick();
+    ASSERT_EQ(prompts.messages.size(), 1u) << "only the done message";
+    EXPECT_TRUE(prompts.messages[0].contains("NEU.json")) << prompts.messages[0].toStdString();
+    QByteArray expected = parameterSet(1);
+    expected[0xB7F1 - 0x9800] = 10;
+    EXPECT_EQ(readFile(link->offlineImages().path(1)), expected);
+    EXPECT_EQ(state.OfflineFileName, set("NEU.json"));
+}
+
+// A document with a value no dialog could store is refused with the field's path; the images
+// and the file in use stay as they were.
+TEST_F(ParameterDocumentLoadSave, RefusedDocumentChangesNothing) {
+    ASSERT_TRUE(create());
+    tick();
+    writeFile(set("ANLAGE.dat"), parameterSet(1));
+    prompts.openAnswers = {set("ANLAGE.dat")};
+    window->LOADClick();
+    writeFile(set("BAD.json"), R"({"format": "kx-parameter-set", "version": 1, "base": {"monitors": 9},
+        "alarm_areas": [{"number": 1, "start": "25:7"}]})");
+    prompts.openAnswers = {set("BAD.json")};
+    prompts.messages.clear();
+    window->LOADClick();
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_TRUE(prompts.messages[0].contains("alarm_areas[1].start")) << prompts.messages[0].toStdString();
+    EXPECT_EQ(readFile(link->offlineImages().path(1)), parameterSet(1));
+    EXPECT_EQ(state.OfflineFileName, set("ANLAGE.dat"));
+    EXPECT_EQ(record(rec::LastDataFile), "ANLAGE.dat");
 }
 
 TEST_F(LoadSave, SavingOverAnExistingFileAsksFirst) {
