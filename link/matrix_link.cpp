@@ -563,6 +563,13 @@ BlockResult MatrixLink::WriteMatrixBlock(int address, const QByteArray& hexPairs
     return lastResult_ = BlockFailed ? BlockResult::LinkFailed : BlockResult::Ok;
 }
 
+BlockResult MatrixLink::WriteMatrixCommand(int address, const QByteArray& hexPairs, int bank) {
+    sendOnce_ = true;
+    const BlockResult r = WriteMatrixBlock(address, hexPairs, bank);
+    sendOnce_ = false;
+    return r;
+}
+
 void MatrixLink::serialWrite(int address, const QByteArray& hexPairs) {
     const int port = CurrentPort;
     if (!device(port)) {
@@ -580,12 +587,13 @@ void MatrixLink::serialWrite(int address, const QByteArray& hexPairs) {
         lastLen = 32;
     }
     SendHeader = true;
+    const int maxRetries = sendOnce_ ? 0 : 5;
     int retries = 0;
     int pos = 0;
     for (int frame = 0; frame <= further; ++frame) {
         const int len = frame == further ? lastLen : 32;
         bool done = false;
-        while (!done && retries <= 5) {
+        while (!done && retries <= maxRetries) {
             if (SendHeader) {
                 const int remaining = (length - pos) / 2;
                 SendFrame("!M" + WordToHex(address) + WordToHex(remaining - 1), port);

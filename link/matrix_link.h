@@ -140,6 +140,11 @@ public:
     BlockResult ReadMatrixBlock(int address, const QByteArray& count, int bank);
     // Writes the bytes given as hex pairs.
     BlockResult WriteMatrixBlock(int address, const QByteArray& hexPairs, int bank);
+    // Writes a command the matrix executes when its data arrive (the managed text update, the
+    // modem commands): header and data frames are sent once, never again after a NAK or a lost
+    // ACK, since a second copy would run the command twice. lastWriteProgress() then tells
+    // whether the data frame went out; the caller reads back to learn whether it ran.
+    BlockResult WriteMatrixCommand(int address, const QByteArray& hexPairs, int bank);
     // The result of the last block call, and how far the last write got.
     BlockResult lastResult() const { return lastResult_; }
     const WriteProgress& lastWriteProgress() const { return writeProgress_; }
@@ -257,6 +262,7 @@ private:
     BlockResult lastResult_ = BlockResult::Ok;
     WriteProgress writeProgress_;
     bool writesLocked_ = false;
+    bool sendOnce_ = false;  // WriteMatrixCommand: no frame is sent twice
 };
 
 }  // namespace kx
