@@ -513,7 +513,7 @@ BlockResult MatrixLink::WriteMatrixBlock(int address, const QByteArray& hexPairs
         RequestRefused = true;
         return lastResult_ = BlockResult::Refused;
     }
-    if (writesLocked_) {
+    if (writesLocked()) {
         RequestRefused = true;
         return lastResult_ = BlockResult::Locked;
     }

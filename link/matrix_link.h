@@ -151,7 +151,10 @@ public:
 
     // Writes locked (the PIN lock): every WriteMatrixBlock is refused with Locked, nothing sent.
     void setWritesLocked(bool locked) { writesLocked_ = locked; }
-    bool writesLocked() const { return writesLocked_; }
+    // The program's PIN lock flag, followed from now on: writes are locked while it is set (as
+    // well as while setWritesLocked holds them), so no caller can miss a change of the lock.
+    void setWriteLockSource(const bool* engaged) { lockSource_ = engaged; }
+    bool writesLocked() const { return writesLocked_ || (lockSource_ && *lockSource_); }
 
     // Names the connection the link uses now: it changes whenever the connection changes
     // (offline, another port, UDP on or off, client on or off). A dialog keeps the id it read
@@ -262,6 +265,7 @@ private:
     BlockResult lastResult_ = BlockResult::Ok;
     WriteProgress writeProgress_;
     bool writesLocked_ = false;
+    const bool* lockSource_ = nullptr;
     bool sendOnce_ = false;  // WriteMatrixCommand: no frame is sent twice
 };
 

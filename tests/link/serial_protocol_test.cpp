@@ -207,6 +207,19 @@ TEST_F(SerialProtocol, CommandWriteIsSentOnce) {
     }
 }
 
+// The link follows the program's lock flag: a change of the flag holds for the next write.
+TEST_F(SerialProtocol, WritesFollowTheLockSource) {
+    bool engaged = true;
+    link->setWriteLockSource(&engaged);
+    EXPECT_EQ(link->WriteMatrixBlock(0xB85E, "11", 1), kx::BlockResult::Locked);
+    EXPECT_TRUE(takeSent().empty());
+    engaged = false;
+    EXPECT_EQ(link->WriteMatrixBlock(0xB85E, "11", 1), kx::BlockResult::Ok);
+    EXPECT_EQ(sim.peek(1, 0xB85E), 0x11);
+    link->setWritesLocked(true);  // an explicit lock holds whatever the flag says
+    EXPECT_EQ(link->WriteMatrixBlock(0xB85E, "22", 1), kx::BlockResult::Locked);
+}
+
 TEST_F(SerialProtocol, ReadRetriesRunOutAfterSixFailuresOfOneChunk) {
     for (int k = 1; k <= 6; ++k)
         sim.addFault({kxsim::FaultKind::Corrupt, kxsim::FaultEvent::ReadChunk, k + 1});
