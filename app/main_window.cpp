@@ -95,6 +95,8 @@ QString twoDigits(uint8_t bcd) { return QString::fromLatin1(ByteToHex(bcd)); }
 TKX_MAIN::TKX_MAIN(ProgramState& state, MatrixLink& link, UserPrompts& prompts, QWidget* parent)
     : QWidget(parent), state_(state), link_(link), prompts_(prompts) {
     setObjectName(QStringLiteral("KX_MAIN"));
+    // Every write through the link obeys the PIN lock, whoever makes it.
+    link_.setWriteLockSource(&state_.PinLockEngaged);
     setFixedSize(kClientWidth, kClientHeight);
     setWindowTitle(QStringLiteral("Videomatrix Parametrierung"));
 
@@ -188,7 +190,7 @@ TKX_MAIN::TKX_MAIN(ProgramState& state, MatrixLink& link, UserPrompts& prompts, 
     }
 }
 
-TKX_MAIN::~TKX_MAIN() = default;
+TKX_MAIN::~TKX_MAIN() { link_.setWriteLockSource(nullptr); }
 
 QString TKX_MAIN::notAvailableHint() const {
     return state_.text(lang::MsgEditorNotAvailable, QStringLiteral("Dieser Editor ist in dieser Version noch nicht enthalten."));

@@ -140,6 +140,8 @@ std::vector<LineUse> usedLanguageLines() {
     // Messages of our own.
     for (int n = MsgFirst; n <= MsgLast; ++n)
         r.push_back({n, 0});
+    for (int n = EditorMsgFirst; n <= EditorMsgLast; ++n)
+        r.push_back({n, 0});
     return r;
 }
 

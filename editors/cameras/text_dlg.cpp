@@ -130,9 +130,6 @@ TText_dlg_f::TText_dlg_f(ProgramState& state, MatrixLink& link, UserPrompts& pro
     layout->addLayout(buttonRow());
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    // OK writes through OutputCamtext and stays open when the text is refused.
-    disconnect(OKBtn, &QPushButton::clicked, this, nullptr);
-    connect(OKBtn, &QPushButton::clicked, this, &TText_dlg_f::OKBtnClick);
     connect(Button1, &QPushButton::clicked, this, &TText_dlg_f::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TText_dlg_f::Button2Click);
     connect(AlarmTextZeile, &QSpinBox::valueChanged, this, &TText_dlg_f::AlarmTextZeileChange);
@@ -148,11 +145,15 @@ QString TText_dlg_f::title() const {
 }
 
 CameraTextMemory TText_dlg_f::memory() {
-    CameraTextMemory mem(link_, bank_.bank);
+    CameraTextMemory mem(mem_, bank_.bank);
     mem.setTexts(&state_.Texts);
     mem.onPointersRebuilt = [this](int rebuilt) {
-        prompts_.message(this, QString::number(rebuilt) + QLatin1Char(' ') +
-                                   text(lang::TextPointersRebuilt, "Textzeiger wurden neu aufgebaut."));
+        QString message = QString::number(rebuilt) + QLatin1Char(' ') +
+                          text(lang::TextPointersRebuilt, "Textzeiger wurden neu aufgebaut.");
+        if (mem_.writeRefusal() == WriteRefusal::Locked)
+            message += QLatin1Char('\n') + text(lang::MsgRepairsNotWritten,
+                                                 "PIN-Sperre: die Reparatur wird nur angezeigt, nicht geschrieben.");
+        prompts_.message(this, message);
     };
     return mem;
 }
@@ -202,7 +203,6 @@ void TText_dlg_f::InputCamtext(int n) {
     AlarmTextZeileChange(text_.alarmLine);
     placeEdits();
     managed_ = !link_.OfflineMode && !mem.failed() && mem.readManagedTextUpdate();
-    readFailed_ = mem.failed();
 }
 
 bool TText_dlg_f::OutputCamtext(int n) {
@@ -243,6 +243,16 @@ bool TText_dlg_f::OutputCamtext(int n) {
 }
 
 void TText_dlg_f::reportFailure(const CameraTextMemory& mem, bool textWritten, bool shifted) {
+    // A refused or failed block: the access's report says frame by frame what was written.
+    if (mem_.failed()) {
+        prompts_.message(this, mem_.failureReport(state_.Texts));
+        return;
+    }
+    const QString refused = mem_.refusalText(state_.Texts);
+    if (!refused.isEmpty()) {
+        prompts_.message(this, refused);
+        return;
+    }
     QString what;
     if (textWritten)
         what = text(lang::MsgTextWrittenScuNot, "Der Kameratext wurde geschrieben, die Position des SCU-Textes nicht.");
@@ -256,15 +266,14 @@ void TText_dlg_f::reportFailure(const CameraTextMemory& mem, bool textWritten, b
     prompts_.message(this, why + QLatin1Char('\n') + what);
 }
 
-void TText_dlg_f::OKBtnClick() {
-    if (state_.PinLockEngaged || link_.operationInProgress())
-        return;
-    if (readFailed_) {
-        prompts_.message(this, readFailedMessage());
-        reject();
-        return;
-    }
+void TText_dlg_f::okClicked() {
+    // OutputCamtext says why a text is not written (too long, refused, failed); the dialog
+    // then stays open.
+    mem_.reset();
     if (OutputCamtext(bank_.local)) {
+        const QString note = mem_.failureReport(state_.Texts);
+        if (!note.isEmpty())
+            prompts_.message(this, note);  // the update command's acknowledgement was lost, found done
         accept();
         return;
     }
@@ -272,8 +281,9 @@ void TText_dlg_f::OKBtnClick() {
 }
 
 void TText_dlg_f::Button1Click() {
-    if (state_.PinLockEngaged || link_.OfflineMode || link_.operationInProgress() || readFailed_)
+    if (link_.OfflineMode || link_.operationInProgress())
         return;
+    mem_.reset();
     if (OutputCamtext(bank_.local)) {
         WaitCursor busy;
         link_.Delay(1000);
@@ -291,8 +301,9 @@ void TText_dlg_f::Button1Click() {
 }
 
 void TText_dlg_f::multipleText() {
-    if (!link_.OfflineMode || state_.PinLockEngaged || readFailed_)
+    if (!link_.OfflineMode || link_.operationInProgress())
         return;
+    mem_.reset();
     const QString caption = windowTitle();
     const int first = camera_;
     const int last = lastCamera->value();

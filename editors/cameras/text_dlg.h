@@ -27,7 +27,6 @@ public:
     void multipleText();
 
     // Handlers
-    void OKBtnClick();
     void Button1Click();
     void Button2Click() { multipleText(); }
     void AlarmTextZeileChange(int value);
@@ -67,6 +66,7 @@ public:
 protected:
     void load() override;
     void store() override;
+    void okClicked() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -86,7 +86,6 @@ private:
     bool managed_ = false;
     int scuH_ = 0;           // the SCU position as stored until the user changes it
     int scuV_ = 0;
-    bool readFailed_ = false;
     OemCodePage oem_;
 };
 

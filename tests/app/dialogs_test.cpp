@@ -174,6 +174,7 @@ TEST_F(OptionsDialog, SpanishWritesLanguageByteTwoAndFrenchNone) {
     QFile::copy(QStringLiteral(KX_DATA_DIR "/dm_sp.txt"), root + "dm_sp.txt");
     QFile::copy(QStringLiteral(KX_DATA_DIR "/dm_fr.txt"), root + "dm_fr.txt");
     online();
+    state.PinLockEngaged = false;  // the PIN entered: this test writes
     {
         TOpt_Dlg d(state, *link, prompts);
         d.FormShow();
@@ -327,6 +328,7 @@ TEST_F(OptionsDialog, MissingLanguageFileKeepsTheLanguage) {
 
 TEST_F(OptionsDialog, MatrixTypeAndHiddenControls) {
     online();
+    state.PinLockEngaged = false;  // the PIN entered: this test writes
     TOpt_Dlg d(state, *link, prompts);
     d.FormShow();
     EXPECT_TRUE(radio(d, 40)->isHidden());
@@ -351,6 +353,7 @@ TEST_F(OptionsDialog, MatrixTypeAndHiddenControls) {
 
 TEST_F(OptionsDialog, OkWritesTheLanguageByteAndOfflineChoiceStoresPortZero) {
     online();
+    state.PinLockEngaged = false;  // the PIN entered: this test writes
     TOpt_Dlg d(state, *link, prompts);
     d.FormShow();
     sim.poke(1, 0xB8B0, 0x77);

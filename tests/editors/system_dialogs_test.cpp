@@ -201,14 +201,20 @@ TEST_F(EditorWindow, AFailedReadOnShowWritesNothingOnOk) {
     sim.setSilent(true);
     const size_t from = dev->wire.size();
     actions["BASIS_DLG"] = [this](QDialog& d) {
+        // The failed read is said at once, before anything is clicked.
+        ASSERT_EQ(prompts.messages.size(), 1u);
+        EXPECT_TRUE(prompts.messages[0].contains(QStringLiteral("fehlgeschlagen bei Adresse"))) << qPrintable(prompts.messages[0]);
+        EXPECT_TRUE(get<QPushButton>(d, "ReadAgainBtn")->isVisible());
+        EXPECT_FALSE(get<QSpinBox>(d, "SpinEdit1")->isEnabled());
+        EXPECT_TRUE(get<QSpinBox>(d, "SpinEdit1")->text().isEmpty()) << "no zeros shown as data";
         sim.setSilent(false);  // the matrix is back before OK
         click(d, "OKBtn");
-        EXPECT_EQ(d.result(), QDialog::Rejected);
+        EXPECT_TRUE(d.isVisible()) << "a refused OK leaves the dialog open";
     };
     window->EditorButtonClick("BitBtn4");
     EXPECT_TRUE(writesSince(from).empty());
-    ASSERT_EQ(prompts.messages.size(), 1u);
-    EXPECT_TRUE(prompts.messages[0].contains(QStringLiteral("nichts geschrieben")));
+    ASSERT_EQ(prompts.messages.size(), 2u);
+    EXPECT_TRUE(prompts.messages[1].contains(QStringLiteral("Nichts geschrieben"))) << qPrintable(prompts.messages[1]);
 }
 
 // --- every dialog: PIN lock and Cancel ------------------------------------------------------

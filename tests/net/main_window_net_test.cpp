@@ -101,6 +101,7 @@ TEST_F(ServerClientWindow, ClosingAServerTellsItsClient) {
 
 TEST_F(ServerClientWindow, AClientWaitsForWriteOkBeforeTheNextEditor) {
     createAs("CLIENT", a.client);
+    state.PinLockEngaged = false;  // the PIN entered: this test writes
     ServerPeer server(a);
     QString error;
     ASSERT_TRUE(server.net.activate(&error)) << qPrintable(error);
