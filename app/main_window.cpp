@@ -169,6 +169,7 @@ TKX_MAIN::TKX_MAIN(ProgramState& state, MatrixLink& link, UserPrompts& prompts, 
     // The service menu opens once in place of BitBtn5 after its unlock in the options.
     EditorAttributes service;
     service.refreshClockAfterClose = false;
+    service.regions = {{0x0000, 0xFFFF, 1u << 1}};  // raw memory, bank 1
     registerEditor(
         QStringLiteral("ServiceMenu"),
         [](TKX_MAIN& w) {
@@ -202,6 +203,13 @@ QPushButton* TKX_MAIN::addCommandButton(const char* name, QStyle::StandardPixmap
     b->setObjectName(QLatin1String(name));
     b->setToolTip(hint);
     return b;
+}
+
+std::vector<QString> TKX_MAIN::editorNames() const {
+    std::vector<QString> r;
+    for (const auto& [name, editor] : editors_)
+        r.push_back(name);
+    return r;
 }
 
 const EditorAttributes* TKX_MAIN::editorAttributes(const QString& button) const {
