@@ -9,6 +9,7 @@
 #include "common/settings_file.h"
 #include "common/language_lines.h"
 #include "common/settings_values.h"
+#include "link/modem_session.h"
 #include "link/net_link.h"
 
 #include <QApplication>
@@ -606,7 +607,7 @@ void TKX_MAIN::RESET_BClick() {
 void TKX_MAIN::EXIT_bClick() {
     if (link_.SlowLinkActive && prompts_.yesNo(this, QStringLiteral("Modem online ! Verbindung abbauen ?"))) {
         if (link_.LinkOk)
-            link_.WriteMatrixBlock(0x87F2, "00", 1);
+            link_.WriteMatrixCommand(HangUpAddr, "00", 1);  // the matrix's hang-up: sent once
         link_.LinkOk = false;
         link_.TransferBusy = true;
         link_.OfflineMode = true;

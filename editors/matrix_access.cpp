@@ -220,9 +220,32 @@ QString MatrixAccess::refusalText(WriteRefusal why, const LanguageText& t) const
     return {};
 }
 
+namespace {
+
+// The report of a command whose acknowledgement was lost (or that did not run), for block b.
+QString commandText(int line, const QString& block, const LanguageText& t) {
+    QString german;
+    switch (line) {
+    case lang::MsgCommandRan:
+        german = QString::fromUtf8("Die Quittung für den Befehl bei %1 fehlte; das Zurücklesen zeigt, dass die "
+                                   "Videomatrix ihn ausgeführt hat.");
+        break;
+    case lang::MsgCommandNotRun:
+        german = QString::fromUtf8("Der Befehl bei %1 wurde nicht ausgeführt.");
+        break;
+    default:
+        german = QString::fromUtf8("Die Quittung für den Befehl bei %1 fehlte, und das Zurücklesen ist fehlgeschlagen: "
+                                   "ob die Videomatrix ihn ausgeführt hat, ist unbekannt. Er wird nicht wiederholt.");
+        break;
+    }
+    return t.lineOr(line, german).arg(block);
+}
+
+}  // namespace
+
 QString MatrixAccess::failureReport(const LanguageText& t) const {
     if (!failed_)
-        return commandNote_ ? t.lineOr(commandNote_, QString()).arg(blockText(failedAt_, t)) : QString();
+        return commandNote_ ? commandText(commandNote_, blockText(failedAt_, t), t) : QString();
     if (refusal_ != WriteRefusal::None)
         return refusalText(refusal_, t);
     // Long lists show their first entries and the count.
@@ -245,7 +268,7 @@ QString MatrixAccess::failureReport(const LanguageText& t) const {
     if (failedOnRead_)
         r = t.lineOr(lang::MsgReadFailedAt, QStringLiteral("Lesen aus der Videomatrix fehlgeschlagen bei Adresse %1.")).arg(at);
     else if (commandNote_)
-        r = t.lineOr(commandNote_, QString()).arg(at);
+        r = commandText(commandNote_, at, t);
     else
         r = t.lineOr(lang::MsgWriteStoppedAt,
                      QStringLiteral("Schreiben in die Videomatrix fehlgeschlagen bei Adresse %1: %2 Bytes davon sind "
