@@ -30,6 +30,32 @@ protected:
 
 // --- base parameters ------------------------------------------------------------------------
 
+// The sub-dialogs edit their parent's working copy: Cancel puts it back as it was when the
+// dialog showed, OK keeps the edits.
+TEST(SubDialogs, CancelUndoesTheEditsOkKeepsThem) {
+    ProgramState state;
+    for (const bool ok : {false, true}) {
+        SCOPED_TRACE(ok ? "OK" : "Cancel");
+        SubStationRecord r;
+        r.setCount(3);
+        r.setLowest(2, 9);
+        r.setHighest(2, 16);
+        const SubStationRecord before = r;
+        TKanal_dlg k(state, r, 2);
+        k.show();
+        k.SpinEdit1->setValue(20);  // the highest channel follows
+        EXPECT_NE(r.bytes, before.bytes);
+        (ok ? k.OKBtn : k.CancelBtn)->click();
+        EXPECT_FALSE(k.isVisible());
+        EXPECT_EQ(r.bytes == before.bytes, !ok);
+        TZentrale_Dlg z(state, r);
+        z.show();
+        z.SpinEdit1->setValue(7);
+        (ok ? z.OKBtn : z.CancelBtn)->click();
+        EXPECT_EQ(r.count(), ok ? 7 : 3);
+    }
+}
+
 TEST_F(EditorWindow, BaseParametersOkWritesTheEditedValues) {
     sim.poke(1, mem::MonitorCountAddr, 16);
     sim.poke(1, RelayModeAddr, 0x08);
