@@ -146,12 +146,18 @@ TEST_F(EditorAccess, WritesAreRefusedAfterAFailedReadUnderTheLockAndOnAnotherCon
          "connection has changed"},
         {"UDP since", [this](MatrixAccess&, bool&) { link->UdpMode = true; }, WriteRefusal::ConnectionChanged,
          "connection has changed"},
+        {"client mode since", [this](MatrixAccess&, bool&) { link->ClientMode = true; },
+         WriteRefusal::ConnectionChanged, "connection has changed"},
+        {"another port since", [this](MatrixAccess&, bool&) { link->CurrentPort = 2; },
+         WriteRefusal::ConnectionChanged, "connection has changed"},
     };
     const LanguageText en = shippedTexts("dm_eng.txt");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         link->OfflineMode = false;
         link->UdpMode = false;
+        link->ClientMode = false;
+        link->CurrentPort = 1;
         link->LinkOk = true;
         bool lock = false;
         MatrixAccess access(*link, &lock);
