@@ -4,6 +4,7 @@
 // fails in the middle of OK leaves the dialog open and its report names exactly what the matrix
 // stored; and every byte written lands in a bank the connection reaches, inside the regions the
 // editor declares. A new editor is swept as soon as it is registered.
+#include "tests/editors/editor_sweep_walker.h"
 #include "tests/editors/editor_window_fixture.h"
 
 #include "app/main_window.h"
@@ -39,13 +40,6 @@ struct Written {
     bool operator==(const Written& o) const { return bank == o.bank && address == o.address; }
 };
 
-// Names of the buttons that are no write path to try: closing, help (starts a program), and the
-// re-read (a successful one lifts the refusal on purpose).
-bool skipped(const QString& name) {
-    static const std::set<QString> names{"OKBtn", "CancelBtn", "HelpBtn", "ReadAgainBtn"};
-    return names.count(name) > 0;
-}
-
 // A byte meant for bank 2..4 that landed in another bank at the same place or 0x8000 lower (the
 // type-4 wire address): the link's wire address of a bank it cannot reach on this connection.
 // The sweep names each such write; the link refuses them once it knows which banks a
@@ -55,7 +49,7 @@ bool misroutedByTheLink(const Written& landed, int meantBank, int meantAddress) 
            (landed.address == meantAddress || landed.address == meantAddress - 0x8000);
 }
 
-class EditorSweep : public EditorWindowFixture, public ::testing::WithParamInterface<Transport> {
+class EditorSweep : public EditorWindowFixture, public DialogWalker, public ::testing::WithParamInterface<Transport> {
 protected:
     void SetUp() override {
         EditorWindowFixture::SetUp();
@@ -63,7 +57,7 @@ protected:
         if (t == Transport::Offline) {
             readBaseParametersOffline = true;
             offline();
-            dispatch();
+            dispatch(prompts);
             return;
         }
         const int type = t == Transport::Serial0 ? 0 : t == Transport::Serial4 ? 4 : 5;
@@ -72,15 +66,7 @@ protected:
         link->ReadBaseParameters();
         if (type >= 4)
             link->markType4SecondGeneration();
-        dispatch();
-    }
-    // The prompts run the handler of the moment; a handler may name the next one while it runs.
-    void dispatch() {
-        prompts.onDialog = [this](QDialog& d) {
-            const auto handler = onDialog;
-            if (handler)
-                handler(d);
-        };
+        dispatch(prompts);
     }
     void prepareImages() override {
         ImageFiles f = files();
@@ -119,52 +105,6 @@ protected:
     }
     size_t wireMark() const { return offlineRun() ? 0 : dev->wire.size(); }
 
-    // Clicks every enabled button of the dialog (on every page of its tabs), then OK, then
-    // closes it. Sub-dialogs the buttons open are walked the same way (each form at most twice
-    // per sweep run, so a grid of 500 cameras does not open 500 text dialogs).
-    void walk(QDialog& d) {
-        reached.insert(d.objectName());
-        std::vector<QAbstractButton*> buttons;
-        auto collect = [&] {
-            for (QAbstractButton* b : d.findChildren<QAbstractButton*>())
-                if (b->window() == &d && b->isVisibleTo(&d) &&
-                    std::find(buttons.begin(), buttons.end(), b) == buttons.end())
-                    buttons.push_back(b);
-        };
-        collect();
-        for (QTabWidget* tabs : d.findChildren<QTabWidget*>())
-            for (int i = 0; i < tabs->count(); ++i) {
-                tabs->setCurrentIndex(i);
-                collect();
-            }
-        for (QAbstractButton* b : buttons) {
-            if (!d.isVisible())
-                break;
-            if (!skipped(b->objectName()) && b->isEnabled())
-                b->click();
-        }
-        if (d.isVisible()) {
-            if (auto* ok = d.findChild<QAbstractButton*>(QStringLiteral("OKBtn")); ok && ok->isEnabled())
-                ok->click();
-        }
-        if (d.isVisible())
-            d.reject();
-    }
-    void walkEverything() {
-        onDialog = [this](QDialog& d) {
-            if (++opened[d.objectName()] > 2)
-                return;
-            walk(d);
-        };
-    }
-    // Opens the editor with action as its dialog's action.
-    void open(const QString& editor, const std::function<void(QDialog&)>& action) {
-        onDialog = [this, action](QDialog& d) {
-            walkEverything();  // the sub-dialogs of the editor
-            action(d);
-        };
-        window->EditorButtonClick(editor);
-    }
     void resetMatrix() {
         sim.setSilent(false);
         link->LinkOk = true;
@@ -195,9 +135,6 @@ protected:
     };
     std::map<QString, LinkFault> linkFaults_;
 
-    std::function<void(QDialog&)> onDialog;
-    std::set<QString> reached;
-    std::map<QString, int> opened;
     std::array<QByteArray, 4> images_;
 };
 
@@ -235,7 +172,7 @@ TEST_P(EditorSweep, AFailedReadOnOpeningIsSaidAndNothingIsWrittenWhateverIsClick
         const size_t from = wireMark();
         ReadsFail fail(offlineRun(), sim, files().path(1));
         bool shown = false;
-        open(editor, [&](QDialog& d) {
+        open(*window, editor, [&](QDialog& d) {
             shown = true;
             reached.insert(d.objectName());
             if (qobject_cast<EditorDialog*>(&d))
@@ -253,7 +190,7 @@ TEST_P(EditorSweep, AFailedReadOnOpeningIsSaidAndNothingIsWrittenWhateverIsClick
         snapshot();
         const size_t again = wireMark();
         ReadsFail fail2(offlineRun(), sim, files().path(1));
-        open(editor, [&](QDialog& d) {
+        open(*window, editor, [&](QDialog& d) {
             fail2.end();
             resetMatrix();
             auto* e = qobject_cast<EditorDialog*>(&d);
@@ -280,7 +217,7 @@ TEST_P(EditorSweep, UnderThePinLockNothingIsWritten) {
         state.PinLockEngaged = true;
         snapshot();
         const size_t from = wireMark();
-        open(editor, [&](QDialog& d) { walk(d); });
+        open(*window, editor, [&](QDialog& d) { walk(d); });
         EXPECT_EQ(writeAttemptsSince(from), 0u);
         state.PinLockEngaged = false;
         resetMatrix();
@@ -296,7 +233,7 @@ TEST_P(EditorSweep, EveryWriteLandsInsideTheDeclaredRegionsOfAReachableBank) {
         ASSERT_NE(a, nullptr);
         opened.clear();
         snapshot();
-        open(editor, [&](QDialog& d) { walk(d); });
+        open(*window, editor, [&](QDialog& d) { walk(d); });
         resetMatrix();
         for (const Written& w : writtenSince()) {
             EXPECT_TRUE(reachable(w.bank)) << "bank " << w.bank;
