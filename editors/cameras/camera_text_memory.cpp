@@ -71,11 +71,22 @@ QByteArray CameraTextMemory::read(int address, int n) {
 }
 
 void CameraTextMemory::write(int address, const QByteArray& bytes) {
-    for (qsizetype i = 0; i < bytes.size() && !failed(); i += ChunkBytes)
-        access_.write(address + static_cast<int>(i), bytes.mid(i, ChunkBytes), bank_);
-    if (access_.failed() && !failed_) {
+    for (qsizetype i = 0; i < bytes.size() && !failed(); i += ChunkBytes) {
+        const QByteArray part = bytes.mid(i, ChunkBytes);
+        access_.write(address + static_cast<int>(i), part, bank_);
+        if (!access_.failed() || failed_)
+            continue;
         failed_ = true;
-        failure_ = accessReport();
+        if (texts_ || access_.refusal() != WriteRefusal::None) {
+            failure_ = accessReport();
+        } else {
+            // Without a language file (the command-line front) in English, frame by frame.
+            failure_ = say(lang::MsgTextWrite, "write of %1 bytes at %2 (bank %3) failed")
+                           .arg(part.size())
+                           .arg(address + static_cast<int>(i), 4, 16, QLatin1Char('0'))
+                           .arg(bank_) +
+                       QStringLiteral("; %1 of them acknowledged").arg(link_.lastWriteProgress().acknowledged);
+        }
     }
 }
 
