@@ -171,6 +171,18 @@ bool renderEditorScreenshots(TKX_MAIN& window, const QString& outDir, const QByt
         link.WriteMatrixBlock(TopTerminalAddr, "10", 1);
     }
     {
+        // A read that fails on opening: said at once, the fields empty and disabled, "Neu lesen".
+        QTemporaryDir none;
+        files.setInstallDir(none.path() + QLatin1Char('/'));
+        TBASIS_DLG d(state, link, prompts, &window);
+        d.show();
+        QCoreApplication::processEvents();
+        ok &= save(&d, outDir + QStringLiteral("/basis_dialog_read_failed.png"));
+        d.hide();
+        files.setInstallDir(images.path() + QLatin1Char('/'));
+        link.LinkOk = saved.LinkOk;
+    }
+    {
         TKausfall_f d(state, link, prompts, &window);
         d.show();
         QCoreApplication::processEvents();

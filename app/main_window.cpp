@@ -12,6 +12,7 @@
 #include "common/language_lines.h"
 #include "common/settings_values.h"
 #include "document/parameter_document.h"
+#include "link/modem_session.h"
 #include "link/net_link.h"
 #include "ui/bounded_picture.h"
 
@@ -123,6 +124,8 @@ QIcon pictureIcon(const QString& path, QStyle* style, QStyle::StandardPixmap fal
 TKX_MAIN::TKX_MAIN(ProgramState& state, MatrixLink& link, UserPrompts& prompts, QWidget* parent)
     : QWidget(parent), state_(state), link_(link), prompts_(prompts) {
     setObjectName(QStringLiteral("KX_MAIN"));
+    // Every write through the link obeys the PIN lock, whoever makes it.
+    link_.setWriteLockSource(&state_.PinLockEngaged);
     setFixedSize(kClientWidth, kClientHeight);
     setWindowTitle(QStringLiteral("Videomatrix Parametrierung"));
 
@@ -210,6 +213,7 @@ TKX_MAIN::TKX_MAIN(ProgramState& state, MatrixLink& link, UserPrompts& prompts, 
     // The service menu opens once in place of BitBtn5 after its unlock in the options.
     EditorAttributes service;
     service.refreshClockAfterClose = false;
+    service.regions = {{0x0000, 0xFFFF, 1u << 1}};  // raw memory, bank 1
     registerEditor(
         QStringLiteral("ServiceMenu"),
         [](TKX_MAIN& w) {
@@ -231,7 +235,7 @@ TKX_MAIN::TKX_MAIN(ProgramState& state, MatrixLink& link, UserPrompts& prompts, 
     }
 }
 
-TKX_MAIN::~TKX_MAIN() = default;
+TKX_MAIN::~TKX_MAIN() { link_.setWriteLockSource(nullptr); }
 
 bool TKX_MAIN::eventFilter(QObject* watched, QEvent* e) {
     if (e->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(e)->key() != Qt::Key_F1 ||
@@ -262,6 +266,13 @@ QPushButton* TKX_MAIN::addCommandButton(const char* name, QStyle::StandardPixmap
     b->setObjectName(QLatin1String(name));
     b->setToolTip(hint);
     return b;
+}
+
+std::vector<QString> TKX_MAIN::editorNames() const {
+    std::vector<QString> r;
+    for (const auto& [name, editor] : editors_)
+        r.push_back(name);
+    return r;
 }
 
 const EditorAttributes* TKX_MAIN::editorAttributes(const QString& button) const {
@@ -739,7 +750,7 @@ void TKX_MAIN::RESET_BClick() {
 void TKX_MAIN::EXIT_bClick() {
     if (link_.SlowLinkActive && prompts_.yesNo(this, QStringLiteral("Modem online ! Verbindung abbauen ?"))) {
         if (link_.LinkOk)
-            link_.WriteMatrixBlock(0x87F2, "00", 1);
+            link_.WriteMatrixCommand(HangUpAddr, "00", 1);  // the matrix's hang-up: sent once
         link_.LinkOk = false;
         link_.TransferBusy = true;
         link_.OfflineMode = true;

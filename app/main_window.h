@@ -39,6 +39,14 @@ class TSpeichern;
 
 class TKX_MAIN;
 
+// A stretch of matrix memory an editor may write: first..last in the banks of the mask (bit b
+// for bank b).
+struct WriteRegion {
+    int first = 0;
+    int last = 0;
+    unsigned banks = 0x1Eu;  // banks 1..4: second-generation values sit at the same address per bank
+};
+
 // How the main window treats an editor button: given when the editor is registered.
 struct EditorAttributes {
     enum class Needs {
@@ -51,6 +59,9 @@ struct EditorAttributes {
     bool waitCursorWhileOpening = false;  // wait cursor from the click until the dialog shows
     bool refreshClockAfterClose = true;   // the next status tick reads the matrix clock
     bool clockDialog = false;             // ClockDialogOpen while open (the status timer feeds it)
+    // Where the editor and the sub-dialogs it opens may write; nothing else (the editor sweep
+    // holds every editor to it).
+    std::vector<WriteRegion> regions;
 };
 
 class TKX_MAIN : public QWidget {
@@ -75,6 +86,8 @@ public:
     void registerAlternative(const QString& button, const QString& target, EditorCondition condition);
     // The attributes an editor was registered with; null when none is registered.
     const EditorAttributes* editorAttributes(const QString& button) const;
+    // The names of every registered editor, in name order.
+    std::vector<QString> editorNames() const;
 
     // Handlers
     void Timer1Timer();

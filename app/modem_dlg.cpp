@@ -520,8 +520,12 @@ void TModem_dlg1::BitBtn3Click() {
     Timer1Timer();
 }
 
-bool TModem_dlg1::write(int address, const QByteArray& hex) {
-    link_.WriteMatrixBlock(address, hex, 1);
+bool TModem_dlg1::write(int address, const QByteArray& hex, bool command) {
+    // A command the matrix executes (the callback timing arms the callback) goes out once.
+    if (command)
+        link_.WriteMatrixCommand(address, hex, 1);
+    else
+        link_.WriteMatrixBlock(address, hex, 1);
     if (!link_.BlockFailed)
         return true;
     prompts_.message(this, text(lang::ModemTransferFailed,
@@ -548,7 +552,7 @@ void TModem_dlg1::BitBtn1Click() {
     // The callback is armed only once its command is in the matrix.
     if (!write(CallbackCommandAddr, ModemSession::callbackCommandHex(number, pulse)))
         return;
-    if (connected && !write(CallbackTimingAddr, ModemSession::callbackTiming(counter)))
+    if (connected && !write(CallbackTimingAddr, ModemSession::callbackTiming(counter), true))
         return;
     state_.Modem.CallbackArmed = true;
     SettingsFile settings(settingsPath());

@@ -122,7 +122,7 @@ private:
     void fillPhoneBook();
     void showCallbackNumber();
     // A block write for the dialog's own buttons; false (with a message) when it failed.
-    bool write(int address, const QByteArray& hex);
+    bool write(int address, const QByteArray& hex, bool command = false);
     void showHidden(const QString& text);
     QString settingsPath() const { return state_.settingsPath(); }
 

@@ -200,6 +200,15 @@ int main(int argc, char** argv) {
         service.Edit2->setText("00010203");
         ok &= save(&service, out + "/service_menu.png");
     }
+    {
+        // Under the PIN lock the menu only reads.
+        const bool lock = state.PinLockEngaged;
+        state.PinLockEngaged = true;
+        kx::TService_Dlg service(state, link, prompts, *window.Speichern, &window);
+        service.show();
+        ok &= save(&service, out + "/service_menu_locked.png");
+        state.PinLockEngaged = lock;
+    }
 
     {
         // The monitor with the messages of a short session and its protocol controls shown.

@@ -35,7 +35,8 @@ QChar serviceAddressKey(QChar c) {
 
 TService_Dlg::TService_Dlg(ProgramState& state, MatrixLink& link, UserPrompts& prompts, TSpeichern& download,
                            QWidget* parent)
-    : QDialog(parent), state_(state), link_(link), prompts_(prompts), download_(download) {
+    : QDialog(parent), state_(state), link_(link), prompts_(prompts), download_(download),
+      mem_(link, &state.PinLockEngaged) {
     setObjectName(QStringLiteral("Service_Dlg"));
     setWindowTitle(state_.text(lang::ServiceTitle, QString::fromUtf8("Service Menü")));
     const QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
@@ -80,6 +81,9 @@ TService_Dlg::TService_Dlg(ProgramState& state, MatrixLink& link, UserPrompts& p
     CheckBox2->setObjectName(QStringLiteral("CheckBox2"));
     for (QPushButton* b : {Button2, Button1, CancelBtn, HelpBtn})
         b->setAutoDefault(false);
+    LockHint = new QLabel(state_.text(lang::ServiceLockedHint, QStringLiteral("PIN-Sperre: das Service-Menü liest nur.")), this);
+    LockHint->setObjectName(QStringLiteral("LockHint"));
+    LockHint->setStyleSheet(QStringLiteral("color: #A00000"));
 
     connect(OKBtn, &QPushButton::clicked, this, &TService_Dlg::OKBtnClick);
     connect(Button2, &QPushButton::clicked, this, &TService_Dlg::Button2Click);
@@ -107,6 +111,7 @@ TService_Dlg::TService_Dlg(ProgramState& state, MatrixLink& link, UserPrompts& p
     buttons->addWidget(CancelBtn);
     buttons->addWidget(HelpBtn);
     auto* layout = new QVBoxLayout(this);
+    layout->addWidget(LockHint);
     layout->addLayout(input);
     layout->addLayout(dump);
     layout->addLayout(buttons);
@@ -142,8 +147,19 @@ bool TService_Dlg::eventFilter(QObject* watched, QEvent* event) {
 void TService_Dlg::FormShow() {
     CheckBox1->setChecked(false);
     Edit1->setText(QStringLiteral("8000"));
-    link_.ReadMatrixBlock(LiveSwitchAddr, "0000", 1);
-    CheckBox2->setChecked(link_.ReceiveBuffer[0] == 1);
+    const bool locked = state_.PinLockEngaged;
+    LockHint->setVisible(locked);
+    Button2->setEnabled(!locked);
+    CheckBox2->setEnabled(!locked);
+    mem_.beginOpening();
+    const uint8_t live = mem_.readByte(LiveSwitchAddr);
+    mem_.endOpening();
+    CheckBox2->setChecked(live == 1);
+    if (mem_.readFailedSinceOpening()) {
+        // OK would write the switch from a byte that was never read.
+        CheckBox2->setEnabled(false);
+        prompts_.message(this, mem_.openingFailureText(state_.Texts));
+    }
 }
 
 int TService_Dlg::address() const { return HexToWord(Edit1->text().toLatin1()); }
@@ -188,16 +204,29 @@ void TService_Dlg::OKBtnClick() {
     } else {
         Edit2->clear();  // it would show an earlier read's bytes
     }
-    link_.WriteMatrixBlock(LiveSwitchAddr, CheckBox2->isChecked() ? "01" : "00", 1);
+    // The switch as the user set it. Under the lock, or when it could not be read on opening,
+    // OK only reads (the opening said why).
+    const WriteRefusal refusal = mem_.writeRefusal();
+    if (refusal == WriteRefusal::Locked || refusal == WriteRefusal::ReadFailed)
+        return;
+    mem_.reset();
+    mem_.writeByte(LiveSwitchAddr, CheckBox2->isChecked() ? 0x01 : 0x00);
+    if (mem_.failed())
+        prompts_.message(this, mem_.failureReport(state_.Texts));
 }
 
 void TService_Dlg::Button2Click() {
     const int a = address();
     const QByteArray hex = Edit2->text().trimmed().toUpper().toLatin1();
-    link_.WriteMatrixBlock(a, hex, 1);
-    if (link_.RequestRefused)
+    if (hex.isEmpty() || hex.size() % 2 != 0 || !isHexText(hex) || a + hex.size() / 2 - 1 > 0xFFFF) {
         prompts_.message(this, state_.text(lang::MsgServiceInput,
                                            QStringLiteral("Eingabe: Hex-Paare 00..FF, innerhalb 0000..FFFF; nichts gesendet.")));
+    } else {
+        mem_.reset();
+        mem_.write(a, QByteArray::fromHex(hex));
+        if (mem_.failed())
+            prompts_.message(this, mem_.failureReport(state_.Texts));
+    }
     if (fillDump(a))
         autoIncrement();
 }

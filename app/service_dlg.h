@@ -1,7 +1,10 @@
 // TService_Dlg: the technician's view of raw matrix memory: a hex dump of 256 bytes, a field
-// to write bytes, the "Live !" switch and the full dump of the lower 32 KB into a file.
+// to write bytes, the "Live !" switch and the full dump of the lower 32 KB into a file. Its writes
+// pass MatrixAccess like every editor's: under the PIN lock it reads and writes nothing, and
+// the "Live !" byte is written only when it was read on opening, over the same connection.
 #pragma once
 
+#include "editors/matrix_access.h"
 #include "ui/program_state.h"
 #include "ui/user_prompts.h"
 
@@ -46,6 +49,7 @@ public:
     QPushButton* HelpBtn;
     QCheckBox* CheckBox1;  // Auto-Increment
     QCheckBox* CheckBox2;  // Live !
+    QLabel* LockHint;      // shown under the PIN lock
 
 protected:
     // Fills the dialog once it is on screen: the link's waits let the window run, which must not
@@ -64,6 +68,7 @@ private:
     MatrixLink& link_;
     UserPrompts& prompts_;
     TSpeichern& download_;
+    MatrixAccess mem_;
 };
 
 }  // namespace kx

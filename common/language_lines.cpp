@@ -154,6 +154,8 @@ std::vector<LineUse> usedLanguageLines() {
     for (int n = KeyBulkStandardQuestion; n <= TechnicianLast; ++n)
         if (n != 2486)  // line 2486 is not used
             r.push_back({n, 0});
+    for (int n = EditorMsgFirst; n <= EditorMsgLast; ++n)
+        r.push_back({n, 0});
     return r;
 }
 

@@ -795,4 +795,21 @@ inline constexpr int MsgTextCopied = 2466;           // %1 camera
 inline constexpr int TextMessagesFirst = MsgTextControlByte;
 inline constexpr int TextMessagesLast = MsgTextCopied;
 
+// Where every editor write passes (MatrixAccess): a read that failed on opening, the PIN lock,
+// a changed connection, a write that stopped part-way, a command whose acknowledgement was lost.
+inline constexpr int ReadAgainCaption = 2100;        // the editors' "read again" button
+inline constexpr int MsgOpeningReadFailed = 2101;    // %1 block
+inline constexpr int MsgRefusedReadFailed = 2102;    // %1 block
+inline constexpr int MsgRefusedLocked = 2103;
+inline constexpr int MsgRefusedConnection = 2104;
+inline constexpr int MsgWriteStoppedAt = 2105;       // %1 block, %2 acknowledged, %3 sent
+inline constexpr int MsgCommandRan = 2106;           // %1 block
+inline constexpr int MsgCommandNotRun = 2107;        // %1 block
+inline constexpr int MsgCommandUnknown = 2108;       // %1 block
+inline constexpr int MsgRepairsNotWritten = 2109;
+inline constexpr int ServiceLockedHint = 2110;
+inline constexpr int AlSelDeleteButton = 2111;       // the alarm mapping's "delete entry"
+inline constexpr int EditorMsgFirst = ReadAgainCaption;
+inline constexpr int EditorMsgLast = AlSelDeleteButton;
+
 }  // namespace kx::lang

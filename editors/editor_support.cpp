@@ -4,7 +4,11 @@
 #include "link/block_read.h"
 
 #include <QApplication>
+#include <QAbstractItemView>
+#include <QAbstractSlider>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QHBoxLayout>
 #include <QPalette>
 #include <QShowEvent>
@@ -14,109 +18,6 @@
 #include <algorithm>
 
 namespace kx {
-
-// --- MatrixAccess ---------------------------------------------------------------------------
-
-void MatrixAccess::reset() {
-    failed_ = false;
-    failedOnRead_ = false;
-    failedAt_ = {};
-    written_.clear();
-    skipped_.clear();
-}
-
-void MatrixAccess::fail(const Block& at, bool onRead) {
-    failed_ = true;
-    failedOnRead_ = onRead;
-    failedAt_ = at;
-}
-
-QByteArray MatrixAccess::read(int address, int n, int bank) {
-    n = std::clamp(n, 1, ReceiveBufferSize);
-    if (failed_)
-        return QByteArray(n, '\0');
-    bool ok = false;
-    const QByteArray r = readMatrixBytes(link_, address, n, bank, &ok);
-    if (!ok) {
-        fail({address, n, bank}, true);
-        return QByteArray(n, '\0');
-    }
-    return r;
-}
-
-void MatrixAccess::noteDirectRead(int address) {
-    if (!failed_ && link_.BlockFailed)
-        fail({address, 0, 1}, true);
-}
-
-uint8_t MatrixAccess::readByte(int address, int bank) { return static_cast<uint8_t>(read(address, 1, bank)[0]); }
-
-void MatrixAccess::write(int address, const QByteArray& bytes, int bank) {
-    if (bytes.isEmpty())
-        return;
-    const Block block{address, static_cast<int>(bytes.size()), bank};
-    if (failed_) {
-        skipped_.push_back(block);
-        return;
-    }
-    link_.WriteMatrixBlock(address, bytesToHex(bytes), bank);
-    if (link_.BlockFailed)
-        fail(block, false);
-    else
-        written_.push_back(block);
-}
-
-void MatrixAccess::writeByte(int address, uint8_t value, int bank) { write(address, QByteArray(1, char(value)), bank); }
-
-namespace {
-
-QString blockText(int address, int bytes, int bank, const LanguageText& t) {
-    QString r = QString::fromLatin1(WordToHex(address));
-    QStringList details;
-    if (bank > 1)
-        details << t.lineOr(lang::MsgBank, QStringLiteral("Bank %1")).arg(bank);
-    if (bytes > 0)
-        details << (bytes == 1 ? t.lineOr(lang::MsgOneByte, QStringLiteral("%1 Byte"))
-                               : t.lineOr(lang::MsgBytes, QStringLiteral("%1 Bytes")))
-                       .arg(bytes);
-    if (!details.isEmpty())
-        r += QStringLiteral(" (") + details.join(QStringLiteral(", ")) + QLatin1Char(')');
-    return r;
-}
-
-}  // namespace
-
-QString MatrixAccess::failureReport(const LanguageText& t) const {
-    if (!failed_)
-        return {};
-    // Long lists show their first entries and the count.
-    constexpr int kShown = 6;
-    auto list = [&t](const std::vector<Block>& blocks) {
-        if (blocks.empty())
-            return t.lineOr(lang::MsgNothing, QStringLiteral("nichts."));
-        QStringList parts;
-        for (size_t i = 0; i < blocks.size() && i < kShown; ++i)
-            parts << blockText(blocks[i].address, blocks[i].bytes, blocks[i].bank, t);
-        QString joined = parts.join(QStringLiteral(", "));
-        if (static_cast<int>(blocks.size()) > kShown)
-            joined += QStringLiteral(", …");
-        const QString format = blocks.size() == 1 ? t.lineOr(lang::MsgOneBlock, QStringLiteral("%1 Block: %2"))
-                                                  : t.lineOr(lang::MsgBlocks, QString::fromUtf8("%1 Blöcke: %2"));
-        return format.arg(blocks.size()).arg(joined) + QLatin1Char('.');
-    };
-    const QString at = blockText(failedAt_.address, failedAt_.bytes, failedAt_.bank, t);
-    QString r = failedOnRead_
-                    ? t.lineOr(lang::MsgReadFailedAt, QStringLiteral("Lesen aus der Videomatrix fehlgeschlagen bei Adresse %1."))
-                    : t.lineOr(lang::MsgWriteFailedAt,
-                               QStringLiteral("Schreiben in die Videomatrix fehlgeschlagen bei Adresse %1; "
-                                              "dieser Block kann teilweise geschrieben sein."));
-    r = r.arg(at);
-    r += QLatin1Char('\n') + t.lineOr(lang::MsgWrittenBefore, QStringLiteral("Vorher geschrieben: %1")).arg(list(written_));
-    r += QLatin1Char('\n') + t.lineOr(lang::MsgNotWritten, QStringLiteral("Nicht geschrieben: %1")).arg(list(skipped_));
-    r += QLatin1Char('\n') + t.lineOr(lang::MsgCheckAndRetry,
-                                      QString::fromUtf8("Bitte die Verbindung prüfen und OK erneut drücken, oder Abbruch wählen."));
-    return r;
-}
 
 // --- EditorDialog ---------------------------------------------------------------------------
 
@@ -142,7 +43,7 @@ void FormDialog::setVisible(bool visible) {
 
 EditorDialog::EditorDialog(ProgramState& state, MatrixLink& link, UserPrompts& prompts, const QString& formName,
                            const QString& helpPage, QWidget* parent)
-    : FormDialog(state, formName, parent), state_(state), link_(link), prompts_(prompts), mem_(link),
+    : FormDialog(state, formName, parent), state_(state), link_(link), prompts_(prompts), mem_(link, &state.PinLockEngaged),
       helpPage_(helpPage) {
     CancelBtn = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton),
                                 text(lang::CancelCaption, "Abbruch"), this);
@@ -157,10 +58,18 @@ EditorDialog::EditorDialog(ProgramState& state, MatrixLink& link, UserPrompts& p
         connect(HelpBtn, &QPushButton::clicked, this, &EditorDialog::HelpBtnClick);
     }
     CancelBtn->setAutoDefault(false);
+    ReadAgainBtn = makeButton(QStringLiteral("ReadAgainBtn"), text(lang::ReadAgainCaption, "Neu lesen"), this);
+    ReadAgainBtn->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    ReadAgainBtn->hide();
+    connect(ReadAgainBtn, &QPushButton::clicked, this, [this] {
+        if (!link_.operationInProgress())
+            FormShow();
+    });
 }
 
 QHBoxLayout* EditorDialog::buttonRow() {
     auto* row = new QHBoxLayout;
+    row->addWidget(ReadAgainBtn);
     row->addStretch();
     row->addWidget(OKBtn);
     row->addWidget(CancelBtn);
@@ -174,29 +83,65 @@ void EditorDialog::FormShow() {
     CancelBtn->setText(text(lang::CancelCaption, "Abbruch"));
     if (HelpBtn)
         HelpBtn->setText(text(lang::HelpCaption, "Hilfe"));
-    OKBtn->setEnabled(!state_.PinLockEngaged);
-    mem_.reset();
+    ReadAgainBtn->setText(text(lang::ReadAgainCaption, "Neu lesen"));
+    showNoData(false);
+    OKBtn->setEnabled(!state_.PinLockEngaged || okClosesUnderLock_);
+    mem_.beginOpening();
     {
         WaitCursor busy;
         Filling f(*this);
         load();
     }
-    loadFailed_ = mem_.failed();
+    mem_.endOpening();
+    if (mem_.readFailedSinceOpening()) {
+        showNoData(true);
+        prompts_.message(this, mem_.openingFailureText(state_.Texts));
+    }
 }
 
-QString EditorDialog::readFailedMessage() const {
-    return text(lang::MsgEditorReadFailed,
-                "Die Parameter konnten nicht vollständig aus der Videomatrix gelesen werden. "
-                "Es wurde nichts geschrieben. Bitte die Verbindung prüfen und den Dialog neu öffnen.");
+void EditorDialog::showNoData(bool noData) {
+    if (!noData) {
+        for (const QPointer<QWidget>& w : disabledForFailure_)
+            if (w)
+                w->setEnabled(true);
+        disabledForFailure_.clear();
+        ReadAgainBtn->hide();
+        return;
+    }
+    const QList<QWidget*> keep{OKBtn, CancelBtn, HelpBtn, ReadAgainBtn};
+    Filling f(*this);
+    for (QWidget* w : findChildren<QWidget*>()) {
+        if (keep.contains(w) || !w->isEnabled() || w->window() != this)
+            continue;
+        if (auto* s = qobject_cast<QAbstractSpinBox*>(w))
+            s->clear();
+        else if (auto* e = qobject_cast<QLineEdit*>(w); e && !qobject_cast<QAbstractSpinBox*>(e->parentWidget()))
+            e->clear();
+        else if (!qobject_cast<QAbstractButton*>(w) && !qobject_cast<QComboBox*>(w) &&
+                 !qobject_cast<QAbstractItemView*>(w) && !qobject_cast<QAbstractSlider*>(w) &&
+                 !qobject_cast<SpinButton*>(w))
+            continue;
+        w->setEnabled(false);
+        disabledForFailure_.emplace_back(w);
+    }
+    ReadAgainBtn->show();
+    ReadAgainBtn->setEnabled(true);
 }
 
 void EditorDialog::OKBtnClick() {
-    if (state_.PinLockEngaged || link_.operationInProgress())
+    if (link_.operationInProgress())
         return;
-    if (loadFailed_) {
-        prompts_.message(this, readFailedMessage());
-        reject();
-        return;
+    okClicked();
+}
+
+void EditorDialog::okClicked() { storeAndClose(); }
+
+bool EditorDialog::storeAndClose() {
+    if (link_.operationInProgress())
+        return false;
+    if (state_.PinLockEngaged && okClosesUnderLock_) {
+        reject();  // nothing is written under the lock; OK only closes
+        return false;
     }
     mem_.reset();
     {
@@ -206,9 +151,13 @@ void EditorDialog::OKBtnClick() {
     if (mem_.failed()) {
         // The writing stopped at the failure; the dialog stays open with the user's values.
         prompts_.message(this, mem_.failureReport(state_.Texts));
-        return;
+        return false;
     }
+    const QString note = mem_.failureReport(state_.Texts);
+    if (!note.isEmpty())
+        prompts_.message(this, note);  // a command whose acknowledgement was lost, found done
     accept();
+    return true;
 }
 
 bool EditorDialog::runTransfer(const std::function<void()>& transfers) {
@@ -219,11 +168,10 @@ bool EditorDialog::runTransfer(const std::function<void()>& transfers) {
         WaitCursor busy;
         transfers();
     }
-    if (mem_.failed()) {
-        prompts_.message(this, mem_.failureReport(state_.Texts));
-        return false;
-    }
-    return true;
+    const QString report = mem_.failureReport(state_.Texts);
+    if (!report.isEmpty())
+        prompts_.message(this, report);
+    return !mem_.failed();
 }
 
 void EditorDialog::reject() {
@@ -242,29 +190,65 @@ void EditorDialog::closeEvent(QCloseEvent* e) {
 
 void EditorDialog::showStored(QSpinBox* s, int stored) const { showStoredValue(s, stored, state_.Texts); }
 
+void EditorDialog::HelpBtnClick() {
+    QString error;
+    if (!state_.Help.start(helpPage_, &error))
+        prompts_.message(this, error);
+}
+
 // --- SubDialog ------------------------------------------------------------------------------
 
 SubDialog::SubDialog(const ProgramState& state, const QString& formName, QWidget* parent)
-    : FormDialog(state, formName, parent) {
-    connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
+    : FormDialog(state, formName, parent), state_(state) {
+    connect(OKBtn, &QPushButton::clicked, this, &SubDialog::OKBtnClick);
+    CancelBtn = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton),
+                                text(lang::CancelCaption, "Abbruch"), this);
+    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
+    CancelBtn->setAutoDefault(false);
+    connect(CancelBtn, &QPushButton::clicked, this, &SubDialog::reject);
+}
+
+void SubDialog::setHelp(const QString& page, UserPrompts& prompts) {
+    helpPage_ = page;
+    prompts_ = &prompts;
+    if (!HelpBtn) {
+        HelpBtn = new QPushButton(style()->standardIcon(QStyle::SP_DialogHelpButton), text(lang::HelpCaption, "Hilfe"),
+                                  this);
+        HelpBtn->setObjectName(QStringLiteral("HelpBtn"));
+        HelpBtn->setAutoDefault(false);
+        connect(HelpBtn, &QPushButton::clicked, this, &SubDialog::HelpBtnClick);
+    }
+}
+
+void SubDialog::HelpBtnClick() {
+    QString error;
+    if (!state_.Help.start(helpPage_, &error) && prompts_)
+        prompts_->message(this, error);
 }
 
 QHBoxLayout* SubDialog::buttonRow() {
     auto* row = new QHBoxLayout;
     row->addStretch();
     row->addWidget(OKBtn);
+    row->addWidget(CancelBtn);
+    if (HelpBtn)
+        row->addWidget(HelpBtn);
     return row;
 }
 
 void SubDialog::FormShow() {
+    CancelBtn->setText(text(lang::CancelCaption, "Abbruch"));
+    if (HelpBtn)
+        HelpBtn->setText(text(lang::HelpCaption, "Hilfe"));
+    restore_ = snapshot_ ? snapshot_() : std::function<void()>();
     Filling f(*this);
     fill();
 }
 
-void EditorDialog::HelpBtnClick() {
-    QString error;
-    if (!state_.Help.start(helpPage_, &error))
-        prompts_.message(this, error);
+void SubDialog::reject() {
+    if (restore_)
+        restore_();
+    QDialog::reject();
 }
 
 // --- controls -------------------------------------------------------------------------------

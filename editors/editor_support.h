@@ -8,6 +8,7 @@
 // same reads and writes reach the offline images through the link.
 #pragma once
 
+#include "editors/matrix_access.h"
 #include "ui/program_state.h"
 #include "ui/user_prompts.h"
 
@@ -15,6 +16,7 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -22,6 +24,7 @@
 #include <QWidget>
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <vector>
 
 class QCloseEvent;
@@ -29,59 +32,6 @@ class QHBoxLayout;
 class QToolButton;
 
 namespace kx {
-
-// Block access for editors: counts in bytes, data as bytes. Stops at the first failure: once a
-// read or write has failed (link failure, refusal, an offline image that cannot be used), every
-// further read and write of this round is skipped without touching the link, so a dialog never
-// writes on after a failed write or from a failed read, and a dead link costs one time-out, not
-// one per block. The log of the round (what was written, where it failed, what was skipped)
-// makes the message that OK shows.
-class MatrixAccess {
-public:
-    explicit MatrixAccess(MatrixLink& link) : link_(link) {}
-
-    // n bytes (1..ReceiveBufferSize) at address, every one of them read (readMatrixBytes).
-    // After a failure: n zero bytes, not data.
-    QByteArray read(int address, int n, int bank = 1);
-    uint8_t readByte(int address, int bank = 1);
-    void write(int address, const QByteArray& bytes, int bank = 1);
-    void writeByte(int address, uint8_t value, int bank = 1);
-
-    // Whether the connection reaches address of bank; what it cannot reach is neither read nor
-    // written (the link would refuse it).
-    bool reachable(int address, int bank = 1) const { return link_.reachable(bank, address); }
-
-    // Takes note of a read the caller made on the link itself (ReadBaseParameters).
-    void noteDirectRead(int address = mem::CameraCountAddr);
-
-    // Starts a round (an opening, an OK): forgets the failure and the log.
-    void reset();
-    bool failed() const { return failed_; }
-    // The round's failure was a read.
-    bool readFailed() const { return failed_ && failedOnRead_; }
-    bool writeFailed() const { return failed_ && !failedOnRead_; }
-    // The blocks written so far in this round.
-    int writtenBlocks() const { return static_cast<int>(written_.size()); }
-    // What the round wrote, where it failed and what it did not write, in the user's language.
-    QString failureReport(const LanguageText& texts) const;
-
-    MatrixLink& link() { return link_; }
-
-private:
-    struct Block {
-        int address = 0;
-        int bytes = 0;
-        int bank = 1;
-    };
-    void fail(const Block& at, bool onRead);
-
-    MatrixLink& link_;
-    bool failed_ = false;
-    bool failedOnRead_ = false;
-    Block failedAt_;
-    std::vector<Block> written_;
-    std::vector<Block> skipped_;
-};
 
 // The bytes given, in order.
 inline QByteArray byteArray(std::initializer_list<uint8_t> bytes) {
@@ -135,17 +85,16 @@ private:
 };
 
 // Base of the editor dialogs. A dialog builds its controls in its constructor, reads and
-// fills in load(), and writes in store().
+// fills in load(), and writes in store(); every read and write goes through mem_.
 class EditorDialog : public FormDialog {
     Q_OBJECT
 public:
     // Reads the regions and fills the controls (their change handlers inert); OK is enabled
-    // unless the PIN lock is engaged. Runs on every show.
+    // unless the PIN lock is engaged. Runs on every show and on "read again". When a read
+    // fails, a message says so at once, the data controls are emptied and disabled, and
+    // "read again" appears; mem_ refuses every write until a re-read succeeds.
     void FormShow() override;
-    // Writes the regions and closes. Writes nothing while the PIN lock is engaged, and nothing
-    // when a read of this opening failed (a message says so, the dialog closes). When a read or
-    // write fails during the writing, the writing stops there, a message names what was
-    // written and what was not, and the dialog stays open: OK tries again, Cancel leaves.
+    // The OK button's one handler: okClicked() unless a transfer runs.
     void OKBtnClick();
     // Starts the help viewer on the dialog's page.
     void HelpBtnClick();
@@ -156,6 +105,7 @@ public:
 
     QPushButton* CancelBtn;
     QPushButton* HelpBtn = nullptr;  // null for a dialog without help page
+    QPushButton* ReadAgainBtn;       // shown after a failed read
 
 protected:
     EditorDialog(ProgramState& state, MatrixLink& link, UserPrompts& prompts, const QString& formName,
@@ -166,16 +116,26 @@ protected:
     virtual void load() = 0;
     // Writes the regions from the working copy.
     virtual void store() = 0;
+    // What OK does. The default: storeAndClose(). A dialog that checks its fields first, or
+    // whose OK does something else, overrides it (and calls storeAndClose() to write).
+    virtual void okClicked();
+    // Writes the regions (store()) as a round and closes. When a write is refused or fails,
+    // the writing stops there, a message names what was written and what was not, and the
+    // dialog stays open: OK tries again, Cancel leaves. Under the PIN lock a dialog whose OK
+    // closes under the lock closes without writing.
+    bool storeAndClose();
+    // The dialog's OK stays enabled under the PIN lock and only closes then (the key dialogs).
+    void setOkClosesUnderLock() { okClosesUnderLock_ = true; }
 
-    // OK, Cancel and Help at the right edge, for the bottom of the dialog's layout.
+    // OK, Cancel and Help at the right edge, "read again" at the left, for the bottom of the
+    // dialog's layout.
     QHBoxLayout* buttonRow();
     // Runs a subordinate modal dialog through the prompts (tests script it).
     int runDialog(QDialog& d) { return prompts_.runDialog(d); }
-    // Runs transfers of a button that writes at once (not on OK) as a round of their own, with
-    // the wait cursor; a failure shows the same message as OK. True when all went through.
+    // Runs transfers of a button that reads or writes at once (not on OK) as a round of their
+    // own, with the wait cursor; a failure or refusal shows the same message as OK. True when
+    // all went through.
     bool runTransfer(const std::function<void()>& transfers);
-    // What OK says when a read of this opening failed.
-    QString readFailedMessage() const;
     // Shows a stored value in a spin edit; a value outside its range shows clamped and the
     // field says so until the user changes it (see showStoredValue).
     void showStored(QSpinBox* s, int stored) const;
@@ -188,24 +148,55 @@ protected:
     MatrixAccess mem_;
 
 private:
+    // Empties and disables the controls that show data, or enables them again.
+    void showNoData(bool noData);
+
     QString helpPage_;
-    bool loadFailed_ = false;
+    bool okClosesUnderLock_ = false;
+    std::vector<QPointer<QWidget>> disabledForFailure_;
 };
 
 // Base of the small dialogs that edit a part of their parent dialog's working copy and write
 // nothing themselves (TKanal_dlg, TZentrale_Dlg): fill() sets the controls from the copy on every
-// show, the change handlers edit the copy, OK closes and the parent writes.
+// show, the change handlers edit the copy, OK closes and the parent writes; Cancel closes.
 class SubDialog : public FormDialog {
     Q_OBJECT
 public:
     // Fills the controls (their change handlers inert).
     void FormShow() override;
+    // The OK button's one handler: okClicked().
+    void OKBtnClick() { okClicked(); }
+    void HelpBtnClick();
+
+    QPushButton* CancelBtn;
+    QPushButton* HelpBtn = nullptr;  // null for a sub-dialog without help page
 
 protected:
     SubDialog(const ProgramState& state, const QString& formName, QWidget* parent);
     virtual void fill() = 0;
-    // OK at the right edge, for the bottom of the dialog's layout.
+    // What OK does; the default closes with accept().
+    virtual void okClicked() { accept(); }
+    // OK, Cancel and Help at the right edge, for the bottom of the dialog's layout.
     QHBoxLayout* buttonRow();
+    // The part of the parent's working copy the dialog edits: Cancel puts back what it held
+    // when the dialog showed.
+    template <class T>
+    void restoreOnCancel(T& copy) {
+        snapshot_ = [&copy] { return std::function<void()>([&copy, saved = copy] { copy = saved; }); };
+    }
+    // Runs the help viewer; a viewer that cannot start is said through prompts.
+    void setHelp(const QString& page, UserPrompts& prompts);
+
+public:
+    // Cancel, Escape, the window's close button: the edits are undone.
+    void reject() override;
+
+private:
+    const ProgramState& state_;
+    QString helpPage_;
+    UserPrompts* prompts_ = nullptr;
+    std::function<std::function<void()>()> snapshot_;
+    std::function<void()> restore_;
 };
 
 // --- named controls ---------------------------------------------------------------------------

@@ -408,7 +408,7 @@ BlockResult MatrixLink::WriteMatrixBlock(int address, const QByteArray& hexPairs
         RequestRefused = true;
         return lastResult_ = BlockResult::Refused;
     }
-    if (writesLocked_) {
+    if (writesLocked()) {
         qCDebug(lcLink) << "write refused: writes are locked";
         RequestRefused = true;
         return lastResult_ = BlockResult::Locked;
@@ -434,6 +434,13 @@ BlockResult MatrixLink::WriteMatrixBlock(int address, const QByteArray& hexPairs
     if (lastResult_ == BlockResult::Ok && t->kind() != TransportKind::Serial)
         writeProgress_ = {n, n};
     return lastResult_;
+}
+
+BlockResult MatrixLink::WriteMatrixCommand(int address, const QByteArray& hexPairs, int bank) {
+    sendOnce_ = true;
+    const BlockResult r = WriteMatrixBlock(address, hexPairs, bank);
+    sendOnce_ = false;
+    return r;
 }
 
 void MatrixLink::noteCameraHighByteUnreachable() {

@@ -121,13 +121,23 @@ public:
     BlockResult ReadMatrixBlock(int address, const QByteArray& count, int bank);
     // Writes the bytes given as hex pairs.
     BlockResult WriteMatrixBlock(int address, const QByteArray& hexPairs, int bank);
+    // Writes a command the matrix executes when its data arrive (the managed text update, the
+    // modem commands): header and data frames are sent once, never again after a NAK or a lost
+    // ACK, since a second copy would run the command twice. lastWriteProgress() then tells
+    // whether the data frame went out; the caller reads back to learn whether it ran.
+    BlockResult WriteMatrixCommand(int address, const QByteArray& hexPairs, int bank);
+    // True while WriteMatrixCommand runs: the transports send each frame once.
+    bool sendingOnce() const { return sendOnce_; }
     // The result of the last block call, and how far the last write got.
     BlockResult lastResult() const { return lastResult_; }
     const WriteProgress& lastWriteProgress() const { return writeProgress_; }
 
     // Writes locked (the PIN lock): every WriteMatrixBlock is refused with Locked, nothing sent.
     void setWritesLocked(bool locked) { writesLocked_ = locked; }
-    bool writesLocked() const { return writesLocked_; }
+    // The program's PIN lock flag, followed from now on: writes are locked while it is set (as
+    // well as while setWritesLocked holds them), so no caller can miss a change of the lock.
+    void setWriteLockSource(const bool* engaged) { lockSource_ = engaged; }
+    bool writesLocked() const { return writesLocked_ || (lockSource_ && *lockSource_); }
 
     // Names the connection the link uses now: an epoch that the connection owner below bumps
     // whenever it switches the connection (offline, a port opened again, UDP, client), and that
@@ -279,6 +289,8 @@ private:
     BlockResult lastResult_ = BlockResult::Ok;
     WriteProgress writeProgress_;
     bool writesLocked_ = false;
+    const bool* lockSource_ = nullptr;
+    bool sendOnce_ = false;  // WriteMatrixCommand: no frame is sent twice
 };
 
 }  // namespace kx

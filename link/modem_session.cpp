@@ -134,8 +134,10 @@ bool ModemSession::login(const QByteArray& password) {
 }
 
 void ModemSession::hangUp(ModemState& s) {
+    // The matrix hangs up when the byte arrives: sent once, whatever becomes of its ACK (the
+    // modem is hung up from this side right after).
     if (link_.SlowLinkActive && link_.LinkOk)
-        link_.WriteMatrixBlock(HangUpAddr, "00", 1);
+        link_.WriteMatrixCommand(HangUpAddr, "00", 1);
     link_.LinkOk = false;
     link_.TransferBusy = true;
     link_.OfflineMode = true;

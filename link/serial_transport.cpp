@@ -246,12 +246,14 @@ void SerialTransport::writeBlock(int address, const QByteArray& hexPairs) {
         lastLen = 32;
     }
     l.SendHeader = true;
+    // A command the matrix executes goes out once: no frame of it is sent again.
+    const int maxRetries = l.sendingOnce() ? 0 : 5;
     int retries = 0;
     int pos = 0;
     for (int frame = 0; frame <= further; ++frame) {
         const int len = frame == further ? lastLen : 32;
         bool done = false;
-        while (!done && retries <= 5) {
+        while (!done && retries <= maxRetries) {
             if (l.SendHeader) {
                 const int remaining = (length - pos) / 2;
                 sendFrame("!M" + WordToHex(address) + WordToHex(remaining - 1), port);
@@ -270,6 +272,8 @@ void SerialTransport::writeBlock(int address, const QByteArray& hexPairs) {
                 }
             }
             ++retries;
+            if (l.sendingOnce())
+                break;  // no second copy, no wait before giving up
             qCDebug(lcLink) << "write at" << Qt::hex << address << Qt::dec << ": retry" << retries;
             l.Delay(400);
             l.SendHeader = true;

@@ -351,6 +351,13 @@ void UdpLink::write(MatrixLink& link, int, int address, const QByteArray& hexPai
         link.RequestRefused = true;
         return;
     }
+    if (link.sendingOnce()) {
+        // A command the matrix executes: one datagram, and its acknowledgement is the answer;
+        // the caller reads back what it needs to know whether the command ran.
+        if (writeExchange(link, datagram))
+            link.LinkOk = true;
+        return;
+    }
     const QByteArray bytes = hexToBytes(hexPairs);
     // An acknowledgement names no address: what the matrix holds afterwards tells whether this
     // write landed. A write that did not is sent once more.

@@ -781,6 +781,7 @@ void MatrixSimEngine::updateText(int b)
 void MatrixSimEngine::store(const Mapped& m, uint8_t value, int64_t nowMs)
 {
     bank(m.bank)[m.addr] = value;
+    writeLog_.push_back({m.bank, m.addr, value});
     // The command's second byte completes it.
     if (managedTexts_ && m.addr == kx::mem::TextUpdateCommand + 1 && (m.bank == 1 || m.bank == 2))
         updateText(m.bank);

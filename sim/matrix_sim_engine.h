@@ -99,6 +99,16 @@ public:
     int textUpdatesDone() const { return textUpdates_; }
     int textUpdatesRefused() const { return textUpdatesRefused_; }
 
+    // Every byte a write of the program stored (serial data frames, UDP writes), in order;
+    // what the matrix moves on its own (the managed text update) is not in it.
+    struct WrittenByte {
+        int bank;
+        uint16_t addr;
+        uint8_t value;
+    };
+    const std::vector<WrittenByte>& writeLog() const { return writeLog_; }
+    void clearWriteLog() { writeLog_.clear(); }
+
     void addFault(const ScriptedFault& f);
     // Drop/Corrupt/Nak at random on each frame with the given probability, from a
     // seeded std::mt19937: the same seed and traffic give the same faults.
@@ -212,6 +222,7 @@ private:
     int textUpdates_ = 0;
     int textUpdatesRefused_ = 0;
 
+    std::vector<WrittenByte> writeLog_;
     std::vector<ScriptedFault> faults_;
     std::vector<bool> faultFired_;
     std::array<int, 3> eventCount_{};

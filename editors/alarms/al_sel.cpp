@@ -1,5 +1,8 @@
 #include "editors/alarms/al_sel.h"
 
+#include <QKeyEvent>
+#include <QStyle>
+
 #include "common/language_lines.h"
 #include "editors/alarms/alarm_csv.h"
 #include "link/hex_codec.h"
@@ -45,9 +48,6 @@ TAL_SEL_DLG::TAL_SEL_DLG(ProgramState& state, MatrixLink& link, UserPrompts& pro
     : EditorDialog(state, link, prompts, QStringLiteral("AL_SEL_DLG"), QString(), parent) {
     if (HelpBtn)
         HelpBtn->setVisible(false);
-    // OK stores the entry and stays open.
-    disconnect(OKBtn, nullptr, this, nullptr);
-    connect(OKBtn, &QPushButton::clicked, this, &TAL_SEL_DLG::OKBtnClick);
     OKBtn->setText(QStringLiteral("OK"));
     OKBtn->setDefault(true);
 
@@ -69,6 +69,9 @@ TAL_SEL_DLG::TAL_SEL_DLG(ProgramState& state, MatrixLink& link, UserPrompts& pro
     Label7 = makeLabel(QStringLiteral("Label7"), QString(), this);
     SpinEdit6 = makeSpinEdit(QStringLiteral("SpinEdit6"), 0, 99, this);
     CheckBox1 = makeCheckBox(QStringLiteral("CheckBox1"), QString(), this);
+    DeleteBtn = makeButton(QStringLiteral("DeleteBtn"), QString(), this);
+    DeleteBtn->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
+    SpinEdit1->installEventFilter(this);
 
     auto* g = new QGridLayout;
     g->addWidget(Label1, 0, 0);
@@ -76,6 +79,7 @@ TAL_SEL_DLG::TAL_SEL_DLG(ProgramState& state, MatrixLink& link, UserPrompts& pro
     g->addWidget(Label2, 1, 1, Qt::AlignCenter);
     g->addWidget(Label3, 0, 2);
     g->addWidget(SpinEdit2, 1, 2);
+    g->addWidget(DeleteBtn, 1, 3);
     auto* number = new QHBoxLayout;
     for (auto [l, s] : std::initializer_list<std::pair<QLabel*, QSpinBox*>>{{Label4, SpinEdit3}, {Label5, SpinEdit4}, {Label6, SpinEdit5}}) {
         auto* col = new QVBoxLayout;
@@ -103,6 +107,7 @@ TAL_SEL_DLG::TAL_SEL_DLG(ProgramState& state, MatrixLink& link, UserPrompts& pro
     connect(SpinEdit1, &QSpinBox::valueChanged, this, &TAL_SEL_DLG::SpinEdit1Change);
     connect(SpinEdit6, &QSpinBox::valueChanged, this, &TAL_SEL_DLG::SpinEdit6Change);
     connect(CheckBox1, &QCheckBox::clicked, this, &TAL_SEL_DLG::CheckBox1Click);
+    connect(DeleteBtn, &QPushButton::clicked, this, &TAL_SEL_DLG::DeleteBtnClick);
     showCaptions();
 }
 
@@ -125,6 +130,25 @@ void TAL_SEL_DLG::showCaptions() {
     SpinEdit6->setToolTip(text(lang::AlSelDisplayHint,
                                "Monitor, auf welchem die Alarmgruppen synchron zur LP44 Anzeigezeile gezeigt werden."));
     CheckBox1->setText(text(lang::AlSelCheckBox1, "gleich Alarmmaster !"));
+    DeleteBtn->setText(text(lang::AlSelDeleteButton, "Löschen"));
+}
+
+bool TAL_SEL_DLG::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == SpinEdit1 && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            SpinEdit1->interpretText();  // takes the typed number: the change handler loads it
+            return true;                 // and OK, the default button, is not pressed
+        }
+    }
+    return EditorDialog::eventFilter(watched, event);
+}
+
+void TAL_SEL_DLG::DeleteBtnClick() {
+    const int n = SpinEdit1->value();
+    if (!runTransfer([this, n] { mem_.write(alarmMapAddress(n), QByteArray(6, '\0')); }))
+        return;
+    showFields({});
 }
 
 AlarmMapFields TAL_SEL_DLG::shown() const {
@@ -184,9 +208,7 @@ void TAL_SEL_DLG::CheckBox1Click() {
     displayChanged_ = true;
 }
 
-void TAL_SEL_DLG::OKBtnClick() {
-    if (state_.PinLockEngaged || link_.operationInProgress())
-        return;
+void TAL_SEL_DLG::okClicked() {
     const AlarmMapFields f = shown();
     if (alarmNumberText(f).isEmpty())
         return;  // the spin edits keep every field inside its digits

@@ -38,8 +38,8 @@ public:
     void SpinEdit1Change(int n);
     void SpinEdit6Change(int monitor);
     void CheckBox1Click();
-    // Writes the entry (and the display settings when changed) and steps to the next entry.
-    void OKBtnClick();
+    // Deletes entry n: writes it empty (six zero bytes) and shows it so.
+    void DeleteBtnClick();
 
     // The mapping's entries as a CSV file (reads only).
     void ExportCsvClick();
@@ -49,11 +49,17 @@ public:
     QSpinBox *SpinEdit1, *SpinEdit2, *SpinEdit3, *SpinEdit4, *SpinEdit5, *SpinEdit6;
     QCheckBox* CheckBox1;
     QPushButton* ExportCsv;
+    QPushButton* DeleteBtn;
     QLabel *Label1, *Label2, *Label3, *Label4, *Label5, *Label6, *Label7;
 
 protected:
     void load() override;
     void store() override {}
+    // OK writes the entry (and the display settings when changed) and steps to the next entry;
+    // the dialog stays open.
+    void okClicked() override;
+    // Enter in the list-number field moves to that entry; it does not press OK.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     AlarmMapFields shown() const;

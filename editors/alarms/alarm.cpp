@@ -152,7 +152,9 @@ void storeAlarmBase(MatrixAccess& mem, AlarmBase p) {
         mem.write(AlarmSysAddr + 1, QByteArray(reinterpret_cast<const char*>(p.sys.data()) + 1, AlarmSysKept - 1), 1);
     }
     if (link.Type4Flag && !link.OfflineMode)
-        mem.write(AlarmCommitAddr, byteArray({0xFF, 0xFF}), 1);
+        // The matrix takes the parameters over when FF FF arrives: sent once; a lost ACK is
+        // reported as unknown, not answered by sending it again.
+        mem.writeCommand(AlarmCommitAddr, byteArray({0xFF, 0xFF}), 1, {});
 }
 
 int detectorLineMaximum(const LinkState& link) { return link.SecondGeneration ? 510 : 255; }

@@ -24,16 +24,7 @@ TAl_Aus_Dlg::TAl_Aus_Dlg(ProgramState& state, MatrixLink& link, UserPrompts& pro
                          int position, QWidget* parent)
     : SubDialog(state, QStringLiteral("Al_Aus_Dlg"), parent), state_(state), link_(link), prompts_(prompts),
       page_(page), position_(position) {
-    disconnect(OKBtn, nullptr, this, nullptr);
-    connect(OKBtn, &QPushButton::clicked, this, &TAl_Aus_Dlg::OKBtnClick);
-    CancelBtn = new QPushButton(this);
-    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-    CancelBtn->setAutoDefault(false);
-    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
-    HelpBtn = new QPushButton(this);
-    HelpBtn->setObjectName(QStringLiteral("HelpBtn"));
-    HelpBtn->setAutoDefault(false);
-    connect(HelpBtn, &QPushButton::clicked, this, &TAl_Aus_Dlg::HelpBtnClick);
+    setHelp(QStringLiteral("parametrierung_alarmaufschaltverhaltens.html"), prompts);
 
     auto* upper = new QGroupBox(this);
     upper->setObjectName(QStringLiteral("Panel1"));
@@ -141,8 +132,6 @@ void TAl_Aus_Dlg::fill() {
     findChild<QWidget*>(QStringLiteral("Panel2"))->setToolTip(lowerHint);
     Button3->setToolTip(lowerHint);
     SpinButton2->setToolTip(text(lang::AlAusHintCameras, ""));
-    CancelBtn->setText(text(lang::CancelCaption, "Abbruch"));
-    HelpBtn->setText(text(lang::HelpCaption, "Hilfe"));
     OKBtn->setEnabled(!state_.PinLockEngaged);
 
     const int p = position_ - 1;
@@ -258,7 +247,7 @@ void TAl_Aus_Dlg::mouseDoubleClickEvent(QMouseEvent* e) {
     e->accept();
 }
 
-void TAl_Aus_Dlg::OKBtnClick() {
+void TAl_Aus_Dlg::okClicked() {
     if (state_.PinLockEngaged)
         return;
     uint8_t areas1 = 0, areas9 = 0;
@@ -272,12 +261,6 @@ void TAl_Aus_Dlg::OKBtnClick() {
     applyAlarmSwitching(w_, areas1, areas9, link_.SecondGeneration, page_.Records[p], page_.Bank3[p]);
     page_.Changed = true;
     accept();
-}
-
-void TAl_Aus_Dlg::HelpBtnClick() {
-    QString error;
-    if (!state_.Help.start(QStringLiteral("parametrierung_alarmaufschaltverhaltens.html"), &error))
-        prompts_.message(this, error);
 }
 
 }  // namespace kx

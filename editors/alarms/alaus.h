@@ -27,9 +27,6 @@ public:
     void Button2Click();
     void Button3Click();
     void FormDblClick();
-    // Puts the working copy into the page copy, marks the page changed, closes.
-    void OKBtnClick();
-    void HelpBtnClick();
 
     const alarmout::AlarmSwitching& working() const { return w_; }
     int maxChain() const { return maxChain_; }
@@ -37,12 +34,14 @@ public:
 
     QCheckBox *CheckBox1, *CheckBox10;
     QRadioButton *RadioButton1, *RadioButton2;
-    QPushButton *Button1, *Button2, *Button3, *CancelBtn, *HelpBtn;
+    QPushButton *Button1, *Button2, *Button3;
     SpinButton *SpinButton1, *SpinButton2, *SpinButton3, *SpinButton4, *SpinButton5;
     QLabel *Label2, *Label3, *Label8, *Label9, *Label10, *Label11, *Label12, *Label13;
 
 protected:
     void fill() override;
+    // Puts the working copy into the page copy, marks the page changed, closes.
+    void okClicked() override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
 
 private:

@@ -38,17 +38,22 @@ CameraTextMemory::Slot slotOf(const QByteArray& table, int n) {
     return s;
 }
 
+CameraTextMemory::CameraTextMemory(MatrixLink& link, int bank)
+    : own_(std::make_unique<MatrixAccess>(link)), access_(*own_), link_(link), bank_(bank) {}
+
+CameraTextMemory::CameraTextMemory(MatrixAccess& access, int bank)
+    : access_(access), link_(access.link()), bank_(bank) {}
+
 QString CameraTextMemory::say(int line, const char* english) const {
     return lineOr(texts_, line, QString::fromUtf8(english));
 }
 
 QByteArray CameraTextMemory::read(int address, int n) {
     QByteArray out;
-    while (n > 0 && !failed_) {
+    while (n > 0 && !failed()) {
         const int chunk = std::min(n, ChunkBytes);
-        bool ok = false;
-        const QByteArray b = readMatrixBytes(link_, address, chunk, bank_, &ok);
-        if (!ok) {
+        const QByteArray b = access_.read(address, chunk, bank_);
+        if (access_.failed()) {
             failed_ = true;
             failure_ = say(lang::MsgTextRead, "read of %1 bytes at %2 (bank %3) failed")
                            .arg(chunk)
@@ -60,32 +65,46 @@ QByteArray CameraTextMemory::read(int address, int n) {
         address += chunk;
         n -= chunk;
     }
-    if (failed_)
+    if (failed())
         out = out.leftJustified(out.size() + std::max(n, 0), '\0');
     return out;
 }
 
 void CameraTextMemory::write(int address, const QByteArray& bytes) {
-    for (qsizetype i = 0; i < bytes.size() && !failed_; i += ChunkBytes) {
+    for (qsizetype i = 0; i < bytes.size() && !failed(); i += ChunkBytes) {
         const QByteArray part = bytes.mid(i, ChunkBytes);
-        link_.WriteMatrixBlock(address + static_cast<int>(i), part.toHex().toUpper(), bank_);
-        if (link_.BlockFailed) {
-            failed_ = true;
+        access_.write(address + static_cast<int>(i), part, bank_);
+        if (!access_.failed() || failed_)
+            continue;
+        failed_ = true;
+        if (texts_ || access_.refusal() != WriteRefusal::None) {
+            failure_ = accessReport();
+        } else {
+            // Without a language file (the command-line front) in English, frame by frame.
             failure_ = say(lang::MsgTextWrite, "write of %1 bytes at %2 (bank %3) failed")
                            .arg(part.size())
                            .arg(address + static_cast<int>(i), 4, 16, QLatin1Char('0'))
-                           .arg(bank_);
+                           .arg(bank_) +
+                       QStringLiteral("; %1 of them acknowledged").arg(link_.lastWriteProgress().acknowledged);
         }
     }
 }
 
+QString CameraTextMemory::accessReport() const {
+    static const LanguageText none;
+    return access_.failureReport(texts_ ? *texts_ : none);
+}
+
 CameraTextMemory::Slot CameraTextMemory::ReadTextSlot(int n) {
+    // Pointers rebuilt here are the ones to use, also when the lock kept them from the matrix.
+    if (!repaired_.isEmpty())
+        return slotOf(repaired_, n);
     const int k = n == TextCamerasPerBank ? n - 1 : n;
     const QByteArray b = read(TextPointerTable + 2 * (k - 1), 4);
     QByteArray table(PointerTableBytes + 2, '\0');
     table.replace(2 * (k - 1), 4, b);
     Slot s = slotOf(table, n);
-    if (failed_)
+    if (failed())
         s.invalid = true;
     return s;
 }
@@ -138,17 +157,20 @@ PointerRepair repairPointerTable(QByteArray& table, int n, const std::function<Q
 
 int CameraTextMemory::RepairTextPointers(int n) {
     QByteArray table = read(TextPointerTable, PointerTableBytes);
-    if (failed_)
+    if (failed())
         return 0;
     table.append(2, '\0');  // camera 256 does not exist
     const PointerRepair r = repairPointerTable(table, n, [this](int address, int count) {
         const QByteArray b = read(address, count);
-        return failed_ ? QByteArray() : b;
+        return failed() ? QByteArray() : b;
     });
+    // Written through the access: under the lock the rebuilt pointers are shown, not written.
     write(TextPointerTable, table.left(2));
     if (r.rebuilt > 0)
         write(TextPointerTable + 2 * (r.first - 1), table.mid(2 * (r.first - 1), 2 * r.rebuilt));
-    if (onPointersRebuilt && !failed_)
+    if (!failed())
+        repaired_ = table;
+    if (onPointersRebuilt && !failed())
         onPointersRebuilt(r.rebuilt);
     return r.rebuilt;
 }
@@ -156,11 +178,11 @@ int CameraTextMemory::RepairTextPointers(int n) {
 CameraTextMemory::Record CameraTextMemory::ReadCameraText(int n) {
     Record r;
     Slot s = ReadTextSlot(n);
-    if (s.invalid && !failed_) {
+    if (s.invalid && !failed()) {
         RepairTextPointers(n);
         s = ReadTextSlot(n);
     }
-    if (s.invalid || failed_)
+    if (s.invalid || failed())
         return r;  // length 0: nothing to show, nothing may be written
     r.start = s.start;
     if (n < TextCamerasPerBank) {
@@ -173,7 +195,7 @@ CameraTextMemory::Record CameraTextMemory::ReadCameraText(int n) {
     const qsizetype end = r.bytes.indexOf(static_cast<char>(TextEnd));
     r.length = end < 0 ? count : static_cast<int>(end) + 1;
     r.bytes.truncate(r.length);
-    if (failed_)
+    if (failed())
         r.length = 0;
     return r;
 }
@@ -192,7 +214,7 @@ void CameraTextMemory::WriteCameraText(int n, const QByteArray& record, int oldL
         bytes.truncate(end + 1);
     if (!managed) {
         const QByteArray p = read(TextPointerTable + 2 * (n - 1), 2);
-        if (failed_)
+        if (failed())
             return;
         const int at = word(p, 0);
         // Never write through a pointer that leads out of the text area.
@@ -207,10 +229,14 @@ void CameraTextMemory::WriteCameraText(int n, const QByteArray& record, int oldL
         return;
     }
     write(mem::TextStaging, bytes);
-    if (failed_)
+    if (failed())
         return;
     if (link_.ClientMode)
         link_.Delay(1000);
+    sendTextUpdate(n, bytes, oldLength);
+}
+
+void CameraTextMemory::sendTextUpdate(int n, const QByteArray& bytes, int oldLength) {
     const int newLength = static_cast<int>(bytes.size());
     uint8_t delta = 0;
     if (newLength > oldLength)
@@ -220,11 +246,40 @@ void CameraTextMemory::WriteCameraText(int n, const QByteArray& record, int oldL
     QByteArray command;
     command.append(static_cast<char>(n));
     command.append(static_cast<char>(delta));
-    write(mem::TextUpdateCommand, command);
+    // What the command changes, as it stands before: the record's start and the pointer behind
+    // it (camera 255 has none).
+    const int pointers = n < TextCamerasPerBank ? 4 : 2;
+    const QByteArray before = read(TextPointerTable + 2 * (n - 1), pointers);
+    if (failed())
+        return;
+    const int start = word(before, 0);
+    const int shift = newLength - oldLength;
+    auto ran = [&]() -> std::optional<bool> {
+        bool ok = false;
+        const QByteArray after = readMatrixBytes(link_, TextPointerTable + 2 * (n - 1), pointers, bank_, &ok);
+        if (!ok || word(after, 0) != start || !inArea(start))
+            return std::nullopt;
+        const QByteArray record = readMatrixBytes(link_, start, std::max(1, newLength), bank_, &ok);
+        if (!ok)
+            return std::nullopt;
+        const bool recordNew = record == bytes;
+        if (pointers == 2 || shift == 0)
+            return recordNew;
+        const int next = word(after, 2), nextBefore = word(before, 2);
+        if (next == nextBefore + shift && recordNew)
+            return true;
+        if (next == nextBefore)
+            return false;
+        return std::nullopt;
+    };
+    if (access_.writeCommand(mem::TextUpdateCommand, command, bank_, ran) != CommandOutcome::Ran) {
+        failed_ = true;
+        failure_ = accessReport();
+    }
 }
 
 bool CameraTextMemory::ShiftOfflineTexts(int first, int delta) {
-    if (failed_)
+    if (failed())
         return false;
     OfflineImages& images = link_.offlineImages();
     QString error;
@@ -262,11 +317,20 @@ bool CameraTextMemory::ShiftOfflineTexts(int first, int delta) {
                               .arg(first));
     for (int i = 0; i < count; ++i)
         putWord(table, 2 * i, starts[static_cast<size_t>(i)] + delta);
+    // The same gate as every editor write: not under the lock, not after a failed read, not
+    // over another connection than the one read from (an image is no place for online data).
+    if (!access_.admitOwnWrite(to, static_cast<int>(moved.size()), bank_)) {
+        failed_ = true;
+        failure_ = accessReport();
+        return false;
+    }
     if (images.write(bank_, to, moved, &error) != OfflineImages::Result::Ok)
         return fileFailed(say(lang::MsgTextImageAreaWrite, "writing the text area of the offline image failed"));
     if (images.write(bank_, TextPointerTable + 2 * (first - 1), table, &error) != OfflineImages::Result::Ok)
         return fileFailed(say(lang::MsgTextImagePointersWrite, "writing the text pointers of the offline image failed"));
     images.ImageChanged = true;
+    access_.noteOwnWrite(to, static_cast<int>(moved.size()), bank_);
+    access_.noteOwnWrite(TextPointerTable + 2 * (first - 1), static_cast<int>(table.size()), bank_);
     return true;
 }
 

@@ -7,9 +7,11 @@
 #pragma once
 
 #include "editors/cameras/camera_text_codec.h"
+#include "editors/matrix_access.h"
 #include "link/matrix_link.h"
 
 #include <functional>
+#include <memory>
 
 namespace kx {
 
@@ -33,11 +35,15 @@ inline TextCamera textCamera(int camera) {
     return camera >= 256 ? TextCamera{2, camera - 255} : TextCamera{1, camera};
 }
 
-// Text memory access of one bank. Stops at the first failed block: once a read or write has
-// failed, later reads give zeros and later writes are skipped without touching the link.
+// Text memory access of one bank, through a MatrixAccess (its refusals, its round, its report).
+// Stops at the first failed block: once a read or write has failed, later reads give zeros and
+// later writes are skipped without touching the link.
 class CameraTextMemory {
 public:
-    CameraTextMemory(MatrixLink& link, int bank) : link_(link), bank_(bank) {}
+    // On an access of its own (no PIN lock of a program: the link's write lock stands).
+    CameraTextMemory(MatrixLink& link, int bank);
+    // On the access of a dialog.
+    CameraTextMemory(MatrixAccess& access, int bank);
 
     struct Slot {
         int start = 0;
@@ -72,7 +78,7 @@ public:
     // Online: the matrix moves its texts itself (0x8A 0x9B at 0x52FE).
     bool readManagedTextUpdate();
 
-    bool failed() const { return failed_; }
+    bool failed() const { return failed_ || access_.failed(); }
     // A human-readable reason of the failure (the link's own message has been shown), in the
     // language of texts when set, else in English.
     const QString& failure() const { return failure_; }
@@ -81,6 +87,7 @@ public:
     std::function<void(int rebuilt)> onPointersRebuilt;
 
     MatrixLink& link() { return link_; }
+    MatrixAccess& access() { return access_; }
     int bank() const { return bank_; }
 
 private:
@@ -88,10 +95,19 @@ private:
     void write(int address, const QByteArray& bytes);
     int pointer(const QByteArray& table, int n) const;
     QString say(int line, const char* english) const;
+    // The access's report of its failed round (frame by frame), in the language of texts_.
+    QString accessReport() const;
 
+    // The managed text update's command for camera n; a lost acknowledgement is resolved by
+    // reading back the record and the pointer behind it.
+    void sendTextUpdate(int n, const QByteArray& bytes, int oldLength);
+
+    std::unique_ptr<MatrixAccess> own_;
+    MatrixAccess& access_;
     MatrixLink& link_;
     int bank_;
     bool failed_ = false;
+    QByteArray repaired_;  // the pointer table as a repair rebuilt it
     QString failure_;
     const LanguageText* texts_ = nullptr;
 };

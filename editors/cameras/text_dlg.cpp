@@ -149,9 +149,6 @@ TText_dlg_f::TText_dlg_f(ProgramState& state, MatrixLink& link, UserPrompts& pro
     layout->addLayout(buttonRow());
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    // OK writes through OutputCamtext and stays open when the text is refused.
-    disconnect(OKBtn, &QPushButton::clicked, this, nullptr);
-    connect(OKBtn, &QPushButton::clicked, this, &TText_dlg_f::OKBtnClick);
     connect(Button1, &QPushButton::clicked, this, &TText_dlg_f::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TText_dlg_f::Button2Click);
     connect(CopyBtn, &QPushButton::clicked, this, &TText_dlg_f::CopyBtnClick);
@@ -170,11 +167,15 @@ QString TText_dlg_f::title() const {
 }
 
 CameraTextMemory TText_dlg_f::memory() {
-    CameraTextMemory mem(link_, bank_.bank);
+    CameraTextMemory mem(mem_, bank_.bank);
     mem.setTexts(&state_.Texts);
     mem.onPointersRebuilt = [this](int rebuilt) {
-        prompts_.message(this, QString::number(rebuilt) + QLatin1Char(' ') +
-                                   text(lang::TextPointersRebuilt, "Textzeiger wurden neu aufgebaut."));
+        QString message = QString::number(rebuilt) + QLatin1Char(' ') +
+                          text(lang::TextPointersRebuilt, "Textzeiger wurden neu aufgebaut.");
+        if (mem_.writeRefusal() == WriteRefusal::Locked)
+            message += QLatin1Char('\n') + text(lang::MsgRepairsNotWritten,
+                                                 "PIN-Sperre: die Reparatur wird nur angezeigt, nicht geschrieben.");
+        prompts_.message(this, message);
     };
     return mem;
 }
@@ -230,7 +231,6 @@ void TText_dlg_f::InputCamtext(int n) {
     AlarmTextZeileChange(text_.alarmLine);
     placeEdits();
     managed_ = !link_.OfflineMode && !mem.failed() && mem.readManagedTextUpdate();
-    readFailed_ = mem.failed();
     updateByteCount();
 }
 
@@ -325,6 +325,16 @@ bool TText_dlg_f::OutputCamtext(int n) {
 }
 
 void TText_dlg_f::reportFailure(const CameraTextMemory& mem, bool textWritten, bool shifted) {
+    // A refused or failed block: the access's report says frame by frame what was written.
+    if (mem_.failed()) {
+        prompts_.message(this, mem_.failureReport(state_.Texts));
+        return;
+    }
+    const QString refused = mem_.refusalText(state_.Texts);
+    if (!refused.isEmpty()) {
+        prompts_.message(this, refused);
+        return;
+    }
     QString what;
     if (textWritten)
         what = text(lang::MsgTextWrittenScuNot, "Der Kameratext wurde geschrieben, die Position des SCU-Textes nicht.");
@@ -338,15 +348,14 @@ void TText_dlg_f::reportFailure(const CameraTextMemory& mem, bool textWritten, b
     prompts_.message(this, why + QLatin1Char('\n') + what);
 }
 
-void TText_dlg_f::OKBtnClick() {
-    if (state_.PinLockEngaged || link_.operationInProgress())
-        return;
-    if (readFailed_) {
-        prompts_.message(this, readFailedMessage());
-        reject();
-        return;
-    }
+void TText_dlg_f::okClicked() {
+    // OutputCamtext says why a text is not written (too long, refused, failed); the dialog
+    // then stays open.
+    mem_.reset();
     if (OutputCamtext(bank_.local)) {
+        const QString note = mem_.failureReport(state_.Texts);
+        if (!note.isEmpty())
+            prompts_.message(this, note);  // the update command's acknowledgement was lost, found done
         accept();
         return;
     }
@@ -354,8 +363,9 @@ void TText_dlg_f::OKBtnClick() {
 }
 
 void TText_dlg_f::Button1Click() {
-    if (state_.PinLockEngaged || link_.OfflineMode || link_.operationInProgress() || readFailed_)
+    if (link_.OfflineMode || link_.operationInProgress())
         return;
+    mem_.reset();
     if (OutputCamtext(bank_.local)) {
         WaitCursor busy;
         link_.Delay(1000);
@@ -369,8 +379,9 @@ void TText_dlg_f::Button1Click() {
 }
 
 void TText_dlg_f::multipleText() {
-    if (!link_.OfflineMode || state_.PinLockEngaged || readFailed_)
+    if (!link_.OfflineMode || link_.operationInProgress())
         return;
+    mem_.reset();
     const QString caption = windowTitle();
     const int first = camera_;
     const int last = lastCamera->value();
@@ -488,7 +499,7 @@ void TText_dlg_f::OffsetSCU_H_V_Change() {
 }
 
 void TText_dlg_f::CopyBtnClick() {
-    if (state_.PinLockEngaged || link_.operationInProgress() || readFailed_)
+    if (link_.operationInProgress())
         return;
     CameraText t;
     const EncodedText e = encodeControls(&t);
@@ -498,7 +509,10 @@ void TText_dlg_f::CopyBtnClick() {
     }
     const int target = CopyTarget->value();
     const TextCamera tc = textCamera(target);
-    CameraTextMemory mem(link_, tc.bank);
+    // Through the dialog's access: the lock, a failed opening read and a changed connection
+    // refuse the copy as they refuse OK.
+    mem_.reset();
+    CameraTextMemory mem(mem_, tc.bank);
     mem.setTexts(&state_.Texts);
     TextWriteOutcome o;
     {

@@ -27,7 +27,6 @@ public:
     void multipleText();
 
     // Handlers
-    void OKBtnClick();
     void Button1Click();
     void Button2Click() { multipleText(); }
     void AlarmTextZeileChange(int value);
@@ -76,6 +75,7 @@ public:
 protected:
     void load() override;
     void store() override;
+    void okClicked() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -100,7 +100,6 @@ private:
     int scuH_ = 0;           // the SCU position as stored until the user changes it
     int scuV_ = 0;
     uint8_t scuByte_ = 0;    // the stored byte, written back unchanged unless the fields change
-    bool readFailed_ = false;
     OemCodePage oem_;
 };
 

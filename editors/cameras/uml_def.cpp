@@ -67,9 +67,6 @@ TUML_DEF_DLG::TUML_DEF_DLG(ProgramState& state, MatrixLink& link, UserPrompts& p
     : EditorDialog(state, link, prompts, QStringLiteral("UML_DEF_DLG"), QStringLiteral("tabellenumlauf.html"), parent),
       table_(table) {
     setWindowTitle(text(lang::SequenceTableTitle, "Tabellenumlauf 1..32:") + QLatin1Char(' ') + QString::number(table));
-    // OK checks the edits before the base class writes.
-    disconnect(OKBtn, &QPushButton::clicked, this, nullptr);
-    connect(OKBtn, &QPushButton::clicked, this, &TUML_DEF_DLG::okClicked);
 
     auto* tabs = new QTabWidget(this);
     tabs->setObjectName(QStringLiteral("TabbedNotebook1"));
@@ -128,7 +125,6 @@ TUML_DEF_DLG::TUML_DEF_DLG(ProgramState& state, MatrixLink& link, UserPrompts& p
 
 void TUML_DEF_DLG::load() {
     t_ = loadSequenceTable(mem_, table_, type5());
-    loadFailed_ = mem_.failed();
     for (int p = 0; p < SequencePositions; ++p) {
         const uint8_t odd = t_.odd[static_cast<size_t>(p)];
         cameraEdits_[static_cast<size_t>(p)]->setText(QString::number(t_.camera[static_cast<size_t>(p)]));
@@ -176,19 +172,21 @@ bool TUML_DEF_DLG::takeEdits() {
 }
 
 void TUML_DEF_DLG::okClicked() {
-    if (state_.PinLockEngaged || link_.operationInProgress())
+    // Edits that are no number stop OK with a message naming the position; the dialog stays
+    // open. After a failed read the fields are empty and the write is refused anyway.
+    if (!mem_.readFailedSinceOpening() && !takeEdits())
         return;
-    if (!loadFailed_ && !takeEdits())
-        return;  // the message names the position; the dialog stays open
-    OKBtnClick();
+    storeAndClose();
 }
 
 void TUML_DEF_DLG::reject() {
     if (link_.operationInProgress())
         return;
     // Closing stores the table as well, unless the PIN lock is engaged or the table could not be
-    // read (its working copy would be zeros). A table with an unusable entry is not stored.
-    if (!state_.PinLockEngaged && !loadFailed_ && isVisible() && takeEdits())
+    // read (nothing may be written then; the opening said so). A table with an unusable entry is
+    // not stored.
+    const WriteRefusal refusal = mem_.writeRefusal();
+    if (refusal != WriteRefusal::Locked && refusal != WriteRefusal::ReadFailed && isVisible() && takeEdits())
         runTransfer([this] { store(); });
     EditorDialog::reject();
 }

@@ -59,13 +59,12 @@ private:
     // Takes the edits into the working table; false (and a message naming the position) when
     // an edit does not hold a number the table can store.
     bool takeEdits();
-    void okClicked();
+    void okClicked() override;
     // Type 5 keeps the cameras' high bytes in bank 3: only where the connection reaches it.
     bool type5() const { return link_.MatrixType == 5 && link_.reachable(3, mem::Sequences); }
 
     int table_;
     SequenceTable t_;
-    bool loadFailed_ = false;
     std::array<QLineEdit*, SequencePositions> cameraEdits_{};
     std::array<QLineEdit*, SequencePositions> subEdits_{};
     std::array<std::array<QRadioButton*, 4>, SequencePositions> factorButtons_{};

@@ -10,6 +10,7 @@ namespace kx {
 TKanal_dlg::TKanal_dlg(const ProgramState& state, SubStationRecord& record, int subStation, QWidget* parent)
     : SubDialog(state, QStringLiteral("Kanal_dlg"), parent), record_(record), subStation_(subStation) {
     setWindowTitle(text(lang::ChannelTitle, "Sub-Videomatrix: "));
+    restoreOnCancel(record_);
     Label1 = makeLabel(QStringLiteral("Label1"), text(lang::ChannelLabel1, "Unterster Eingangskanal an der Zentrale"), this);
     Label2 = makeLabel(QStringLiteral("Label2"), text(lang::ChannelLabel2, "Oberster Eingangskanal an der Zentrale"), this);
     // Channels are bytes.

@@ -9,6 +9,7 @@ namespace kx {
 
 TZentrale_Dlg::TZentrale_Dlg(const ProgramState& state, SubStationRecord& record, QWidget* parent)
     : SubDialog(state, QStringLiteral("Zentrale_Dlg"), parent), record_(record) {
+    restoreOnCancel(record_);
     setWindowTitle(text(lang::CentralTitle, "Zentrale:"));
     Label1 = makeLabel(QStringLiteral("Label1"), text(lang::CentralLabel1, "Anzahl der Sub-Videomatrizen:"), this);
     SpinEdit1 = makeSpinEdit(QStringLiteral("SpinEdit1"), 0, SubStationCount, this);

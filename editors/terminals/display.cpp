@@ -259,9 +259,6 @@ TDisplay_Dlg::TDisplay_Dlg(ProgramState& state, MatrixLink& link, UserPrompts& p
     });
     connect(SpinButton1, &SpinButton::upClick, this, &TDisplay_Dlg::SpinButton1UpClick);
     connect(SpinButton1, &SpinButton::downClick, this, &TDisplay_Dlg::SpinButton1DownClick);
-    // The edits' texts are checked before the base writes.
-    disconnect(OKBtn, &QPushButton::clicked, this, &EditorDialog::OKBtnClick);
-    connect(OKBtn, &QPushButton::clicked, this, &TDisplay_Dlg::OkClicked);
 }
 
 void TDisplay_Dlg::load() {
@@ -327,7 +324,8 @@ void TDisplay_Dlg::SpinButton1DownClick() {
     showStartText();
 }
 
-void TDisplay_Dlg::OkClicked() {
+void TDisplay_Dlg::okClicked() {
+    // The edits' texts are checked before anything is written.
     for (int k = 0; k < 4; ++k) {
         uint8_t v = 0;
         const QString t = monitorEdits[static_cast<size_t>(k)]->text();
@@ -340,7 +338,7 @@ void TDisplay_Dlg::OkClicked() {
             return;
         }
     }
-    OKBtnClick();
+    storeAndClose();
 }
 
 void openTerminalDisplay(ProgramState& state, MatrixLink& link, UserPrompts& prompts, QWidget* parent) {

@@ -66,7 +66,6 @@ public:
     void SpinButton1UpClick();
     void SpinButton1DownClick();
     // Checks the texts of the edits for terminals 12..15, then writes as OK does.
-    void OkClicked();
 
     const DisplaySettings& working() const { return p_; }
 
@@ -89,6 +88,7 @@ public:
 protected:
     void load() override;
     void store() override;
+    void okClicked() override;
 
 private:
     void showStartText();

@@ -91,9 +91,9 @@ TTerm_sel::TTerm_sel(ProgramState& state, MatrixLink& link, UserPrompts& prompts
     // The selection has one closing button; it is the OK button of the base.
     BitBtn11 = OKBtn;
     BitBtn11->setObjectName(QStringLiteral("BitBtn11"));
-    // Every way of closing writes the model bits (done()); the button only closes.
-    disconnect(OKBtn, &QPushButton::clicked, this, &EditorDialog::OKBtnClick);
-    connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
+    // Every way of closing writes the model bits (done()); the button only closes, under the
+    // PIN lock too.
+    setOkClosesUnderLock();
     CancelBtn->hide();
 
     for (int t = 0; t < 20; ++t) {
@@ -139,9 +139,6 @@ TTerm_sel::TTerm_sel(ProgramState& state, MatrixLink& link, UserPrompts& prompts
 
 void TTerm_sel::FormShow() {
     EditorDialog::FormShow();
-    showReadFailed_ = mem_.failed();
-    // The closing button works under the PIN lock too; the close then writes nothing.
-    BitBtn11->setEnabled(true);
     if (!missingPictures_.isEmpty()) {
         prompts_.message(this, text(lang::MsgPictureNotFound, "Bilddatei nicht gefunden: %1")
                                    .arg(missingPictures_.join(QStringLiteral(", "))));
@@ -217,12 +214,15 @@ void TTerm_sel::Button2Click() {
         openMacros_(this);
 }
 
+void TTerm_sel::okClicked() { accept(); }
+
 void TTerm_sel::store() { storeTerminalModels(mem_, state_.BrqModelFlags); }
 
 bool TTerm_sel::writeModelsOnClose() {
-    if (state_.PinLockEngaged)
-        return true;
-    if (showReadFailed_) {
+    const WriteRefusal refusal = mem_.writeRefusal();
+    if (refusal == WriteRefusal::Locked)
+        return true;  // closing under the lock writes nothing
+    if (refusal == WriteRefusal::ReadFailed) {
         // The flags were not read completely: writing them would overwrite the matrix's models.
         prompts_.message(this, text(lang::MsgModelsNotRead, "Die Tastaturmodelle wurden nicht vollständig aus der "
                                                             "Videomatrix gelesen und werden daher nicht geschrieben."));

@@ -76,6 +76,7 @@ public:
 protected:
     void load() override;
     void store() override;
+    void okClicked() override;
 
 private:
     void showModelPicture(int terminal, bool brq);
@@ -88,7 +89,6 @@ private:
     std::array<QPushButton*, 20> buttons_{};
     std::array<QCheckBox*, 14> boxes_{};
     QStringList missingPictures_;
-    bool showReadFailed_ = false;
     bool closing_ = false;
 };
 

@@ -12,6 +12,8 @@ TTerm0_show::TTerm0_show(ProgramState& state, MatrixLink& link, UserPrompts& pro
     : EditorDialog(state, link, prompts, QStringLiteral("Term0_show"), QStringLiteral("programmierung_bediengeraete.html"),
                    parent) {
     setWindowTitle(QStringLiteral("Dialog"));
+    // The dialog has no other way to close: under the PIN lock OK closes and writes nothing.
+    setOkClosesUnderLock();
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setAlignment(Qt::AlignCenter);
@@ -45,7 +47,8 @@ void TTerm0_show::load() {
     const QPixmap picture = keyboardPicture(state_.InstallDir, QStringLiteral("term0.bmp"), 120);
     Image1->setPixmap(picture);
     Image1->setVisible(!picture.isNull());
-    t_ = loadKeyTable(mem_, 0, !state_.PinLockEngaged);
+    // The fixed keys are shown repaired; under the lock the repair is not written.
+    t_ = loadKeyTable(mem_, 0, true);
     for (int key = 5; key <= 8; ++key)
         relabel(key);
 }

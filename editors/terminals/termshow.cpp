@@ -185,6 +185,8 @@ TTermshow::TTermshow(ProgramState& state, MatrixLink& link, UserPrompts& prompts
     : EditorDialog(state, link, prompts, QStringLiteral("Termshow"), QStringLiteral("programmierung_bediengeraete.html"),
                    parent) {
     setWindowTitle(QStringLiteral("Terminal keys:"));
+    // The dialog has no other way to close: under the PIN lock OK closes and writes nothing.
+    setOkClosesUnderLock();
     Label1 = makeLabel(QStringLiteral("Label1"), QString(), this);
     Label1->hide();
     Image1 = new QLabel(this);
@@ -215,8 +217,10 @@ TTermshow::TTermshow(ProgramState& state, MatrixLink& link, UserPrompts& prompts
     Label2 = makeLabel(QStringLiteral("Label2"), QStringLiteral("Kein Pincode für Terminalfunktionen aktiv."), this);
     SpinEdit1 = makeSpinEdit(QStringLiteral("SpinEdit1"), 0, 9999, this);
     connect(SpinEdit1, &QSpinBox::valueChanged, this, [this](int v) {
-        if (!filling())
-            pin_ = v;
+        if (filling())
+            return;
+        pin_ = v;
+        pinChanged_ = true;
     });
     SpinEdit2 = makeSpinEdit(QStringLiteral("SpinEdit2"), 0, 15, this);
     connect(SpinEdit2, &QSpinBox::valueChanged, this, &TTermshow::SpinEdit2Change);
@@ -274,12 +278,14 @@ void TTermshow::load() {
     Label2->setText(text(lang::KeyPinNote, "Kein Pincode für Terminalfunktionen aktiv."));
     const QByteArray pin = mem_.read(terminalPinAddress(terminal_), 2);
     pin_ = decodeTerminalPin(static_cast<uint8_t>(pin[0]), static_cast<uint8_t>(pin[1]));
+    pinChanged_ = false;
     showStored(SpinEdit1, pin_);
     setWindowTitle(text(lang::KeyCaptionPrefix, "Terminal") + " " + QString::number(terminal_));
     const QPixmap picture = keyboardPicture(state_.InstallDir, QStringLiteral("kxt40.bmp"), 150);
     Image1->setPixmap(picture);
     Image1->setVisible(!picture.isNull());
-    t_ = loadKeyTable(mem_, terminal_, !state_.PinLockEngaged);
+    // The fixed keys are shown repaired; under the lock the repair is not written.
+    t_ = loadKeyTable(mem_, terminal_, true);
     relabelAll();
     SpinEdit1->setVisible(state_.TerminalPinOption);
     Label2->setVisible(state_.TerminalPinOption);
@@ -287,7 +293,12 @@ void TTermshow::load() {
         b->setEnabled(!state_.PinLockEngaged);
 }
 
-void TTermshow::store() { mem_.write(terminalPinAddress(terminal_), encodeTerminalPin(pin_)); }
+// The PIN bytes are display bytes of terminals 16..19 as well: written only when the PIN was
+// changed here.
+void TTermshow::store() {
+    if (pinChanged_)
+        mem_.write(terminalPinAddress(terminal_), encodeTerminalPin(pin_));
+}
 
 void TTermshow::relabel(int k) {
     const int code = workingCode(t_.working, k);

@@ -121,6 +121,7 @@ private:
     KeyTexts texts_;
     int terminal_ = 1;
     int pin_ = 0;
+    bool pinChanged_ = false;  // the user changed the PIN field since the opening
 };
 
 }  // namespace kx

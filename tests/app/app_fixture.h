@@ -106,6 +106,7 @@ protected:
 
     // Builds the window and runs its creation handler.
     bool create() {
+        window.reset();  // the old window refers to the old link until it is gone
         link = std::make_unique<kx::MatrixLink>(
             clock,
             [this]() -> std::unique_ptr<kx::SerialDevice> {

@@ -41,6 +41,7 @@ protected:
         settings({{rec::Connection, "1"}});
         ASSERT_TRUE(create());
         tick();
+        state.PinLockEngaged = false;  // the PIN entered: these tests write
         // The matrix holds the set; the file differs from it in three places.
         matrixSet = parameterSet();
         for (int i = 0; i < DataFileSize; ++i)

@@ -199,6 +199,7 @@ TEST_F(OptionsDialog, SpanishWritesLanguageByteTwoAndFrenchNone) {
     QFile::copy(QStringLiteral(KX_DATA_DIR "/dm_sp.txt"), root + "dm_sp.txt");
     QFile::copy(QStringLiteral(KX_DATA_DIR "/dm_fr.txt"), root + "dm_fr.txt");
     online();
+    state.PinLockEngaged = false;  // the PIN entered: this test writes
     {
         TOpt_Dlg d(state, *link, prompts);
         d.FormShow();
@@ -334,6 +335,7 @@ TEST_F(OptionsDialog, SilentMatrixOnTheLinkTestClosesTheDialogOffline) {
 
 TEST_F(OptionsDialog, LanguageChoiceRewritesRecordZeroOnly) {
     online();
+    state.PinLockEngaged = false;  // the language byte is a write: not under the lock
     const QByteArray before = fileBytes();
     sim.poke(1, 0xB8B0, 0x01);
     TOpt_Dlg d(state, *link, prompts);
@@ -357,6 +359,7 @@ TEST_F(OptionsDialog, LanguageByteWaitsForOkAndTheFlagFollowsTheChoice) {
     for (const char* f : {"dm_sp.txt", "dm_fr.txt", "flag_dt.bmp", "flag_eng.bmp", "flag_sp.bmp", "flag_fr.bmp"})
         ASSERT_TRUE(QFile::copy(QStringLiteral(KX_DATA_DIR "/") + f, root + f)) << f;
     online();
+    state.PinLockEngaged = false;  // the language byte is a write: not under the lock
     sim.poke(1, 0xB8B0, 0x01);
     const int writesBefore = sim.dataFramesSeen();
     auto flagImage = [](TOpt_Dlg& d) { return d.findChild<QLabel*>("Image1")->pixmap().toImage().convertToFormat(QImage::Format_RGB32); };
@@ -412,6 +415,7 @@ TEST_F(OptionsDialog, MissingLanguageFileKeepsTheLanguage) {
 
 TEST_F(OptionsDialog, MatrixTypeAndHiddenControls) {
     online();
+    state.PinLockEngaged = false;  // the PIN entered: this test writes
     TOpt_Dlg d(state, *link, prompts);
     d.FormShow();
     EXPECT_TRUE(radio(d, 40)->isHidden());
@@ -436,6 +440,7 @@ TEST_F(OptionsDialog, MatrixTypeAndHiddenControls) {
 
 TEST_F(OptionsDialog, OkWritesTheLanguageByteAndOfflineChoiceStoresPortZero) {
     online();
+    state.PinLockEngaged = false;  // the PIN entered: this test writes
     TOpt_Dlg d(state, *link, prompts);
     d.FormShow();
     sim.poke(1, 0xB8B0, 0x77);

@@ -70,6 +70,7 @@ TEST_F(LoadSave, WrongSizeIsRefusedWithItsSize) {
 TEST_F(LoadSave, OfflineLoadMakesTheSetTheImageAndRemembersItsName) {
     ASSERT_TRUE(create());
     tick();
+    state.PinLockEngaged = false;  // the PIN entered: this test writes
     writeFile(set("ANLAGE.dat"), parameterSet(1));
     prompts.openAnswers = {set("ANLAGE.dat")};
     window->LOADClick();
@@ -177,6 +178,7 @@ TEST_F(LoadSave, OnlineLoadAsksAndUploadsThenSaveDownloads) {
     settings({{rec::Connection, "1"}});
     ASSERT_TRUE(create());
     tick();
+    state.PinLockEngaged = false;  // the PIN entered: this test writes
     writeFile(set("ANLAGE.dat"), parameterSet(3));
     prompts.openAnswers = {set("ANLAGE.dat")};
     prompts.confirmAnswers = {true};
@@ -325,6 +327,7 @@ TEST_F(LoadSave, AnUploadThatFailsPartWaySaysHowFarItCame) {
     settings({{rec::Connection, "1"}});
     ASSERT_TRUE(create());
     tick();
+    state.PinLockEngaged = false;  // the PIN entered: this test writes
     writeFile(set("NEW.dat"), parameterSet(3));
     prompts.confirmAnswers = {true};
     // The matrix falls silent at the 20th write: 19 blocks of 64 bytes have landed by then.
@@ -425,6 +428,7 @@ protected:
         AppFixture::SetUp();
         settings({{rec::Connection, "1"}});
         ASSERT_TRUE(create());
+        state.PinLockEngaged = false;  // the PIN entered
     }
 };
 
@@ -506,7 +510,10 @@ TEST_F(ServiceMenu, ReadWithoutDataSaysSoAndShowsNoStaleBytes) {
         d.CheckBox1->setChecked(true);
         d.Edit1->setText(c.address);
         d.OKBtnClick();
-        EXPECT_EQ(prompts.messages.size(), 1u);
+        // The read's message first; the "Live !" write that follows may have its own (a silent
+        // matrix, a connection that is no longer the one the menu opened on).
+        ASSERT_GE(prompts.messages.size(), 1u);
+        EXPECT_TRUE(prompts.messages[0].contains(QLatin1String(c.address))) << qPrintable(prompts.messages[0]);
         const int a = HexToWord(QByteArray(c.address));
         for (int k = 0; k < 16; ++k)
             EXPECT_EQ(d.Labels[k]->text(), serviceDumpLine(a + 16 * k, nullptr)) << "line " << k;
@@ -538,6 +545,47 @@ TEST_F(ServiceMenu, TxWritesAndReadsBack) {
     EXPECT_EQ(sim.peek(1, 0xB002), 0xA0);
     EXPECT_TRUE(d.Labels[0]->text().startsWith("B000 : 01.02.A0."));
     EXPECT_EQ(d.Edit2->text(), "0102a0") << "TX leaves the input alone";
+}
+
+// Under the PIN lock the menu reads and shows, and nothing leaves for the matrix: neither TX nor
+// the "Live !" byte of OK, also when the switch was clicked.
+TEST_F(ServiceMenu, UnderThePinLockItReadsButWritesNothing) {
+    state.PinLockEngaged = true;
+    sim.poke(1, 0xB000, 0x5A);
+    sim.poke(1, LiveSwitchAddr, 1);
+    TService_Dlg d(state, *link, prompts, *window->Speichern);
+    d.show();
+    EXPECT_TRUE(d.LockHint->isVisible());
+    EXPECT_FALSE(d.Button2->isEnabled());
+    const size_t from = dev->wire.size();
+    d.Edit1->setText("B000");
+    d.CheckBox2->setChecked(false);
+    d.OKBtnClick();
+    EXPECT_TRUE(d.Labels[0]->text().startsWith("B000 : 5A."));
+    d.Edit2->setText("0102");
+    d.Button2Click();
+    EXPECT_TRUE(dev->commandAddresses('!', from).empty());
+    EXPECT_EQ(sim.peek(1, 0xB000), 0x5A);
+    EXPECT_EQ(sim.peek(1, LiveSwitchAddr), 1);
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_TRUE(prompts.messages[0].contains("PIN")) << qPrintable(prompts.messages[0]);
+}
+
+// A "Live !" byte that could not be read is not written back from the unread value.
+TEST_F(ServiceMenu, AnUnreadLiveSwitchIsNotWrittenByOk) {
+    sim.poke(1, LiveSwitchAddr, 1);
+    TService_Dlg d(state, *link, prompts, *window->Speichern);
+    sim.setSilent(true);
+    d.FormShow();
+    sim.setSilent(false);
+    link->LinkOk = true;
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_FALSE(d.CheckBox2->isEnabled());
+    const size_t from = dev->wire.size();
+    d.Edit1->setText("B000");
+    d.OKBtnClick();
+    EXPECT_TRUE(dev->commandAddresses('!', from).empty());
+    EXPECT_EQ(sim.peek(1, LiveSwitchAddr), 1);
 }
 
 TEST_F(ServiceMenu, EpromDumpWritesTheLower32KAndIsDisarmedOnClose) {

@@ -37,6 +37,21 @@ protected:
     }
 };
 
+// The PIN lock holds for every caller of the link, not only the editors: a write made on the
+// link itself leaves nothing on the line while the lock is engaged, and goes out once released.
+TEST_F(MainWindow, ThePinLockRefusesEveryWriteThroughTheLink) {
+    online();
+    ASSERT_TRUE(state.PinLockEngaged);
+    const size_t from = dev->wire.size();
+    EXPECT_EQ(link->WriteMatrixBlock(0xB85E, "55", 1), BlockResult::Locked);
+    EXPECT_TRUE(sentSince(from).empty());
+    state.PinLockEngaged = false;
+    EXPECT_EQ(link->WriteMatrixBlock(0xB85E, "55", 1), BlockResult::Ok);
+    EXPECT_EQ(sim.peek(1, 0xB85E), 0x55);
+    state.PinLockEngaged = true;  // "Freigabe löschen"
+    EXPECT_EQ(link->WriteMatrixBlock(0xB85E, "66", 1), BlockResult::Locked);
+}
+
 TEST_F(MainWindow, FirstTicksLoadCaptionsAndAskForThePinOnce) {
     ASSERT_TRUE(create());
     window->Timer1Timer();

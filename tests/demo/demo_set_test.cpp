@@ -223,8 +223,15 @@ TEST_F(DemoSetWindow, EveryEditorDialogRendersOnTheSet) {
                           "detector_line_dialog.png", "output_diagram.png", "sequence_table_dialog.png"})
         EXPECT_TRUE(files.contains(QLatin1String(f))) << f;
     EXPECT_FALSE(cameraOne.trimmed().isEmpty()) << "camera 1 has no name";
-    for (const QString& m : prompts.messages)
-        ADD_FAILURE() << "message: " << m.toStdString();
+    // The walk pictures one dialog whose read fails on purpose; it says so once.
+    int readFailureShown = 0;
+    for (const QString& m : prompts.messages) {
+        if (m.contains(QStringLiteral("Neu lesen")))
+            ++readFailureShown;
+        else
+            ADD_FAILURE() << "message: " << m.toStdString();
+    }
+    EXPECT_EQ(readFailureShown, 1);
 }
 
 }  // namespace

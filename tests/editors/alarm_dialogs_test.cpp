@@ -11,6 +11,9 @@
 #include "editors/alarms/meld_sel.h"
 #include "editors/alarms/reset1.h"
 #include "tests/editors/editor_window_fixture.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include "tests/support/pdf_pages.h"
 
 #include <QImage>
@@ -649,6 +652,43 @@ TEST_F(AlarmWindow, MappingListAddChangeAndRemoveOneEntryAtATime) {
     }
     EXPECT_EQ(sim.peek(1, 0xC1FC), 0);
     EXPECT_EQ(sim.peek(1, 0xC1FD), 0);
+    EXPECT_TRUE(prompts.messages.empty());
+}
+
+// Enter in the list-number field moves to the entry typed and writes nothing (it used to press
+// the default OK and create an entry); the delete button writes the shown entry empty.
+TEST_F(AlarmWindow, MappingEnterInTheListNumberMovesAndDeleteEmptiesTheEntry) {
+    const uint8_t entry7[6] = {0x01, 0x23, 0x04, 0x00, 0x07, 0x10};
+    for (int i = 0; i < 6; ++i)
+        sim.poke(1, 0xC1FE + 36 + i, entry7[i]);
+    online(5);
+    state.Lp44Panel = true;
+    actions["Meld_sel_f"] = [](QDialog& d) {
+        static_cast<TMeld_sel_f&>(d).BitBtn1->click();
+        click(d, "OK");
+    };
+    size_t from = 0;
+    actions["AL_SEL_DLG"] = [&](QDialog& d) {
+        auto* n = get<QSpinBox>(d, "SpinEdit1");
+        from = dev->wire.size();
+        auto key = [n](int k, const QString& text) {
+            QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier, text);
+            QCoreApplication::sendEvent(n, &press);
+        };
+        n->selectAll();
+        key(Qt::Key_7, QStringLiteral("7"));
+        key(Qt::Key_Return, QStringLiteral("\r"));
+        EXPECT_EQ(n->value(), 7);
+        EXPECT_EQ(get<QSpinBox>(d, "SpinEdit3")->value(), 123) << "entry 7 shown";
+        EXPECT_TRUE(dev->commandAddresses('!', from).empty()) << "Enter wrote nothing";
+        EXPECT_TRUE(d.isVisible());
+        click(d, "DeleteBtn");
+        click(d, "CancelBtn");
+    };
+    window->EditorButtonClick("BitBtn12");
+    EXPECT_EQ(dev->commandAddresses('!', from), std::vector<int>{0xC1FE + 36});
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(sim.peek(1, 0xC1FE + 36 + i), 0) << i;
     EXPECT_TRUE(prompts.messages.empty());
 }
 

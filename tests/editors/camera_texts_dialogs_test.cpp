@@ -173,6 +173,27 @@ TEST_F(CameraTextDialog, OfflineShiftsTheFollowingTextsInTheImage) {
     }
 }
 
+// A dialog opened online whose link has dropped to offline since: OK must not shift the offline
+// image's texts with the length read online. It is refused with a message, the dialog stays open
+// and the image is as it was.
+TEST_F(CameraTextDialog, AConnectionChangedSinceTheReadRefusesTheWrite) {
+    online(kTexts);
+    files().create();
+    put(1, imageWithTexts(kTexts));
+    const QByteArray image = files().all(1);
+    openCamera(1, [&](TText_dlg_f& d) {
+        link->OfflineMode = true;  // the link dropped to offline after the read
+        link->OfflineImageLoaded = true;
+        d.Edit[2]->setText("  neu");
+        d.OKBtn->click();
+        EXPECT_TRUE(d.isVisible()) << "a refused write does not close the dialog";
+        d.reject();
+    });
+    EXPECT_EQ(files().all(1), image);
+    ASSERT_FALSE(prompts.messages.empty());
+    EXPECT_TRUE(prompts.messages.back().contains("Verbindung")) << qPrintable(prompts.messages.back());
+}
+
 TEST_F(CameraTextDialog, MultipleTextNumbersTheCamerasAndStopsWhereATextDoesNotFit) {
     for (bool fits : {true, false}) {
         SCOPED_TRACE(fits);

@@ -290,6 +290,49 @@ TEST_F(CameraTextMemoryTest, ManagedUpdateLetsTheMatrixMoveTheTexts) {
     EXPECT_EQ(after.left(end), before.left(end));
 }
 
+// The update command goes out once. Its lost ACK is settled by reading back the record and the
+// pointer behind it: the matrix moved the texts once, and that counts as written; a command the
+// matrix refused is reported as not run. Never a second copy that would move them again.
+TEST_F(CameraTextMemoryTest, TheUpdateCommandIsSentOnceAndALostAckIsSettledByReadingBack) {
+    struct Case {
+        const char* name;
+        kxsim::FaultKind fault;
+        TextWrite result;
+        int updates;
+    };
+    const Case cases[] = {
+        {"lost ACK", kxsim::FaultKind::Drop, TextWrite::Written, 1},
+        {"NAK", kxsim::FaultKind::Nak, TextWrite::Failed, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LinkRig rig;
+        rig.sim.setManagedTexts(true);
+        packTexts({{5, textRecord(8, 14, 0, 4, "ABC")}, {6, textRecord(8, 14, 0, 4, "SECHS")}},
+                  [&rig](int a, uint8_t v) { rig.sim.poke(1, static_cast<uint16_t>(a), v); });
+        auto ptr6 = [&rig] {
+            return rig.sim.peek(1, TextPointerTable + 10) << 8 | rig.sim.peek(1, TextPointerTable + 11);
+        };
+        const int p6 = ptr6();
+        CameraTextMemory m(*rig.link, 1);
+        const LoadedCameraText old = loadCameraText(m, 5, cp850);
+        const CameraText t = textOf({{1, "ABCDEF"}});
+        const EncodedText e = encodeCameraText(t, cp850);
+        // The staging buffer is one data frame; the command is the next one.
+        rig.sim.addFault({c.fault, kxsim::FaultEvent::DataFrame, rig.sim.dataFramesSeen() + 2});
+        const size_t from = rig.dev->wire.size();
+        const TextWriteOutcome o =
+            storeCameraText(m, 5, t, e.record, old.oldLength, old.freeSpace, true, scuPositionByte(3, 9));
+        EXPECT_EQ(o.result, c.result);
+        EXPECT_EQ(rig.sim.textUpdatesDone(), c.updates);
+        EXPECT_EQ(ptr6(), p6 + 3 * c.updates);
+        const auto commands = rig.dev->commandAddresses('!', from);
+        EXPECT_EQ(std::count(commands.begin(), commands.end(), mem::TextUpdateCommand), 1) << "sent once";
+        if (c.result == TextWrite::Failed)
+            EXPECT_TRUE(m.failure().contains(QString::fromUtf8("nicht ausgeführt"))) << qPrintable(m.failure());
+    }
+}
+
 TEST_F(CameraTextMemoryTest, InPlaceWithoutTheManagedUpdate) {
     // A record of 20 bytes, the terminator included.
     const QByteArray old = textRecord(8, 14, 0, 4, "ABCDEFGHIJKLMNO");

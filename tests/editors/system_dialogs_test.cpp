@@ -30,6 +30,32 @@ protected:
 
 // --- base parameters ------------------------------------------------------------------------
 
+// The sub-dialogs edit their parent's working copy: Cancel puts it back as it was when the
+// dialog showed, OK keeps the edits.
+TEST(SubDialogs, CancelUndoesTheEditsOkKeepsThem) {
+    ProgramState state;
+    for (const bool ok : {false, true}) {
+        SCOPED_TRACE(ok ? "OK" : "Cancel");
+        SubStationRecord r;
+        r.setCount(3);
+        r.setLowest(2, 9);
+        r.setHighest(2, 16);
+        const SubStationRecord before = r;
+        TKanal_dlg k(state, r, 2);
+        k.show();
+        k.SpinEdit1->setValue(20);  // the highest channel follows
+        EXPECT_NE(r.bytes, before.bytes);
+        (ok ? k.OKBtn : k.CancelBtn)->click();
+        EXPECT_FALSE(k.isVisible());
+        EXPECT_EQ(r.bytes == before.bytes, !ok);
+        TZentrale_Dlg z(state, r);
+        z.show();
+        z.SpinEdit1->setValue(7);
+        (ok ? z.OKBtn : z.CancelBtn)->click();
+        EXPECT_EQ(r.count(), ok ? 7 : 3);
+    }
+}
+
 TEST_F(EditorWindow, BaseParametersOkWritesTheEditedValues) {
     sim.poke(1, mem::MonitorCountAddr, 16);
     sim.poke(1, RelayModeAddr, 0x08);
@@ -201,14 +227,20 @@ TEST_F(EditorWindow, AFailedReadOnShowWritesNothingOnOk) {
     sim.setSilent(true);
     const size_t from = dev->wire.size();
     actions["BASIS_DLG"] = [this](QDialog& d) {
+        // The failed read is said at once, before anything is clicked.
+        ASSERT_EQ(prompts.messages.size(), 1u);
+        EXPECT_TRUE(prompts.messages[0].contains(QStringLiteral("fehlgeschlagen bei Adresse"))) << qPrintable(prompts.messages[0]);
+        EXPECT_TRUE(get<QPushButton>(d, "ReadAgainBtn")->isVisible());
+        EXPECT_FALSE(get<QSpinBox>(d, "SpinEdit1")->isEnabled());
+        EXPECT_TRUE(get<QSpinBox>(d, "SpinEdit1")->text().isEmpty()) << "no zeros shown as data";
         sim.setSilent(false);  // the matrix is back before OK
         click(d, "OKBtn");
-        EXPECT_EQ(d.result(), QDialog::Rejected);
+        EXPECT_TRUE(d.isVisible()) << "a refused OK leaves the dialog open";
     };
     window->EditorButtonClick("BitBtn4");
     EXPECT_TRUE(writesSince(from).empty());
-    ASSERT_EQ(prompts.messages.size(), 1u);
-    EXPECT_TRUE(prompts.messages[0].contains(QStringLiteral("nichts geschrieben")));
+    ASSERT_EQ(prompts.messages.size(), 2u);
+    EXPECT_TRUE(prompts.messages[1].contains(QStringLiteral("Nichts geschrieben"))) << qPrintable(prompts.messages[1]);
 }
 
 // --- every dialog: PIN lock and Cancel ------------------------------------------------------

@@ -544,14 +544,52 @@ TEST_F(TerminalDialogs, PinLockWritesNothing) {
     online();
     state.PinLockEngaged = true;
     const size_t from = dev->wire.size();
+    bool closed = false;
     actions["Termshow"] = [&](QDialog& d) {
-        EXPECT_FALSE(get<QPushButton>(d, "OKBtn")->isEnabled());
         click(d, "Button1");
-        d.reject();
+        // OK is the dialog's only way to close: under the lock it closes and writes nothing.
+        ASSERT_TRUE(get<QPushButton>(d, "OKBtn")->isEnabled());
+        click(d, "OKBtn");
+        closed = !d.isVisible();
     };
     open(KeyDialogKind::Termshow, 8);
+    EXPECT_TRUE(closed);
     EXPECT_TRUE(writesSince(from).empty());
     EXPECT_EQ(peekTable(keyTableAddress(8)), broken);
+}
+
+// OK writes the PIN bytes only when the PIN field was changed: the same bytes are display bytes
+// of terminals 16..19, and a stored 96 00 would come back as 32 01 (150 as PIN).
+TEST_F(TerminalDialogs, OkWritesThePinBytesOnlyWhenThePinWasChanged) {
+    struct Case {
+        const char* name;
+        bool pinOption;
+        int typed;  // -1: untouched
+        uint8_t low, high;
+    };
+    const Case cases[] = {
+        {"field hidden and untouched", false, -1, 0x96, 0x00},
+        {"field shown and untouched", true, -1, 0x96, 0x00},
+        {"PIN changed to 1234", true, 1234, 34, 12},
+    };
+    pokeTable(keyTableAddress(8), standardKeyTable());
+    online();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim.poke(1, static_cast<uint16_t>(0xBA0E + 16), 0x96);
+        sim.poke(1, static_cast<uint16_t>(0xBA0E + 17), 0x00);
+        state.TerminalPinOption = c.pinOption;
+        const size_t from = dev->wire.size();
+        actions["Termshow"] = [&](QDialog& d) {
+            if (c.typed >= 0)
+                get<QSpinBox>(d, "SpinEdit1")->setValue(c.typed);
+            click(d, "OKBtn");
+        };
+        open(KeyDialogKind::Termshow, 8);
+        EXPECT_EQ(sim.peek(1, static_cast<uint16_t>(0xBA0E + 16)), c.low);
+        EXPECT_EQ(sim.peek(1, static_cast<uint16_t>(0xBA0E + 17)), c.high);
+        EXPECT_EQ(writesSince(from).empty(), c.typed < 0);
+    }
 }
 
 TEST_F(TerminalDialogs, PrintGivesOneNonBlankPage) {

@@ -3,6 +3,7 @@
 #include "link/com_ports.h"
 
 #include <QFile>
+#include <optional>
 
 using namespace kx;
 using namespace kxtest;
@@ -169,6 +170,54 @@ TEST_F(SerialProtocol, RejectedDataFrameRestartsWithTheRemainingBytes) {
     EXPECT_NE(std::search(sent.begin(), sent.end(), second.begin(), second.end()), sent.end());
     for (int i = 0; i < 20; ++i)
         EXPECT_EQ(sim.peek(1, static_cast<uint16_t>(0xB85E + i)), i + 1);
+}
+
+// A command the matrix executes goes out once: a lost ACK or a NAK is not answered by a second
+// copy, and the progress says whether the data frame left.
+TEST_F(SerialProtocol, CommandWriteIsSentOnce) {
+    struct Case {
+        const char* name;
+        std::optional<kxsim::ScriptedFault> fault;
+        kx::BlockResult result;
+        int acknowledged, sent;
+        bool landed;
+    };
+    const Case cases[] = {
+        {"clean", std::nullopt, kx::BlockResult::Ok, 2, 2, true},
+        {"lost ACK of the data frame", kxsim::ScriptedFault{kxsim::FaultKind::Drop, kxsim::FaultEvent::DataFrame, 1},
+         kx::BlockResult::LinkFailed, 0, 2, true},
+        {"NAK of the data frame", kxsim::ScriptedFault{kxsim::FaultKind::Nak, kxsim::FaultEvent::DataFrame, 1},
+         kx::BlockResult::LinkFailed, 0, 2, false},
+        {"NAK of the command frame", kxsim::ScriptedFault{kxsim::FaultKind::Nak, kxsim::FaultEvent::CommandFrame, 1},
+         kx::BlockResult::LinkFailed, 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LinkRig rig;
+        if (c.fault)
+            rig.sim.addFault(*c.fault);
+        EXPECT_EQ(rig.link->WriteMatrixCommand(0x8BFE, "0705", 1), c.result);
+        EXPECT_EQ(countCommandFrames(rig.takeSent(), '!'), 1);
+        EXPECT_EQ(rig.link->lastWriteProgress().acknowledged, c.acknowledged);
+        EXPECT_EQ(rig.link->lastWriteProgress().sent, c.sent);
+        EXPECT_EQ(rig.sim.peek(1, 0x8BFF) == 0x05, c.landed);
+        // The next plain write retries as before.
+        rig.sim.addFault({kxsim::FaultKind::Nak, kxsim::FaultEvent::CommandFrame, rig.sim.commandFramesSeen() + 1});
+        EXPECT_EQ(rig.link->WriteMatrixBlock(0xB85E, "11", 1), kx::BlockResult::Ok);
+    }
+}
+
+// The link follows the program's lock flag: a change of the flag holds for the next write.
+TEST_F(SerialProtocol, WritesFollowTheLockSource) {
+    bool engaged = true;
+    link->setWriteLockSource(&engaged);
+    EXPECT_EQ(link->WriteMatrixBlock(0xB85E, "11", 1), kx::BlockResult::Locked);
+    EXPECT_TRUE(takeSent().empty());
+    engaged = false;
+    EXPECT_EQ(link->WriteMatrixBlock(0xB85E, "11", 1), kx::BlockResult::Ok);
+    EXPECT_EQ(sim.peek(1, 0xB85E), 0x11);
+    link->setWritesLocked(true);  // an explicit lock holds whatever the flag says
+    EXPECT_EQ(link->WriteMatrixBlock(0xB85E, "22", 1), kx::BlockResult::Locked);
 }
 
 TEST_F(SerialProtocol, ReadRetriesRunOutAfterSixFailuresOfOneChunk) {

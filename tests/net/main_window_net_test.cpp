@@ -104,6 +104,7 @@ TEST_F(ServerClientWindow, ClosingAServerTellsItsClient) {
 
 TEST_F(ServerClientWindow, AClientWaitsForWriteOkBeforeTheNextEditor) {
     createAs("CLIENT", a.client);
+    state.PinLockEngaged = false;  // the PIN entered: this test writes
     ServerPeer server(a);
     QString error;
     ASSERT_TRUE(server.net.activate(&error)) << qPrintable(error);
@@ -173,6 +174,7 @@ TEST_F(ServerClientWindow, AServerConnectsFromTheDialog) {
 
 TEST_F(ServerClientWindow, ALostWriteOkEndsTheWaitAfterFiveSeconds) {
     createAs("CLIENT", a.client);
+    state.PinLockEngaged = false;  // the PIN entered: this test writes
     link->LinkOk = true;  // connected to a server that is gone now
     link->WriteMatrixBlock(0xB85E, "01", 1);
     ASSERT_FALSE(net->ClientIdle);

@@ -75,6 +75,9 @@ protected:
             return p;
         };
         ASSERT_TRUE(create());
+        // The server's PIN entered: it performs its client's writes (and asks for no PIN later).
+        state.PinLockEngaged = false;
+        state.PinPromptDue = false;
         parent = window.get();
         state.Site = kx::SiteSettings::load(root);
         state.Site.networkBindAddress = a.server;

@@ -269,6 +269,30 @@ TEST(SimWrite, BadDataChecksumIsRefusedAndTheProgramStartsAgain)
     EXPECT_EQ(memory(line.sim, 1, 0xB000, 20), data);
 }
 
+// The write log holds the bytes of accepted data frames and UDP writes, in order, with their
+// bank; a refused frame and reads leave nothing in it.
+TEST(SimWrite, WriteLogHoldsWhatWritesStored)
+{
+    Line line;
+    line.send(commandFrame('!', 0xB000, 0x0013));
+    line.send(ACK);
+    line.send(withChecksum(Bytes(16, 0x5A)));
+    line.send(ACK);
+    Bytes bad = withChecksum(Bytes(4, 0x5A));
+    bad.back() ^= 0x01;
+    line.send(bad);
+    line.read(0xB000, 0x000F);
+    ASSERT_EQ(line.sim.writeLog().size(), 16u);
+    EXPECT_EQ(line.sim.writeLog()[15].addr, 0xB00F);
+    EXPECT_EQ(line.sim.writeLog()[15].bank, 1);
+    EXPECT_EQ(line.sim.writeLog()[15].value, 0x5A);
+    line.sim.clearWriteLog();
+    line.sim.onDatagram(MatrixSimEngine::UdpParameterPort, "!M1000A5\r", line.now);
+    ASSERT_EQ(line.sim.writeLog().size(), 1u);
+    EXPECT_EQ(line.sim.writeLog()[0].addr, 0x1000);
+    EXPECT_EQ(line.sim.writeLog()[0].value, 0xA5);
+}
+
 TEST(SimWrite, WriteOfSixtyFourBytesAsTheUploadSendsThem)
 {
     Line line;

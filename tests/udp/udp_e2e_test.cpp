@@ -187,6 +187,7 @@ TEST_F(AgainstSimulator, MainWindowParametrizesANetworkMatrix) {
     });
     ASSERT_TRUE(window.FormCreate(dir.path()));
     state.PinPromptDue = false;
+    state.PinLockEngaged = false;  // the PIN entered: this test writes
     kx::TTCP_Form form(state, udp, prompts, &window);
     form.FormCreate();
     EXPECT_EQ(udp.bindAddress(), QHostAddress(addrs.program));
