@@ -64,7 +64,7 @@ DocNode DocNode::array() {
 }
 DocNode DocNode::object() { return DocNode{}; }
 DocNode& DocNode::add(const QString& key, DocNode v) {
-    members.emplace_back(key, std::move(v));
+    members.push_back(DocMember{key, std::move(v)});
     return members.back().second;
 }
 DocNode& DocNode::push(DocNode v) {
@@ -486,7 +486,8 @@ void applyClock(MatrixAccess& mem, const QJsonValue& v, const OemCodePage&, Appl
         if (c < 1 || c > PermanentClocks)
             continue;
         const QString path = QStringLiteral("clock.permanent_clocks[%1]").arg(c);
-        const auto at = [&](int f) -> uint8_t& { return s.clocks[static_cast<size_t>((c - 1) * PermanentClockSize + f)]; };
+        const int clock = c;  // a plain copy: clang 14 captures no structured binding
+        const auto at = [&](int f) -> uint8_t& { return s.clocks[static_cast<size_t>((clock - 1) * PermanentClockSize + f)]; };
         a.integer(item, path, "date_shown", 0, 255, at(0));
         a.integer(item, path, "h", 0, 255, at(1));
         a.integer(item, path, "v", 0, 255, at(2));

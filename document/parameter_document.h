@@ -23,6 +23,8 @@ inline constexpr int DocumentVersion = 1;
 inline constexpr int DocumentEnd = 0xFF00;
 
 // A JSON value whose objects keep their keys in the order they were added.
+struct DocMember;
+
 struct DocNode {
     enum class Kind { Bool, Int, String, Array, Object };
     Kind kind = Kind::Object;
@@ -30,7 +32,7 @@ struct DocNode {
     qint64 i = 0;
     QString s;
     std::vector<DocNode> items;                       // Array
-    std::vector<std::pair<QString, DocNode>> members;  // Object
+    std::vector<DocMember> members;                   // Object
 
     static DocNode boolean(bool v);
     static DocNode integer(qint64 v);
@@ -40,6 +42,12 @@ struct DocNode {
     DocNode& add(const QString& key, DocNode v);  // Object: appends, returns the new member
     DocNode& push(DocNode v);                       // Array: appends, returns the new item
     const DocNode* member(const QString& key) const;
+};
+
+// A member of an object node: its key and its value (a pair would need DocNode complete).
+struct DocMember {
+    QString first;
+    DocNode second;
 };
 
 // UTF-8 JSON, two-space indent, one member per line; an array of plain values stays on one line

@@ -615,7 +615,7 @@ TEST_F(AlarmOffline, DetectorLinesCsvRoundTrip) {
         type(c.type);
         files->poke(1, 0xB886, static_cast<uint8_t>(c.countLow));
         files->poke(3, 0xB886, static_cast<uint8_t>(c.countHigh));
-        const uint8_t line1[8] = {0x53, c.type == 5 ? 0xBC : 12, 0, 7, 255, 0x85, 3, 0};
+        const uint8_t line1[8] = {0x53, static_cast<uint8_t>(c.type == 5 ? 0xBC : 12), 0, 7, 255, 0x85, 3, 0};
         for (int i = 0; i < 8; ++i)
             files->poke(1, 0xA800 + i, line1[i]);
         if (c.type == 5) {
