@@ -792,8 +792,11 @@ inline constexpr int MsgTextsCsvNotRead = 2463;      // %1 file
 inline constexpr int SequenceMaskLegend = 2464;      // what a tick in the camera mask means
 inline constexpr int TextCopyButton = 2465;
 inline constexpr int MsgTextCopied = 2466;           // %1 camera
+// The end of a failure report where the dialog has no Cancel, or the write was a button's.
+inline constexpr int MsgCheckAndRetryOk = 2467;
+inline constexpr int MsgCheckAndRetryButton = 2468;
 inline constexpr int TextMessagesFirst = MsgTextControlByte;
-inline constexpr int TextMessagesLast = MsgTextCopied;
+inline constexpr int TextMessagesLast = MsgCheckAndRetryButton;
 
 // Where every editor write passes (MatrixAccess): a read that failed on opening, the PIN lock,
 // a changed connection, a write that stopped part-way, a command whose acknowledgement was lost.

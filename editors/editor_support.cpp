@@ -149,8 +149,11 @@ bool EditorDialog::storeAndClose() {
         store();
     }
     if (mem_.failed()) {
-        // The writing stopped at the failure; the dialog stays open with the user's values.
-        prompts_.message(this, mem_.failureReport(state_.Texts));
+        // The writing stopped at the failure; the dialog stays open with the user's values. The
+        // advice names the buttons the dialog has.
+        const bool cancelShown = CancelBtn && CancelBtn->isVisible();
+        prompts_.message(this, mem_.failureReport(state_.Texts, cancelShown ? MatrixAccess::Advice::OkOrCancel
+                                                                            : MatrixAccess::Advice::OkOnly));
         return false;
     }
     const QString note = mem_.failureReport(state_.Texts);
@@ -168,7 +171,8 @@ bool EditorDialog::runTransfer(const std::function<void()>& transfers) {
         WaitCursor busy;
         transfers();
     }
-    const QString report = mem_.failureReport(state_.Texts);
+    // OK does not repeat what such a button wrote: the advice is to press the button again.
+    const QString report = mem_.failureReport(state_.Texts, MatrixAccess::Advice::SameButton);
     if (!report.isEmpty())
         prompts_.message(this, report);
     return !mem_.failed();

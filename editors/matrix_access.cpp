@@ -243,7 +243,7 @@ QString commandText(int line, const QString& block, const LanguageText& t) {
 
 }  // namespace
 
-QString MatrixAccess::failureReport(const LanguageText& t) const {
+QString MatrixAccess::failureReport(const LanguageText& t, Advice advice) const {
     if (!failed_)
         return commandNote_ ? commandText(commandNote_, blockText(failedAt_, t), t) : QString();
     if (refusal_ != WriteRefusal::None)
@@ -278,8 +278,19 @@ QString MatrixAccess::failureReport(const LanguageText& t) const {
                 .arg(std::max(failedProgress_.sent, failedProgress_.acknowledged));
     r += QLatin1Char('\n') + t.lineOr(lang::MsgWrittenBefore, QStringLiteral("Vorher geschrieben: %1")).arg(list(written_));
     r += QLatin1Char('\n') + t.lineOr(lang::MsgNotWritten, QStringLiteral("Nicht geschrieben: %1")).arg(list(skipped_));
-    r += QLatin1Char('\n') + t.lineOr(lang::MsgCheckAndRetry,
-                                      QString::fromUtf8("Bitte die Verbindung prüfen und OK erneut drücken, oder Abbruch wählen."));
+    switch (advice) {
+    case Advice::OkOrCancel:
+        r += QLatin1Char('\n') + t.lineOr(lang::MsgCheckAndRetry,
+                                          QString::fromUtf8("Bitte die Verbindung prüfen und OK erneut drücken, oder Abbruch wählen."));
+        break;
+    case Advice::OkOnly:
+        r += QLatin1Char('\n') + t.lineOr(lang::MsgCheckAndRetryOk, QString::fromUtf8("Bitte die Verbindung prüfen und OK erneut drücken."));
+        break;
+    case Advice::SameButton:
+        r += QLatin1Char('\n') + t.lineOr(lang::MsgCheckAndRetryButton,
+                                          QString::fromUtf8("Bitte die Verbindung prüfen und die Schaltfläche erneut drücken."));
+        break;
+    }
     return r;
 }
 

@@ -99,7 +99,13 @@ public:
     const std::vector<Block>& written() const { return written_; }
     int writtenBlocks() const { return static_cast<int>(written_.size()); }
     // What the round wrote, where it failed and what it did not write, in the user's language.
-    QString failureReport(const LanguageText& texts) const;
+    // What the report advises after a failed write: the buttons the user has there.
+    enum class Advice {
+        OkOrCancel,   // the dialog's OK retries, Cancel leaves
+        OkOnly,       // a dialog without Cancel: OK retries
+        SameButton,   // a button that writes at once: pressing it again retries
+    };
+    QString failureReport(const LanguageText& texts, Advice advice = Advice::OkOrCancel) const;
     // Why a write would be refused now, in the user's language (empty when it would be sent).
     QString refusalText(const LanguageText& texts) const { return refusalText(writeRefusal(), texts); }
     // The message for a read that failed on opening (which block, and that nothing is written).

@@ -402,6 +402,45 @@ TEST_F(TerminalDialogs, AFailedKeyWriteKeepsTheOptionsDialogOpen) {
     EXPECT_EQ(caption, "8") << "the key keeps its label until a write went through";
 }
 
+// A failure report advises the buttons the user has: a button that writes at once is pressed
+// again (OK does not repeat its write); an options dialog names Cancel only when it shows one.
+TEST_F(TerminalDialogs, AFailureReportNamesTheButtonsTheDialogHas) {
+    pokeTable(keyTableAddress(2), QByteArray(KeyTableSize, '\x11'));
+    online();
+    prompts.yesNoAnswers = {true};
+    actions["Termshow"] = [&](QDialog& d) {
+        get<QSpinBox>(d, "SpinEdit2")->setValue(0);
+        sim.setSilent(true);
+        click(d, "Button1");  // "Standard !"
+        sim.setSilent(false);
+        d.reject();
+    };
+    open(KeyDialogKind::Termshow, 2);
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_TRUE(prompts.messages[0].endsWith(line(lang::MsgCheckAndRetryButton))) << qPrintable(prompts.messages[0]);
+    EXPECT_FALSE(prompts.messages[0].contains(QStringLiteral("Abbruch")));
+
+    prompts.messages.clear();
+    bool cancelShown = false;
+    actions["Termshow"] = [&](QDialog& d) {
+        click(d, "BitBtn9");
+        d.reject();
+    };
+    actions["Termopt"] = [&](QDialog& d) {
+        auto* cancel = d.findChild<QPushButton*>("CancelBtn");
+        cancelShown = cancel && cancel->isVisible();
+        click(d, "RadioButton8");
+        sim.setSilent(true);
+        click(d, "OKBtn");
+        sim.setSilent(false);
+        d.reject();
+    };
+    open(KeyDialogKind::Termshow, 2);
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_TRUE(prompts.messages[0].endsWith(line(cancelShown ? lang::MsgCheckAndRetry : lang::MsgCheckAndRetryOk)))
+        << qPrintable(prompts.messages[0]);
+}
+
 TEST_F(TerminalDialogs, StandardAndCopyRewriteTheTable) {
     QByteArray three(KeyTableSize, '\0');
     for (int i = 0; i < KeyTableSize; ++i)
