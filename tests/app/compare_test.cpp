@@ -55,9 +55,10 @@ protected:
         // The comparison dialog is scripted by `compare`, the upload runs when shown.
         prompts.onDialog = [this](QDialog& d) {
             if (auto* c = qobject_cast<TVergleich_Dlg*>(&d)) {
-                seen = c;
+                seen = true;
                 if (compare)
                     compare(*c);
+                choiceSeen = c->choice();  // the dialog is gone once the load returns
             } else if (auto* t = qobject_cast<TransferDialog*>(&d)) {
                 t->Timer1Timer();
             }
@@ -70,7 +71,8 @@ protected:
     QByteArray matrixSet, fileSet;
     QString path;
     std::function<void(TVergleich_Dlg&)> compare;
-    TVergleich_Dlg* seen = nullptr;
+    bool seen = false;
+    CompareChoice choiceSeen = CompareChoice::Cancel;
 };
 
 TEST_F(ParameterDiffLoad, CompareListsRegionsFirstAndSendsOnlyTheDifferences) {
@@ -98,7 +100,7 @@ TEST_F(ParameterDiffLoad, CompareListsRegionsFirstAndSendsOnlyTheDifferences) {
     const size_t mark = dev->wire.size();
     window->LOADClick();
 
-    ASSERT_NE(seen, nullptr);
+    ASSERT_TRUE(seen);
     // The list: region captions first, then the differing bytes of each run.
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0].region, QString::fromUtf8("Videoausgänge"));
@@ -239,8 +241,8 @@ TEST_F(ParameterDocumentCompare, TickedFieldsAreSentAndNothingElse) {
     };
     const size_t mark = dev->wire.size();
     window->LOADClick();
-    ASSERT_NE(seen, nullptr);
-    EXPECT_EQ(seen->choice(), CompareChoice::SendSelected);
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(choiceSeen, CompareChoice::SendSelected);
     // One group per area, in document order (the outputs: the fixture's changes at 0xB000 and
     // 0xB002, and output 10 that the file's monitor count adds).
     EXPECT_EQ(groups.join(", ").toStdString(),
