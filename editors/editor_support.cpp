@@ -147,6 +147,7 @@ bool EditorDialog::storeAndClose() {
     {
         WaitCursor busy;
         store();
+        mem_.confirmWrites();
     }
     if (mem_.failed()) {
         // The writing stopped at the failure; the dialog stays open with the user's values.
@@ -167,6 +168,7 @@ bool EditorDialog::runTransfer(const std::function<void()>& transfers) {
     {
         WaitCursor busy;
         transfers();
+        mem_.confirmWrites();
     }
     const QString report = mem_.failureReport(state_.Texts);
     if (!report.isEmpty())

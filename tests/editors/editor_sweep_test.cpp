@@ -379,13 +379,15 @@ TEST_P(EditorSweep, EveryWriteLandsInsideTheDeclaredRegionsOfAReachableBank) {
 
 // A write that fails in the middle of OK (the matrix falls silent after one more data frame):
 // the dialog stays open, says so, and the blocks its report names as written are exactly the
-// bytes the matrix stored. Every editor dialog the sweep reaches is tried once.
+// bytes the matrix stored. A client learns of the failure from the server's answer to all its
+// writes since the last one: those it names as not confirmed may or may not have landed, so
+// what the matrix stored lies between the blocks named as written and those with the
+// unconfirmed ones. Every editor dialog the sweep reaches is tried once.
 TEST_P(EditorSweep, AWriteThatFailsMidOkLeavesTheDialogOpenAndTheReportTrue) {
     if (offlineRun())
         GTEST_SKIP() << "an offline image write does not fail part-way";
-    if (clientRun())
-        GTEST_SKIP() << "a client counts its writes as landed when they are sent, before the server's answer";
     std::set<QString> tried;
+    size_t failed = 0;
     std::function<void(QDialog&)> tryOk = [&](QDialog& d) {
         auto* e = qobject_cast<EditorDialog*>(&d);
         if (!e || tried.count(d.objectName()) || ++opened[d.objectName()] > 2) {
@@ -394,6 +396,8 @@ TEST_P(EditorSweep, AWriteThatFailsMidOkLeavesTheDialogOpenAndTheReportTrue) {
             return;
         }
         tried.insert(d.objectName());
+        if (clientRun())
+            settle();
         sim.clearWriteLog();
         sim.addFault({kxsim::FaultKind::Silent, kxsim::FaultEvent::DataFrame, sim.dataFramesSeen() + 2});
         const size_t messages = prompts.messages.size();
@@ -404,16 +408,36 @@ TEST_P(EditorSweep, AWriteThatFailsMidOkLeavesTheDialogOpenAndTheReportTrue) {
         for (const MatrixAccess::Block& b : e->access().written())
             for (int i = 0; i < b.bytes; ++i)
                 named.push_back({b.bank, b.address + i});
+        std::vector<Written> unconfirmed;
+        for (const MatrixAccess::Block& b : e->access().unconfirmed())
+            for (int i = 0; i < b.bytes; ++i)
+                unconfirmed.push_back({b.bank, b.address + i});
         std::vector<Written> stored = writtenSince();
         std::sort(named.begin(), named.end());
         std::sort(stored.begin(), stored.end());
-        EXPECT_EQ(named, stored) << qPrintable(d.objectName());
+        if (!clientRun()) {
+            EXPECT_TRUE(unconfirmed.empty()) << qPrintable(d.objectName());
+            EXPECT_EQ(named, stored) << qPrintable(d.objectName());
+        } else {
+            std::vector<Written> mayHave = named;
+            mayHave.insert(mayHave.end(), unconfirmed.begin(), unconfirmed.end());
+            std::sort(mayHave.begin(), mayHave.end());
+            EXPECT_TRUE(std::includes(stored.begin(), stored.end(), named.begin(), named.end()))
+                << qPrintable(d.objectName()) << " names a block as written that the matrix did not store";
+            EXPECT_TRUE(std::includes(mayHave.begin(), mayHave.end(), stored.begin(), stored.end()))
+                << qPrintable(d.objectName()) << " stored bytes its report names neither written nor unconfirmed";
+        }
         if (e->access().writeFailed()) {
+            ++failed;
             EXPECT_TRUE(d.isVisible()) << qPrintable(d.objectName()) << " closed after a failed write";
             EXPECT_GT(prompts.messages.size(), messages) << qPrintable(d.objectName());
         }
-        sim.setSilent(false);
-        link->LinkOk = true;
+        if (clientRun()) {
+            resetMatrix();
+        } else {
+            sim.setSilent(false);
+            link->LinkOk = true;
+        }
         if (d.isVisible())
             d.reject();
     };
@@ -425,7 +449,9 @@ TEST_P(EditorSweep, AWriteThatFailsMidOkLeavesTheDialogOpenAndTheReportTrue) {
         resetMatrix();
     }
     EXPECT_FALSE(tried.empty());
-    std::cout << "[ sweep    ] " << tried.size() << " editor dialogs failed mid-OK\n";
+    EXPECT_GT(failed, 0u);
+    std::cout << "[ sweep    ] " << transportName(GetParam()) << ": " << tried.size() << " editor dialogs tried, "
+              << failed << " failed mid-OK\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(Transports, EditorSweep,
