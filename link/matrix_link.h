@@ -160,6 +160,9 @@ public:
     void useUdp(const QString& host);
     // Client mode through a server copy that reaches the matrix on its line (a COM number).
     void useClient(int line);
+    // Client mode: the server copy let this client go or stopped answering. What was read in
+    // that session belongs to another connection than any later one, also on the same line.
+    void clientSessionEnded() { bumpConnection(); }
     // The network role from the settings or the network dialog (neither, server or client).
     void setNetworkRole(bool server, bool client);
 

@@ -570,12 +570,14 @@ void NetLink::clientDatagram(const QByteArray& data, const QHostAddress& from, q
     } else if (data.startsWith("Disconnect")) {
         emit dialogStatus(QStringLiteral("Es.") + station + QStringLiteral(" disconnected!"));
         link_.LinkOk = false;
+        link_.clientSessionEnded();
         baseReadPending_ = false;
         emit connectionChanged(false);
         link_.ui().setStatusText(QStringLiteral("OFFLINE"));
     } else if (data.startsWith("Server")) {
         emit dialogStatus(QStringLiteral("Server in Use !"));
         link_.LinkOk = false;
+        link_.clientSessionEnded();
         baseReadPending_ = false;
         link_.ui().setStatusText(QStringLiteral("OFFLINE"));
     } else if (data == netmsg::SaveOk) {
@@ -663,6 +665,7 @@ void NetLink::serverDown() {
     link_.ui().showMessage(QStringLiteral("TCP/IP Timeout !"));
     link_.LinkOk = false;
     link_.LinkCheckDue = true;
+    link_.clientSessionEnded();
     ServerAddress.clear();
     resolvedFor_.clear();
     baseReadPending_ = false;
@@ -733,6 +736,7 @@ void NetLink::clientConnect() {
 void NetLink::clientDisconnect() {
     Netz_tx("Disconnect" + QByteArray::number(link_.StationNumber), ServerAddress);
     link_.LinkOk = false;
+    link_.clientSessionEnded();
     baseReadPending_ = false;
     emit connectionChanged(false);
 }

@@ -287,6 +287,37 @@ TEST_F(ServerClientLoopback, AnUnansweredWriteIsUnconfirmedAfterTheWait) {
     EXPECT_TRUE(client->ui.statusTexts.contains("Server down!"));
 }
 
+// A session the server ended (its operator's "Disconnect!", its session time-out) is over for
+// the dialogs that read in it: their writes are refused and nothing is sent, also once the
+// client has connected again to the same line and station.
+TEST_F(ServerClientLoopback, WritesOfASessionTheServerEndedAreRefused) {
+    connectClient();
+    kx::MatrixAccess access(client->link);
+    access.beginOpening();
+    access.read(0xB85E, 2);
+    access.endOpening();
+    ASSERT_FALSE(access.failed());
+    ASSERT_EQ(access.writeRefusal(), kx::WriteRefusal::None);
+    server->net.serverDisconnect();
+    ASSERT_TRUE(pump([&] { return !client->link.LinkOk; }));
+    EXPECT_EQ(access.writeRefusal(), kx::WriteRefusal::ConnectionChanged);
+    client->dialog.clear();
+    connectClient();
+    ASSERT_TRUE(client->link.LinkOk);
+    EXPECT_EQ(access.writeRefusal(), kx::WriteRefusal::ConnectionChanged);
+    access.reset();
+    access.write(0xB85E, QByteArray("\x01", 1));
+    EXPECT_TRUE(access.failed());
+    EXPECT_EQ(access.refusal(), kx::WriteRefusal::ConnectionChanged);
+    settle();
+    EXPECT_FALSE(server->lines.contains("9 / !B85E01"));
+    // A dialog that opens in the new session writes.
+    access.beginOpening();
+    access.read(0xB85E, 2);
+    access.endOpening();
+    EXPECT_EQ(access.writeRefusal(), kx::WriteRefusal::None);
+}
+
 TEST_F(ServerClientLoopback, AFailedServerReadIsNotAnsweredWithOldBytes) {
     connectClient();
     server->link.ClosePort();
