@@ -211,6 +211,7 @@ void TService_Dlg::OKBtnClick() {
         return;
     mem_.reset();
     mem_.writeByte(LiveSwitchAddr, CheckBox2->isChecked() ? 0x01 : 0x00);
+    mem_.confirmWrites();
     if (mem_.failed())
         prompts_.message(this, mem_.failureReport(state_.Texts));
 }

@@ -812,7 +812,8 @@ inline constexpr int MsgCommandUnknown = 2108;       // %1 block
 inline constexpr int MsgRepairsNotWritten = 2109;
 inline constexpr int ServiceLockedHint = 2110;
 inline constexpr int AlSelDeleteButton = 2111;       // the alarm mapping's "delete entry"
+inline constexpr int MsgWritesUnconfirmed = 2112;    // %1 list of blocks
 inline constexpr int EditorMsgFirst = ReadAgainCaption;
-inline constexpr int EditorMsgLast = AlSelDeleteButton;
+inline constexpr int EditorMsgLast = MsgWritesUnconfirmed;
 
 }  // namespace kx::lang

@@ -147,6 +147,7 @@ bool EditorDialog::storeAndClose() {
     {
         WaitCursor busy;
         store();
+        mem_.confirmWrites();
     }
     if (mem_.failed()) {
         // The writing stopped at the failure; the dialog stays open with the user's values. The
@@ -170,6 +171,7 @@ bool EditorDialog::runTransfer(const std::function<void()>& transfers) {
     {
         WaitCursor busy;
         transfers();
+        mem_.confirmWrites();
     }
     // OK does not repeat what such a button wrote: the advice is to press the button again.
     const QString report = mem_.failureReport(state_.Texts, MatrixAccess::Advice::SameButton);

@@ -21,6 +21,8 @@ void MatrixAccess::reset() {
     failedProgress_ = {};
     commandNote_ = 0;
     written_.clear();
+    confirmed_ = 0;
+    unconfirmed_.clear();
     skipped_.clear();
 }
 
@@ -97,6 +99,24 @@ QByteArray MatrixAccess::read(int address, int n, int bank) {
         return QByteArray(n, '\0');
     }
     return r;
+}
+
+bool MatrixAccess::confirmWrites() {
+    if (confirmed_ >= written_.size())
+        return true;
+    if (link_.confirmWrites()) {
+        confirmed_ = written_.size();
+        return true;
+    }
+    unconfirmed_.insert(unconfirmed_.end(), written_.begin() + static_cast<std::ptrdiff_t>(confirmed_), written_.end());
+    written_.resize(confirmed_);
+    if (!failed_) {
+        failed_ = true;
+        failedOnRead_ = false;
+        failedAt_ = unconfirmed_.front();
+        failedProgress_ = {0, unconfirmed_.front().bytes};
+    }
+    return false;
 }
 
 void MatrixAccess::noteDirectRead(int address) {
@@ -277,6 +297,11 @@ QString MatrixAccess::failureReport(const LanguageText& t, Advice advice) const 
                 .arg(failedProgress_.acknowledged)
                 .arg(std::max(failedProgress_.sent, failedProgress_.acknowledged));
     r += QLatin1Char('\n') + t.lineOr(lang::MsgWrittenBefore, QStringLiteral("Vorher geschrieben: %1")).arg(list(written_));
+    if (!unconfirmed_.empty())
+        r += QLatin1Char('\n') + t.lineOr(lang::MsgWritesUnconfirmed,
+                                          QString::fromUtf8("Der Server hat diese Schreibvorgänge nicht bestätigt; sie "
+                                                            "können ganz, zum Teil oder gar nicht angekommen sein: %1"))
+                                      .arg(list(unconfirmed_));
     r += QLatin1Char('\n') + t.lineOr(lang::MsgNotWritten, QStringLiteral("Nicht geschrieben: %1")).arg(list(skipped_));
     switch (advice) {
     case Advice::OkOrCancel:

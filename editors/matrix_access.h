@@ -65,6 +65,12 @@ public:
     bool admitOwnWrite(int address, int bytes, int bank);
     void noteOwnWrite(int address, int bytes, int bank) { written_.push_back({address, bytes, bank}); }
 
+    // Over a server copy a write returns once sent, and the server's "Write ok" answers for
+    // the writes since its last answer. Waits for that answer for the blocks written since the
+    // last confirmation; without it the round fails and those blocks count as possibly arrived
+    // (unconfirmed()), not as written. Every round that wrote calls it before it reports. Over
+    // the other connections a block is acknowledged when written: true at once.
+    bool confirmWrites();
     // Takes note of a read the caller made on the link itself (ReadBaseParameters).
     void noteDirectRead(int address = mem::CameraCountAddr);
 
@@ -98,6 +104,8 @@ public:
     // start of a block whose write failed is one of them).
     const std::vector<Block>& written() const { return written_; }
     int writtenBlocks() const { return static_cast<int>(written_.size()); }
+    // Blocks sent whose landing the server did not confirm (confirmWrites).
+    const std::vector<Block>& unconfirmed() const { return unconfirmed_; }
     // What the round wrote, where it failed and what it did not write, in the user's language.
     // What the report advises after a failed write: the buttons the user has there.
     enum class Advice {
@@ -133,6 +141,8 @@ private:
     WriteProgress failedProgress_;
     int commandNote_ = 0;  // language line of a command's report, 0 for none
     std::vector<Block> written_;
+    size_t confirmed_ = 0;  // written_ up to here is confirmed
+    std::vector<Block> unconfirmed_;
     std::vector<Block> skipped_;
 };
 

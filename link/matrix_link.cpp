@@ -443,6 +443,17 @@ BlockResult MatrixLink::WriteMatrixCommand(int address, const QByteArray& hexPai
     return r;
 }
 
+bool MatrixLink::confirmWrites() {
+    if (operationInProgress())
+        return false;
+    Transport* t = transport();
+    if (!t)
+        return false;
+    Operation op(*this);
+    TransferBusyGuard hold(*this);
+    return t->confirmWrites(*this);
+}
+
 void MatrixLink::noteCameraHighByteUnreachable() {
     const quint64 id = connectionId();
     if (cameraNoteEpoch_ == id)

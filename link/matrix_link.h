@@ -126,6 +126,11 @@ public:
     // ACK, since a second copy would run the command twice. lastWriteProgress() then tells
     // whether the data frame went out; the caller reads back to learn whether it ran.
     BlockResult WriteMatrixCommand(int address, const QByteArray& hexPairs, int bank);
+    // Waits for the acknowledgement of the writes sent so far where it comes after the write
+    // returned (a server copy's "Write ok"). False when they are not known to have landed: the
+    // server answered that a write failed, or did not answer in time, or another block
+    // operation is in progress.
+    bool confirmWrites();
     // True while WriteMatrixCommand runs: the transports send each frame once.
     bool sendingOnce() const { return sendOnce_; }
     // The result of the last block call, and how far the last write got.
@@ -155,6 +160,9 @@ public:
     void useUdp(const QString& host);
     // Client mode through a server copy that reaches the matrix on its line (a COM number).
     void useClient(int line);
+    // Client mode: the server copy let this client go or stopped answering. What was read in
+    // that session belongs to another connection than any later one, also on the same line.
+    void clientSessionEnded() { bumpConnection(); }
     // The network role from the settings or the network dialog (neither, server or client).
     void setNetworkRole(bool server, bool client);
 

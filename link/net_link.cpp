@@ -570,12 +570,14 @@ void NetLink::clientDatagram(const QByteArray& data, const QHostAddress& from, q
     } else if (data.startsWith("Disconnect")) {
         emit dialogStatus(QStringLiteral("Es.") + station + QStringLiteral(" disconnected!"));
         link_.LinkOk = false;
+        link_.clientSessionEnded();
         baseReadPending_ = false;
         emit connectionChanged(false);
         link_.ui().setStatusText(QStringLiteral("OFFLINE"));
     } else if (data.startsWith("Server")) {
         emit dialogStatus(QStringLiteral("Server in Use !"));
         link_.LinkOk = false;
+        link_.clientSessionEnded();
         baseReadPending_ = false;
         link_.ui().setStatusText(QStringLiteral("OFFLINE"));
     } else if (data == netmsg::SaveOk) {
@@ -593,6 +595,7 @@ void NetLink::clientDatagram(const QByteArray& data, const QHostAddress& from, q
     } else if (data == netmsg::WriteOk) {
         setIdle(true);
     } else if (data == netmsg::WriteFailed) {
+        writeAnsweredFailed_ = true;
         setIdle(true);
         link_.LinkOk = false;
         link_.LinkCheckDue = true;
@@ -662,6 +665,7 @@ void NetLink::serverDown() {
     link_.ui().showMessage(QStringLiteral("TCP/IP Timeout !"));
     link_.LinkOk = false;
     link_.LinkCheckDue = true;
+    link_.clientSessionEnded();
     ServerAddress.clear();
     resolvedFor_.clear();
     baseReadPending_ = false;
@@ -702,7 +706,26 @@ void NetLink::write(MatrixLink& link, int, int address, const QByteArray& hexPai
     // The wait for "Write ok" runs from the last write on, as long as a read's.
     lastWriteMs_ = clock_.nowMs();
     writeTimedOut_ = false;
+    writeAnsweredFailed_ = false;
     setIdle(false);
+}
+
+bool NetLink::confirmWrites(MatrixLink& link) {
+    if (!active_)
+        return false;
+    // The time-out check ends the wait NetAnswerWaitMs after the last write (serverDown sets
+    // ClientIdle), so the wait is bounded as a read's is.
+    for (;;) {
+        receivePending();
+        checkTimeouts();
+        if (ClientIdle)
+            break;
+        // The window keeps running; a block operation it starts meanwhile is refused.
+        link.keepWindowAlive();
+        if (!ClientIdle)
+            socket_->waitForReadyRead(10);
+    }
+    return !writeTimedOut_ && !writeAnsweredFailed_;
 }
 
 void NetLink::clientConnect() {
@@ -713,6 +736,7 @@ void NetLink::clientConnect() {
 void NetLink::clientDisconnect() {
     Netz_tx("Disconnect" + QByteArray::number(link_.StationNumber), ServerAddress);
     link_.LinkOk = false;
+    link_.clientSessionEnded();
     baseReadPending_ = false;
     emit connectionChanged(false);
 }

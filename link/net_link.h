@@ -109,6 +109,10 @@ public:
     void read(MatrixLink& link, int bank, int address, const QByteArray& count) override;
     void write(MatrixLink& link, int bank, int address, const QByteArray& hexPairs) override;
     void sendRaw(MatrixLink&, const QByteArray&) override {}
+    // A write returns once sent; the server's "Write ok" (or "Write failed!") answers for all
+    // writes since the last answer. Waits for it as a read waits, at most NetAnswerWaitMs
+    // after the last write (then the server is down). True after "Write ok".
+    bool confirmWrites(MatrixLink& link) override;
 
     // --- the network dialog's connect button -----------------------------------------------
     // Client: "Connect" + port + station to the server; LinkOk set.
@@ -203,6 +207,7 @@ private:
     int sessionTimeoutS_ = NetSessionTimeoutS;
     int64_t lastWriteMs_ = 0;       // client: the last write sent
     bool writeTimedOut_ = false;
+    bool writeAnsweredFailed_ = false;  // client: the server answered "Write failed!"
     bool baseReadPending_ = false;
     SaveState saveState_ = SaveState::None;
     QString resolvedFor_;

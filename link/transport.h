@@ -45,6 +45,10 @@ public:
     virtual void sendCommand(MatrixLink& link, const QByteArray& text) { sendRaw(link, text); }
     // Whether the last read or write delivered its bytes.
     virtual bool delivered(const MatrixLink& link) const;
+    // Waits until the writes sent so far are acknowledged. A transport whose write returns
+    // once the matrix acknowledged it has nothing to wait for; a server copy answers for the
+    // writes after they were sent. False when they are not known to have landed.
+    virtual bool confirmWrites(MatrixLink&) { return true; }
 };
 
 // Offline: the image files of the banks.

@@ -302,6 +302,8 @@ bool TText_dlg_f::OutputCamtext(int n) {
     {
         WaitCursor busy;
         o = storeCameraText(mem, n, t, e.record, oldLength_, freeSpace_, managed_, scuByte_);
+        if (o.result == TextWrite::Written && !mem_.confirmWrites())
+            o.result = TextWrite::Failed;
     }
     switch (o.result) {
     case TextWrite::Written:

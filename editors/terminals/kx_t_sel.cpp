@@ -232,6 +232,7 @@ bool TTerm_sel::writeModelsOnClose() {
     {
         WaitCursor busy;
         store();
+        mem_.confirmWrites();
     }
     if (!mem_.failed())
         return true;

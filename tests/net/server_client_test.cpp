@@ -2,6 +2,7 @@
 // in-process simulated matrix, the client reaching it through the server.
 #include "tests/net/net_support.h"
 
+#include "editors/matrix_access.h"
 #include "persist/data_files.h"
 
 #include <QDir>
@@ -226,6 +227,95 @@ TEST_F(ServerClientLoopback, AFailedWriteIsNotAcknowledgedAsWritten) {
     EXPECT_EQ(receivedCount("Write ok"), 0);
     EXPECT_EQ(receivedCount("Write failed!"), 1);
     EXPECT_FALSE(client->link.LinkOk);
+}
+
+// An editor's round over a server copy: the writes return once sent, and the round counts
+// them as written only after the server's "Write ok". "Write failed!" or no answer within the
+// wait leaves them unconfirmed: may or may not have landed, never reported as written.
+TEST_F(ServerClientLoopback, AnEditorsWritesCountOnlyOnceTheServerConfirmsThem) {
+    connectClient();
+    // While the client waits, the server takes its datagrams and its Timer2 ticks.
+    client->ui.hook = [this] {
+        server->net.receivePending();
+        server->net.Timer2Timer();
+        client->clock.advance(20);
+    };
+    {
+        SCOPED_TRACE("the server's matrix stores the writes");
+        kx::MatrixAccess access(client->link);
+        access.write(0xB85E, QByteArray("\x0A\x0B", 2));
+        access.write(0xC000, QByteArray(20, '\x5A'));
+        EXPECT_TRUE(access.confirmWrites());
+        EXPECT_FALSE(access.failed());
+        EXPECT_EQ(access.written().size(), 2u);
+        EXPECT_TRUE(access.unconfirmed().empty());
+        EXPECT_EQ(server->sim.peek(1, 0xB85F), 0x0B);
+        EXPECT_EQ(server->sim.peek(1, 0xC013), 0x5A);
+        EXPECT_EQ(receivedCount("Write ok"), 1);
+    }
+    {
+        SCOPED_TRACE("the server's matrix does not answer the write");
+        server->sim.setSilent(true);
+        kx::MatrixAccess access(client->link);
+        access.write(0xC100, QByteArray(20, '\x33'));
+        ASSERT_EQ(access.written().size(), 1u);  // sent; not yet known to have landed
+        EXPECT_FALSE(access.confirmWrites());
+        EXPECT_TRUE(access.writeFailed());
+        EXPECT_TRUE(access.written().empty());
+        ASSERT_EQ(access.unconfirmed().size(), 1u);
+        EXPECT_EQ(access.unconfirmed()[0].address, 0xC100);
+        EXPECT_EQ(access.unconfirmed()[0].bytes, 20);
+        EXPECT_EQ(receivedCount("Write failed!"), 1);
+        const QString report = access.failureReport(kx::LanguageText());
+        EXPECT_TRUE(report.contains("C100")) << qPrintable(report);
+        EXPECT_TRUE(report.contains(QString::fromUtf8("nicht bestätigt"))) << qPrintable(report);
+        server->sim.setSilent(false);
+    }
+}
+
+TEST_F(ServerClientLoopback, AnUnansweredWriteIsUnconfirmedAfterTheWait) {
+    connectClient();
+    client->ui.hook = [this] { client->clock.advance(100); };  // the server never answers
+    kx::MatrixAccess access(client->link);
+    access.write(0xB85E, QByteArray("\x0A", 1));
+    const int64_t before = client->clock.nowMs();
+    EXPECT_FALSE(access.confirmWrites());
+    EXPECT_GE(client->clock.nowMs() - before, kx::NetAnswerWaitMs - 100);
+    EXPECT_TRUE(client->net.writeTimedOut());
+    EXPECT_TRUE(access.written().empty());
+    EXPECT_EQ(access.unconfirmed().size(), 1u);
+    EXPECT_TRUE(client->ui.statusTexts.contains("Server down!"));
+}
+
+// A session the server ended (its operator's "Disconnect!", its session time-out) is over for
+// the dialogs that read in it: their writes are refused and nothing is sent, also once the
+// client has connected again to the same line and station.
+TEST_F(ServerClientLoopback, WritesOfASessionTheServerEndedAreRefused) {
+    connectClient();
+    kx::MatrixAccess access(client->link);
+    access.beginOpening();
+    access.read(0xB85E, 2);
+    access.endOpening();
+    ASSERT_FALSE(access.failed());
+    ASSERT_EQ(access.writeRefusal(), kx::WriteRefusal::None);
+    server->net.serverDisconnect();
+    ASSERT_TRUE(pump([&] { return !client->link.LinkOk; }));
+    EXPECT_EQ(access.writeRefusal(), kx::WriteRefusal::ConnectionChanged);
+    client->dialog.clear();
+    connectClient();
+    ASSERT_TRUE(client->link.LinkOk);
+    EXPECT_EQ(access.writeRefusal(), kx::WriteRefusal::ConnectionChanged);
+    access.reset();
+    access.write(0xB85E, QByteArray("\x01", 1));
+    EXPECT_TRUE(access.failed());
+    EXPECT_EQ(access.refusal(), kx::WriteRefusal::ConnectionChanged);
+    settle();
+    EXPECT_FALSE(server->lines.contains("9 / !B85E01"));
+    // A dialog that opens in the new session writes.
+    access.beginOpening();
+    access.read(0xB85E, 2);
+    access.endOpening();
+    EXPECT_EQ(access.writeRefusal(), kx::WriteRefusal::None);
 }
 
 TEST_F(ServerClientLoopback, AFailedServerReadIsNotAnsweredWithOldBytes) {
