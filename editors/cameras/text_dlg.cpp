@@ -529,6 +529,9 @@ void TText_dlg_f::CopyBtnClick() {
         const bool managed = !link_.OfflineMode && mem.readManagedTextUpdate();
         o = storeCameraText(mem, tc.local, t, e.record, old.oldLength, old.freeSpace, managed,
                             static_cast<uint8_t>(old.scuV * 24 + old.scuH));
+        // Through a server copy the copy counts once the server has confirmed it.
+        if (o.result == TextWrite::Written && !mem_.confirmWrites())
+            o.result = TextWrite::Failed;
     }
     switch (o.result) {
     case TextWrite::Written:
