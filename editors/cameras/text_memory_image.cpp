@@ -106,6 +106,27 @@ bool readTextMemoryImage(MatrixLink& link, int bank, bool withScu, TextMemoryIma
     return true;
 }
 
+bool readTextMemoryImage(MatrixLink& link, int bank, int last, TextMemoryImage* image, QString* why) {
+    QByteArray table, area;
+    if (!readLarge(link, TextPointerTable, TextPointerBytes, bank, &table, why))
+        return false;
+    const TextMemoryImage pointers(table, {});
+    int end = 0;
+    bool valid = last >= 1 && last < TextCamerasPerBank;
+    for (int n = 1; n <= last && valid; ++n) {
+        const CameraTextMemory::Slot s = pointers.slot(n);
+        valid = !s.invalid;
+        end = std::max(end, s.end);
+    }
+    if (!valid)
+        return readTextMemoryImage(link, bank, false, image, why);
+    if (!readLarge(link, TextAreaStart, end - TextAreaStart, bank, &area, why))
+        return false;
+    *image = TextMemoryImage(table, area);
+    image->setPartial();
+    return true;
+}
+
 InitialTextMemory initialTextMemory() {
     InitialTextMemory m;
     for (int n = 1; n <= TextCamerasPerBank; ++n) {

@@ -36,7 +36,9 @@ public:
     // The SCU text position byte of n, 0 when the positions were not read.
     uint8_t scuPosition(int n) const;
     // No 0xFF anywhere in the text area: the memory has never been written.
-    bool neverWritten() const { return !area_.contains(static_cast<char>(TextEnd)); }
+    bool neverWritten() const { return whole_ && !area_.contains(static_cast<char>(TextEnd)); }
+    // Marks an image whose text area was read only in part.
+    void setPartial() { whole_ = false; }
 
     const QByteArray& table() const { return table_; }
     const QByteArray& area() const { return area_; }
@@ -47,11 +49,17 @@ private:
     QByteArray table_;  // TextPointerBytes + 2 (a zero camera 256)
     QByteArray area_;   // TextAreaBytes
     QByteArray scu_;    // ScuPositionSpan, or empty
+    bool whole_ = true;  // the whole text area was read
 };
 
 // Reads the pointer table, the SCU positions (when withScu) and the text area of the bank, in
 // blocks as large as the link allows. False with the reason when a read failed.
 bool readTextMemoryImage(MatrixLink& link, int bank, bool withScu, TextMemoryImage* image, QString* why);
+// The same for the texts of local cameras 1..last only: when their slots are all valid, the text
+// area is read only up to the end of camera last's text (a grid of a few cameras reads a few
+// hundred bytes, not the whole area); otherwise all of it, as above. The image then holds those
+// cameras' records; `neverWritten()` and the free space speak only of a whole read.
+bool readTextMemoryImage(MatrixLink& link, int bank, int last, TextMemoryImage* image, QString* why);
 
 // The bytes of an initialised text memory: every camera the empty text (one 0xFF), the
 // pointers in order from 0xDF8D.

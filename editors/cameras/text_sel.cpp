@@ -122,13 +122,14 @@ void TText_sel_f::readTexts() {
     for (int bank = 1; bank <= 2 && 255 * (bank - 1) < shown && failure.isEmpty(); ++bank) {
         TextMemoryImage image;
         QString why;
-        if (!readTextMemoryImage(link_, bank, false, &image, &why)) {
+        const int last = std::min(shown - 255 * (bank - 1), TextCamerasPerBank);
+        // Only as much of the text area as the shown cameras' texts take.
+        if (!readTextMemoryImage(link_, bank, last, &image, &why)) {
             failure = why;
             break;
         }
         if (image.neverWritten())
             continue;
-        const int last = std::min(shown - 255 * (bank - 1), TextCamerasPerBank);
         for (int local = 1; local <= last; ++local) {
             const CameraTextMemory::Record r = image.record(local);
             if (r.length <= 1)

@@ -558,6 +558,34 @@ TEST_F(CameraTextMemoryTest, ImageReadsInLargeBlocksAndRepairsWithoutWriting) {
     EXPECT_EQ(bank1(), before) << "reading the text memory never writes it";
 }
 
+TEST_F(CameraTextMemoryTest, AGridOfAFewCamerasReadsOnlyTheirTexts) {
+    layout({{1, textRecord(8, 14, 0, 4, "CAM 1")}, {2, textRecord(8, 14, 0, 4, "ZWEI")}, {3, textRecord(8, 14, 0, 4, "DREI")}});
+    from = dev->wire.size();
+    TextMemoryImage image;
+    QString why;
+    ASSERT_TRUE(readTextMemoryImage(*link, 1, 3, &image, &why)) << qPrintable(why);
+    int areaBytes = 0;
+    for (const Transfer& t : transfersOn(dev->wire, from))
+        if (t.kind == 'R' && t.address >= TextAreaStart)
+            areaBytes += t.count;
+    // The three records end at 0xDF8D + 10 + 9 + 9: only those bytes of the area are read.
+    EXPECT_EQ(areaBytes, 28);
+    EXPECT_EQ(image.record(2).bytes, textRecord(8, 14, 0, 4, "ZWEI"));
+    EXPECT_EQ(image.record(3).bytes, textRecord(8, 14, 0, 4, "DREI"));
+    EXPECT_FALSE(image.neverWritten()) << "a part read says nothing of the rest";
+
+    // A slot that is not valid makes it read the whole area, to rebuild in memory.
+    sim.poke(1, TextPointerTable + 2, 0);
+    from = dev->wire.size();
+    ASSERT_TRUE(readTextMemoryImage(*link, 1, 3, &image, &why));
+    areaBytes = 0;
+    for (const Transfer& t : transfersOn(dev->wire, from))
+        if (t.kind == 'R' && t.address >= TextAreaStart)
+            areaBytes += t.count;
+    EXPECT_EQ(areaBytes, TextAreaBytes);
+    EXPECT_EQ(image.record(2).bytes, textRecord(8, 14, 0, 4, "ZWEI"));
+}
+
 TEST_F(CameraTextMemoryTest, MemoryThatWasNeverWrittenIsRecognisedAndSetUp) {
     // No 0xFF anywhere in the text area: a cleared controller.
     for (int a = TextAreaStart; a < TextAreaEnd; ++a)
