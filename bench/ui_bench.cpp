@@ -125,7 +125,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the simulator does not answer on COM1\n");
         return 2;
     }
+    // As with the PIN entered: the start asks for it on its first tick, which would lock the
+    // writes below again.
     state.PinLockEngaged = false;
+    state.PinPromptDue = false;
     window.show();
     QCoreApplication::processEvents();
 
