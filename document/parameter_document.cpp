@@ -1,5 +1,6 @@
 #include "document/parameter_document.h"
 
+#include "editors/alarms/al_sel.h"
 #include "editors/alarms/alarm.h"
 #include "editors/alarms/meld.h"
 #include "editors/alarms/reset1.h"
@@ -1203,6 +1204,75 @@ void applyDetectorLines(MatrixAccess& mem, const QJsonValue& v, const OemCodePag
     }
 }
 
+// The alarm-system mapping: the display monitor and its alarm-master flag (0xC1FC), and entries
+// 1..200 of six bytes each. An entry is named only when the codec makes its six bytes from its
+// decoded fields (BCD digits, the fourth byte 00); the bytes of others stay unassigned.
+QByteArray alarmMapEntries(MatrixAccess& mem) {
+    QByteArray entries;
+    constexpr int PerRead = 100;  // 600 bytes a read
+    for (int first = 0; first < AlarmMapEntries && !mem.failed(); first += PerRead)
+        entries += mem.read(alarmMapAddress(1 + first), 6 * std::min(PerRead, AlarmMapEntries - first));
+    return entries;
+}
+
+DocNode alarmMappingNode(MatrixAccess& mem, const OemCodePage&) {
+    const QByteArray display = mem.read(AlarmMapDisplayAddr, 2);
+    const QByteArray entries = alarmMapEntries(mem);
+    DocNode n;
+    n.add(QStringLiteral("display_monitor"), DocNode::integer(static_cast<uint8_t>(display[1])));
+    n.add(QStringLiteral("alarm_master"), DocNode::boolean(display[0] != 0));
+    DocNode& list = n.add(QStringLiteral("entries"), DocNode::array());
+    for (int e = 1; e <= AlarmMapEntries && !mem.failed(); ++e) {
+        const QByteArray bytes = entries.mid(6 * (e - 1), 6);
+        const AlarmMapFields f = decodeAlarmMapEntry(bytes);
+        if (encodeAlarmMapEntry(f) != bytes)
+            continue;
+        DocNode& item = list.push(DocNode::object());
+        item.add(QStringLiteral("number"), DocNode::integer(e));
+        item.add(QStringLiteral("core_line"), DocNode::integer(f.kkk));
+        item.add(QStringLiteral("slot"), DocNode::integer(f.eb));
+        item.add(QStringLiteral("detector_line"), DocNode::integer(f.ml));
+        item.add(QStringLiteral("group"), DocNode::integer(f.group));
+    }
+    return n;
+}
+
+void applyAlarmMapping(MatrixAccess& mem, const QJsonValue& v, const OemCodePage&, Apply& a) {
+    const QJsonObject o = v.toObject();
+    const QString path = QStringLiteral("alarm_mapping");
+    {
+        const QByteArray display = mem.read(AlarmMapDisplayAddr, 2);
+        int monitor = static_cast<uint8_t>(display[1]);
+        bool master = display[0] != 0;
+        const bool before = a.changed;
+        a.changed = false;
+        a.integer(o, path, "display_monitor", 0, 255, monitor);
+        a.boolean(o, path, "alarm_master", master);
+        if (a.store())
+            mem.write(AlarmMapDisplayAddr, byteArray({static_cast<uint8_t>(master ? 1 : 0), static_cast<uint8_t>(monitor)}));
+        a.changed = a.changed || before;
+    }
+    const std::map<int, QJsonObject> items = itemsByNumber(o.value(QStringLiteral("entries")));
+    if (items.empty())
+        return;
+    const QByteArray entries = alarmMapEntries(mem);
+    for (const auto& [e, item] : items) {
+        if (e < 1 || e > AlarmMapEntries || mem.failed())
+            continue;
+        AlarmMapFields f = decodeAlarmMapEntry(entries.mid(6 * (e - 1), 6));
+        const QString itemPath = QStringLiteral("%1.entries[%2]").arg(path).arg(e);
+        const bool before = a.changed;
+        a.changed = false;
+        a.integer(item, itemPath, "core_line", 0, 999, f.kkk);
+        a.integer(item, itemPath, "slot", 0, 99, f.eb);
+        a.integer(item, itemPath, "detector_line", 0, 99, f.ml);
+        a.integer(item, itemPath, "group", 0, 255, f.group);
+        if (a.store())
+            mem.write(alarmMapAddress(e), encodeAlarmMapEntry(f));
+        a.changed = a.changed || before;
+    }
+}
+
 const std::vector<Area>& areas() {
     static const std::vector<Area> list = {
         {"base", baseNode, applyBase},
@@ -1215,6 +1285,7 @@ const std::vector<Area>& areas() {
         {"alarm_areas", alarmAreasNode, applyAlarmAreas},
         {"alarm_reset", alarmResetNode, applyAlarmReset},
         {"detector_lines", detectorLinesNode, applyDetectorLines},
+        {"alarm_mapping", alarmMappingNode, applyAlarmMapping},
         {"terminals", terminalsNode, applyTerminals},
         {"macros", macrosNode, applyMacros},
         {"display", displayNode, applyDisplay},

@@ -229,7 +229,12 @@ INSTANTIATE_TEST_SUITE_P(
         Landing{"display", R"({"mode": 1, "h": 4, "v": 5, "start_time": 30})",
                 {{1, 0xB89D, 1}, {1, 0xB88F, 4}, {1, 0xB890, 5}, {1, 0xB896, 30}}},
         Landing{"display", R"({"terminals": [{"number": 2, "monitor": 7, "built_in_display": true, "failure_message": true}]})",
-                {{1, 0xB7F4, 7}, {1, 0xBA04, 1}, {3, 0xEBB1, 1}}}));
+                {{1, 0xB7F4, 7}, {1, 0xBA04, 1}, {3, 0xEBB1, 1}}},
+        // Entry n at 0xC1F8 + 6n: the digits of "0KKKEB00ML" two per byte, then the group.
+        Landing{"alarm_mapping", R"({"entries": [{"number": 1, "core_line": 7, "slot": 3, "detector_line": 12, "group": 25}]})",
+                {{1, 0xC1FF, 0x07}, {1, 0xC200, 0x03}, {1, 0xC202, 0x12}, {1, 0xC203, 25}}},
+        Landing{"alarm_mapping", R"({"entries": [{"number": 200, "core_line": 123}]})", {{1, 0xC6A8, 0x01}, {1, 0xC6A9, 0x23}}},
+        Landing{"alarm_mapping", R"({"display_monitor": 5, "alarm_master": true})", {{1, 0xC1FC, 0x01}, {1, 0xC1FD, 5}}}));
 
 // A camera text changed through the document: its record at its pointer, the texts behind it
 // moved by the growth, and their pointers with them.
@@ -276,6 +281,38 @@ TEST(ParameterDocumentDiff, NamesEachChangedFieldWithOldAndNewValue) {
     EXPECT_TRUE(kx::namedDiff(da.doc, da.doc).empty());
 }
 
+// The areas named beside the dialogs' main tables: one change each, named by its path.
+struct NamedChange {
+    const char* area;
+    const char* json;
+    const char* line;  // the one named line it makes
+};
+
+class ParameterDocumentDiffAreas : public ::testing::TestWithParam<NamedChange> {};
+
+TEST_P(ParameterDocumentDiffAreas, NamesTheChangedField) {
+    const NamedChange& c = GetParam();
+    const ParameterSet a = textSet();
+    const kx::ImportResult b = kx::importDocument(a, documentWith(c.area, c.json), oem());
+    ASSERT_TRUE(b.ok) << b.error.toStdString();
+    const kx::DocumentResult da = kx::exportDocument(a, oem());
+    const kx::DocumentResult db = kx::exportDocument(b.set, oem());
+    ASSERT_TRUE(da.ok && db.ok);
+    QStringList lines;
+    for (const kx::FieldChange& ch : kx::namedDiff(da.doc, db.doc))
+        if (ch.area != "unassigned")
+            lines << kx::changeLine(ch);
+    EXPECT_EQ(lines.join('\n').toStdString(), c.line);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Areas, ParameterDocumentDiffAreas,
+    ::testing::Values(
+        NamedChange{"alarm_mapping", R"({"entries": [{"number": 4, "slot": 12}]})", "alarm_mapping.entries[4].slot: 0 -> 12"},
+        // The display bytes at 0xC1FC are also the last option bytes of terminal 17's key table.
+        NamedChange{"alarm_mapping", R"({"alarm_master": true})",
+                    "alarm_mapping.alarm_master: false -> true\nterminals[17].keys[31].option: 0 -> 1"}));
+
 struct Refusal {
     const char* area;
     const char* json;
@@ -308,6 +345,8 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"terminals", R"([{"number": 2, "keys": [{"number": 7, "code": 256}]}])", "terminals[2].keys[7].code"},
         Refusal{"base", R"({"relay_mode": 8})", "base.relay_mode"},
         Refusal{"sequences", R"([{"number": 1, "positions": [{"number": 2, "dwell_factor": 3}]}])", "sequences[1].positions[2].dwell_factor"},
+        Refusal{"alarm_mapping", R"({"entries": [{"number": 3, "slot": 100}]})", "alarm_mapping.entries[3].slot"},
+        Refusal{"alarm_mapping", R"({"display_monitor": 256})", "alarm_mapping.display_monitor"},
         Refusal{"unassigned", R"([{"bank": 1, "address": "FEFF", "hex": "0000"}])", "unassigned[1]"}));
 
 // Online: export and the named comparison read the matrix and write nothing; import writes only
