@@ -2,6 +2,7 @@
 
 #include "editors/alarms/al_sel.h"
 #include "editors/alarms/alarm.h"
+#include "editors/alarms/alarm_output_bytes.h"
 #include "editors/alarms/meld.h"
 #include "editors/alarms/reset1.h"
 #include "editors/cameras/scu.h"
@@ -922,6 +923,20 @@ constexpr OutputField kOutputFields[] = {
     {"manual_monitors", outputs::ManualCountByte, 0, 0x0F, false, false},
     {"alarm_chain", outputs::ChainByte, 0, 0x0F, false, false},
 };
+// The alarm switching of an output beside those: the bits and bytes the alarm switching dialog
+// edits in the record (the areas 9..16 in the bank-3 record of the second generation). The values
+// are taken as given: the dialog's rule that fits the cameras per alarm to a series chain acts on
+// its steppers, not on a file.
+constexpr OutputField kOutputAlarmFields[] = {
+    {"overwritable", alarmout::SwitchByte, 6, 1, true, false},
+    {"series", alarmout::ModeByte, 2, 1, true, false},
+    {"stack_current_alarm", alarmout::ModeByte, 3, 1, true, false},
+    {"pre_alarm_picture", alarmout::ModeByte, 7, 1, true, false},
+    {"cameras_per_alarm", alarmout::ChainByte, 4, 0x0F, false, false},
+    {"reset_reach", alarmout::ResetReachByte, 0, 0xFF, false, false},
+    {"terminal", alarmout::TerminalByte, 0, 0x7F, false, false},
+    {"continuous_pulse", alarmout::TerminalByte, 7, 1, true, false},
+};
 inline constexpr int MaxOutputs = 127;
 
 int outputCount(const LinkState& link) { return std::clamp(link.MonitorCount, 0, MaxOutputs); }
@@ -939,7 +954,7 @@ struct OutputPages {
             OutputPageState p;
             p.First = first;
             outputs::readOutputPage(mem, first, p.Records, 1, 64);
-            if (mem.link().Type5Flag)
+            if (mem.link().Type5Flag || mem.link().SecondGeneration)
                 outputs::readOutputPage(mem, first, p.Bank3, 3, 256);
             it = pages.emplace(first, p).first;
         }
@@ -962,6 +977,14 @@ DocNode outputsNode(MatrixAccess& mem, const OemCodePage&) {
             item.add(QLatin1String(f.key), f.flag ? DocNode::boolean((v != 0) != f.clearIsOn) : DocNode::integer(v));
         }
         item.add(QStringLiteral("camera_limit"), DocNode::integer(outputs::cameraLimit(r, p.Bank3[i], type5)));
+        const alarmout::AlarmSwitching w = alarmout::AlarmSwitching::from(r, p.Bank3[i]);
+        DocNode& alarm = item.add(QStringLiteral("alarm"), DocNode::object());
+        for (const OutputField& f : kOutputAlarmFields) {
+            const int v = (r[static_cast<size_t>(f.byte)] >> f.shift) & f.mask;
+            alarm.add(QLatin1String(f.key), f.flag ? DocNode::boolean(v != 0) : DocNode::integer(v));
+        }
+        if (mem.link().SecondGeneration)
+            alarm.add(QStringLiteral("areas_9_16"), DocNode::integer(w.bank3Areas));
     }
     return list;
 }
@@ -970,6 +993,7 @@ void applyOutputs(MatrixAccess& mem, const QJsonValue& v, const OemCodePage&, Ap
     OutputPages pages;
     const bool type5 = mem.link().Type5Flag;
     std::set<int> changedPages;
+    std::set<int> bank3Pages;  // pages whose bank-3 records change beside type 5's camera limits
     for (const auto& [k, item] : itemsByNumber(v)) {
         if (k < 1 || k > outputCount(mem.link()))
             continue;
@@ -995,6 +1019,28 @@ void applyOutputs(MatrixAccess& mem, const QJsonValue& v, const OemCodePage&, Ap
         int limit = outputs::cameraLimit(r, p.Bank3[i], type5);
         a.integer(item, path, "camera_limit", 0, type5 ? 0xFFFF : 0xFF, limit);
         outputs::setCameraLimit(r, p.Bank3[i], limit, type5);
+        const QJsonObject alarm = item.value(QStringLiteral("alarm")).toObject();
+        const QString alarmPath = path + QStringLiteral(".alarm");
+        for (const OutputField& f : kOutputAlarmFields) {
+            uint8_t& b = r[static_cast<size_t>(f.byte)];
+            int value = (b >> f.shift) & f.mask;
+            if (f.flag) {
+                bool on = value != 0;
+                a.boolean(alarm, alarmPath, f.key, on);
+                value = on ? 1 : 0;
+            } else {
+                a.integer(alarm, alarmPath, f.key, 0, f.mask, value);
+            }
+            b = static_cast<uint8_t>((b & ~(f.mask << f.shift)) | (value << f.shift));
+        }
+        if (mem.link().SecondGeneration) {
+            const bool before3 = a.changed;
+            a.changed = false;
+            a.integer(alarm, alarmPath, "areas_9_16", 0, 255, p.Bank3[i][alarmout::AreaByte]);
+            if (a.changed || a.force)
+                bank3Pages.insert(p.First);
+            a.changed = a.changed || before3;
+        }
         if (a.changed || a.force)
             changedPages.insert(p.First);
         a.changed = a.changed || before;
@@ -1004,7 +1050,7 @@ void applyOutputs(MatrixAccess& mem, const QJsonValue& v, const OemCodePage&, Ap
     for (int first : changedPages) {
         const OutputPageState& p = pages.pages.at(first);
         outputs::writeOutputPage(mem, first, p.Records, 1, 64);
-        if (type5)
+        if (type5 || bank3Pages.count(first))
             outputs::writeOutputPage(mem, first, p.Bank3, 3, 128);
     }
 }

@@ -230,6 +230,16 @@ INSTANTIATE_TEST_SUITE_P(
                 {{1, 0xB89D, 1}, {1, 0xB88F, 4}, {1, 0xB890, 5}, {1, 0xB896, 30}}},
         Landing{"display", R"({"terminals": [{"number": 2, "monitor": 7, "built_in_display": true, "failure_message": true}]})",
                 {{1, 0xB7F4, 7}, {1, 0xBA04, 1}, {3, 0xEBB1, 1}}},
+        // Output k's record at 0xB000 + 16(k-1): bytes 0, 5, 11, 12, 13 and byte 1 of the bank-3 record.
+        Landing{"outputs", R"([{"number": 3, "alarm": {"overwritable": true, "series": true, "cameras_per_alarm": 2, "reset_reach": 4}}])",
+                {{1, 0xB020, 0x40}, {1, 0xB025, 4}, {1, 0xB02B, 0x04}, {1, 0xB02C, 0x20}}},
+        Landing{"outputs", R"([{"number": 1, "alarm": {"stack_current_alarm": true, "pre_alarm_picture": true, "terminal": 9, "continuous_pulse": true}}])",
+                {{1, 0xB00B, 0x88}, {1, 0xB00D, 0x89}}},
+        Landing{"outputs", R"([{"number": 2, "alarm": {"areas_9_16": 5}}])", {{3, 0xB011, 5}}},
+        // A file's values are taken as given: the dialog fits the cameras per alarm of a series
+        // chain on its OK (8 and 3 would give 2), a document does not.
+        Landing{"outputs", R"([{"number": 3, "alarm_chain": 8, "alarm": {"series": true, "cameras_per_alarm": 3}}])",
+                {{1, 0xB02B, 0x04}, {1, 0xB02C, 0x38}}},
         // Entry n at 0xC1F8 + 6n: the digits of "0KKKEB00ML" two per byte, then the group.
         Landing{"alarm_mapping", R"({"entries": [{"number": 1, "core_line": 7, "slot": 3, "detector_line": 12, "group": 25}]})",
                 {{1, 0xC1FF, 0x07}, {1, 0xC200, 0x03}, {1, 0xC202, 0x12}, {1, 0xC203, 25}}},
@@ -308,6 +318,7 @@ TEST_P(ParameterDocumentDiffAreas, NamesTheChangedField) {
 INSTANTIATE_TEST_SUITE_P(
     Areas, ParameterDocumentDiffAreas,
     ::testing::Values(
+        NamedChange{"outputs", R"([{"number": 2, "alarm": {"terminal": 3}}])", "outputs[2].alarm.terminal: 0 -> 3"},
         NamedChange{"alarm_mapping", R"({"entries": [{"number": 4, "slot": 12}]})", "alarm_mapping.entries[4].slot: 0 -> 12"},
         // The display bytes at 0xC1FC are also the last option bytes of terminal 17's key table.
         NamedChange{"alarm_mapping", R"({"alarm_master": true})",
@@ -345,6 +356,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"terminals", R"([{"number": 2, "keys": [{"number": 7, "code": 256}]}])", "terminals[2].keys[7].code"},
         Refusal{"base", R"({"relay_mode": 8})", "base.relay_mode"},
         Refusal{"sequences", R"([{"number": 1, "positions": [{"number": 2, "dwell_factor": 3}]}])", "sequences[1].positions[2].dwell_factor"},
+        Refusal{"outputs", R"([{"number": 2, "alarm": {"cameras_per_alarm": 16}}])", "outputs[2].alarm.cameras_per_alarm"},
         Refusal{"alarm_mapping", R"({"entries": [{"number": 3, "slot": 100}]})", "alarm_mapping.entries[3].slot"},
         Refusal{"alarm_mapping", R"({"display_monitor": 256})", "alarm_mapping.display_monitor"},
         Refusal{"unassigned", R"([{"bank": 1, "address": "FEFF", "hex": "0000"}])", "unassigned[1]"}));
