@@ -10,6 +10,7 @@
 #include "editors/terminals/macro_select.h"
 #include "editors/outputs/output_record.h"
 #include "editors/system/kausfall.h"
+#include "editors/system/schnitt.h"
 #include "editors/cameras/camera_text_memory.h"
 #include "editors/cameras/camera_texts_csv.h"
 #include "editors/editor_support.h"
@@ -1319,6 +1320,282 @@ void applyAlarmMapping(MatrixAccess& mem, const QJsonValue& v, const OemCodePage
     }
 }
 
+// --- interfaces and lamp panels -----------------------------------------------------------------
+
+// A coded value: the document's values (a baud rate, a format's text) in the order of their codes.
+struct Choice {
+    std::vector<QJsonValue> values;
+    int find(const QJsonValue& v) const {
+        for (size_t i = 0; i < values.size(); ++i)
+            if (values[i] == v)
+                return static_cast<int>(i);
+        return -1;
+    }
+    QString list() const {
+        QStringList parts;
+        for (const QJsonValue& v : values)
+            parts << (v.isString() ? QLatin1Char('"') + v.toString() + QLatin1Char('"') : QString::number(v.toInteger()));
+        return parts.join(QStringLiteral(", "));
+    }
+};
+
+DocNode choiceNode(const QJsonValue& v) {
+    return v.isString() ? DocNode::string(v.toString()) : DocNode::integer(v.toInteger());
+}
+
+// The document's choice for a coded value: index stays when the value is left out or is the
+// current one, refused when it is none of the choices.
+void applyChoice(Apply& a, const QJsonObject& o, const QString& path, const char* key, const Choice& c,
+                 std::optional<int> current, const std::function<void(int)>& set) {
+    const QJsonValue v = o.value(QLatin1String(key));
+    if (v.isUndefined() || a.failed() || !a.takeValues)
+        return;
+    const int i = c.find(v);
+    if (i < 0)
+        return a.refuse(path + QLatin1Char('.') + QLatin1String(key), QStringLiteral("must be one of %1").arg(c.list()));
+    if (current && *current == i)
+        return;
+    set(i);
+    a.changed = true;
+}
+
+Choice portBaudChoice(bool type4) {
+    Choice c;
+    for (int b = 0; b < 5; ++b)
+        c.values.push_back(PortBaudRates[static_cast<size_t>(b + (type4 ? 1 : 0))]);
+    return c;
+}
+Choice com1BaudChoice(bool type4) {
+    Choice c;
+    for (int b = 0; b < 4; ++b)
+        c.values.push_back(PortBaudRates[static_cast<size_t>(b + (type4 ? 1 : 0))]);
+    return c;
+}
+const Choice& portFormatChoice() {
+    static const Choice c{{QStringLiteral("8,E,2"), QStringLiteral("8,N,1"), QStringLiteral("7,E,1"), QStringLiteral("8,E,1")}};
+    return c;
+}
+const Choice& com3PeripheralChoice() {
+    static const Choice c{{QStringLiteral("none"), QStringLiteral("BELVAS"), QStringLiteral("GALMOR"), QStringLiteral("WQX")}};
+    return c;
+}
+constexpr uint8_t Com3PeripheralCodes[4] = {0, Com3Belvas, Com3Galmor, Com3Wqx};
+const Choice& comPortChoice() {  // COM2..COM4
+    static const Choice c{{2, 3, 4}};
+    return c;
+}
+const Choice& telemetryBaudChoice() {
+    static const Choice c{{2400, 4800, 9600, 19200, 38400}};
+    return c;
+}
+const Choice& telemetryFormatChoice() {
+    static const Choice c{{QStringLiteral("8,N,1"), QStringLiteral("8,E,1")}};
+    return c;
+}
+
+std::optional<int> com3PeripheralIndex(uint8_t code) {
+    for (int i = 0; i < 4; ++i)
+        if (Com3PeripheralCodes[i] == code)
+            return i;
+    return std::nullopt;
+}
+// The sub-central port 0..2 whose three bytes are stored exactly.
+std::optional<int> exactSubCentralPort(const std::array<uint8_t, 3>& b) {
+    for (int p = 0; p < 3; ++p)
+        if (SubCentralPortCodes[static_cast<size_t>(p)] == b)
+            return p;
+    return std::nullopt;
+}
+std::optional<int> codeIndex(uint8_t code, int count) {  // codes 1..count
+    return code >= 1 && code <= count ? std::optional<int>(code - 1) : std::nullopt;
+}
+// A terminal wired directly to a port: 0 none, 129..160 addresses 1..32.
+std::optional<int> directTerminalAddress(uint8_t b) {
+    if (b == 0)
+        return 0;
+    return b >= 129 && b <= 160 ? std::optional<int>(b - 128) : std::nullopt;
+}
+
+// The interfaces dialog's settings: ports, peripherals, lamp panels, station, and on type 4 the
+// telemetry ports. A coded byte is named only when its code is one of the dialog's; bytes the
+// dialog writes back as read (scanner link, +274, the telemetry ports' hidden values) and the
+// bits its store masks off stay unassigned.
+DocNode interfacesNode(MatrixAccess& mem, const OemCodePage&) {
+    const InterfaceSettings s = loadInterfaceSettings(mem);
+    const bool type4 = s.matrixType == 4;
+    DocNode n;
+    const auto stationByte = static_cast<uint8_t>(s.block[mem::SysStation - 36]);
+    if (DecimalToBcd(s.station) == stationByte && s.station <= 99)
+        n.add(QStringLiteral("station"), DocNode::integer(s.station));
+    DocNode& lamps = n.add(QStringLiteral("lamp_panels"), DocNode::array());
+    for (uint8_t b : s.lampPanels)
+        lamps.push(DocNode::integer(b));
+    if (const auto b = com1BaudButton(s.com1Baud, type4))
+        n.add(QStringLiteral("com1_baud"), choiceNode(com1BaudChoice(type4).values[static_cast<size_t>(*b)]));
+    DocNode& ports = n.add(QStringLiteral("ports"), DocNode::array());
+    for (int p = 0; p < 3; ++p) {
+        const auto at = static_cast<size_t>(p);
+        DocNode& item = ports.push(DocNode::object());
+        item.add(QStringLiteral("number"), DocNode::integer(p + 2));
+        if (const auto b = portBaudButton(s.bauds[at], type4))
+            item.add(QStringLiteral("baud"), choiceNode(portBaudChoice(type4).values[static_cast<size_t>(*b)]));
+        if (const auto f = portFormatButton(s.formats[2 * at], s.formats[2 * at + 1]))
+            item.add(QStringLiteral("format"), choiceNode(portFormatChoice().values[static_cast<size_t>(*f)]));
+        if (const auto d = directTerminalAddress(s.directTerminal[at]))
+            item.add(QStringLiteral("direct_terminal"), DocNode::integer(*d));
+        item.add(QStringLiteral("messages"), DocNode::boolean(s.messages[at] & 0x01));
+        item.add(QStringLiteral("protocol_printer"), DocNode::boolean(s.messages[at] & 0x80));
+        item.add(QStringLiteral("timeout"), DocNode::integer(s.messages[3 + at]));
+        item.add(QStringLiteral("control"), DocNode::boolean(s.portControl[at] & 0x80));
+        item.add(QStringLiteral("control_address"), DocNode::integer(s.portControl[at] & 0x7F));
+    }
+    if (const auto p = exactSubCentralPort(s.subCentralPort))
+        n.add(QStringLiteral("sub_central_port"), DocNode::integer(*p + 2));
+    n.add(QStringLiteral("sub_central_sys_832"), DocNode::boolean(s.subCentralType != 0));
+    if (s.pictureStorage <= 2)
+        n.add(QStringLiteral("picture_storage_port"), DocNode::integer(s.pictureStorage + 2));
+    if (s.matrixType != 4 && s.matrixType != 5)
+        n.add(QStringLiteral("modem_on_com2"), DocNode::boolean(s.modem != 0));
+    if (const auto i = com3PeripheralIndex(s.peripheral[0]))
+        n.add(QStringLiteral("com3_peripheral"), choiceNode(com3PeripheralChoice().values[static_cast<size_t>(*i)]));
+    if (s.wqxOnCom3())
+        n.add(QStringLiteral("wqx_station"), DocNode::integer(s.wqxStation));
+    n.add(QStringLiteral("korvant_control_com2"), DocNode::boolean(s.peripheral[1] & 1));
+    n.add(QStringLiteral("korvant_com4"), DocNode::boolean(s.peripheral[2] & 1));
+    n.add(QStringLiteral("korvant_reset_at_start"), DocNode::boolean(s.peripheral[3] & 1));
+    n.add(QStringLiteral("pc_output"), DocNode::integer(s.peripheral[4]));
+    n.add(QStringLiteral("pellaro_switching_port"), DocNode::integer(s.portControl[3]));
+    n.add(QStringLiteral("pellaro_alarm_port"), DocNode::integer(s.portControl[5]));
+    n.add(QStringLiteral("pellaro_first_output"), DocNode::integer(s.pellaroFirstOutput));
+    n.add(QStringLiteral("quorbit_port"), DocNode::integer(s.quorbit[0]));
+    n.add(QStringLiteral("quorbit_number"), DocNode::integer(s.quorbit[1]));
+    DocNode& korvant = n.add(QStringLiteral("korvant_channels"), DocNode::array());
+    for (uint8_t g : s.korvant)
+        korvant.push(DocNode::integer(g));
+    if (type4) {
+        if (const auto b = codeIndex(s.telemetryBaud[TelemetryPorts], 4))
+            n.add(QStringLiteral("tty_baud"), choiceNode(telemetryBaudChoice().values[static_cast<size_t>(*b)]));
+        DocNode& telemetry = n.add(QStringLiteral("telemetry"), DocNode::array());
+        for (int t = 0; t < TelemetryPorts; ++t) {
+            const auto at = static_cast<size_t>(t);
+            DocNode& item = telemetry.push(DocNode::object());
+            item.add(QStringLiteral("number"), DocNode::integer(t + 1));
+            item.add(QStringLiteral("protocol"), DocNode::integer(s.telemetryProtocol[at]));
+            if (const auto b = codeIndex(s.telemetryBaud[at], TelemetryBauds))
+                item.add(QStringLiteral("baud"), choiceNode(telemetryBaudChoice().values[static_cast<size_t>(*b)]));
+            if (const auto f = codeIndex(s.telemetryFormat[at], TelemetryFormats))
+                item.add(QStringLiteral("format"), choiceNode(telemetryFormatChoice().values[static_cast<size_t>(*f)]));
+        }
+    }
+    return n;
+}
+
+void applyInterfaces(MatrixAccess& mem, const QJsonValue& v, const OemCodePage&, Apply& a) {
+    InterfaceSettings s = loadInterfaceSettings(mem);
+    const bool type4 = s.matrixType == 4;
+    const QJsonObject o = v.toObject();
+    const QString path = QStringLiteral("interfaces");
+    a.integer(o, path, "station", 0, 99, s.station);
+    const QJsonArray lamps = o.value(QStringLiteral("lamp_panels")).toArray();
+    for (int i = 0; i < 3 && i < lamps.size(); ++i)
+        a.integerValue(lamps[i], QStringLiteral("%1.lamp_panels[%2]").arg(path).arg(i + 1), 0, 255,
+                       s.lampPanels[static_cast<size_t>(i)]);
+    // The lamp panels are the block's first bytes as well; the store writes the block first.
+    for (int i = 0; i < 3; ++i)
+        s.block[i] = static_cast<char>(s.lampPanels[static_cast<size_t>(i)]);
+    applyChoice(a, o, path, "com1_baud", com1BaudChoice(type4), com1BaudButton(s.com1Baud, type4),
+                [&s, type4](int b) { s.com1Baud = com1BaudCode(b, type4); });
+    for (const auto& [number, item] : itemsByNumber(o.value(QStringLiteral("ports")))) {
+        if (number < 2 || number > 4)
+            continue;
+        const int port = number - 2;
+        const auto at = static_cast<size_t>(port);
+        const QString p = QStringLiteral("%1.ports[%2]").arg(path).arg(number);
+        applyChoice(a, item, p, "baud", portBaudChoice(type4), portBaudButton(s.bauds[at], type4),
+                    [&s, port](int b) { s.choosePortBaud(port, b); });
+        applyChoice(a, item, p, "format", portFormatChoice(), portFormatButton(s.formats[2 * at], s.formats[2 * at + 1]),
+                    [&s, port](int f) { s.choosePortFormat(port, f); });
+        int direct = directTerminalAddress(s.directTerminal[at]).value_or(-1);
+        const int directBefore = direct;
+        if (direct >= 0 || item.contains(QStringLiteral("direct_terminal")))
+            a.integer(item, p, "direct_terminal", 0, 32, direct);
+        if (direct != directBefore)
+            s.directTerminal[at] = static_cast<uint8_t>(direct == 0 ? 0 : 128 + direct);
+        bool messages = s.messages[at] & 0x01;
+        bool printer = s.messages[at] & 0x80;
+        a.boolean(item, p, "messages", messages);
+        a.boolean(item, p, "protocol_printer", printer);
+        s.messages[at] = static_cast<uint8_t>((s.messages[at] & 0x7E) | (messages ? 0x01 : 0) | (printer ? 0x80 : 0));
+        a.integer(item, p, "timeout", 0, 255, s.messages[3 + at]);
+        bool control = s.portControl[at] & 0x80;
+        int address = s.portControl[at] & 0x7F;
+        a.boolean(item, p, "control", control);
+        a.integer(item, p, "control_address", 0, 127, address);
+        s.portControl[at] = static_cast<uint8_t>((control ? 0x80 : 0) | address);
+    }
+    applyChoice(a, o, path, "sub_central_port", comPortChoice(), exactSubCentralPort(s.subCentralPort),
+                [&s](int p) { s.chooseSubCentralPort(p); });
+    bool sys832 = s.subCentralType != 0;
+    a.boolean(o, path, "sub_central_sys_832", sys832);
+    s.subCentralType = sys832 ? (s.subCentralType ? s.subCentralType : 1) : 0;
+    applyChoice(a, o, path, "picture_storage_port", comPortChoice(),
+                s.pictureStorage <= 2 ? std::optional<int>(s.pictureStorage) : std::nullopt,
+                [&s](int p) { s.pictureStorage = static_cast<uint8_t>(p); });
+    if (s.matrixType != 4 && s.matrixType != 5) {
+        bool modem = s.modem != 0;
+        a.boolean(o, path, "modem_on_com2", modem);
+        s.modem = modem ? (s.modem ? s.modem : 1) : 0;
+    }
+    applyChoice(a, o, path, "com3_peripheral", com3PeripheralChoice(), com3PeripheralIndex(s.peripheral[0]),
+                [&s](int i) { s.peripheral[0] = Com3PeripheralCodes[i]; });
+    if (s.wqxOnCom3())
+        a.integer(o, path, "wqx_station", 0, 0xFFFF, s.wqxStation);
+    const char* const flags[3] = {"korvant_control_com2", "korvant_com4", "korvant_reset_at_start"};
+    for (int i = 0; i < 3; ++i) {
+        uint8_t& b = s.peripheral[static_cast<size_t>(i + 1)];
+        bool on = b & 1;
+        a.boolean(o, path, flags[i], on);
+        b = static_cast<uint8_t>((b & 0xFE) | (on ? 1 : 0));
+    }
+    a.integer(o, path, "pc_output", 0, 255, s.peripheral[4]);
+    a.integer(o, path, "pellaro_switching_port", 0, 255, s.portControl[3]);
+    a.integer(o, path, "pellaro_alarm_port", 0, 255, s.portControl[5]);
+    a.integer(o, path, "quorbit_port", 0, 255, s.quorbit[0]);
+    a.integer(o, path, "quorbit_number", 0, 255, s.quorbit[1]);
+    // The KORVANT channels and PELLARO's first output are no part of OK: the dialog writes each
+    // at once when its field changes, and so does the document.
+    const InterfaceSettings loaded = s;
+    a.integer(o, path, "pellaro_first_output", 0, 255, s.pellaroFirstOutput);
+    const QJsonArray korvant = o.value(QStringLiteral("korvant_channels")).toArray();
+    for (int k = 0; k < KorvantChannels && k < korvant.size(); ++k)
+        a.integerValue(korvant[k], QStringLiteral("%1.korvant_channels[%2]").arg(path).arg(k + 1), 0, 255,
+                       s.korvant[static_cast<size_t>(k)]);
+    if (!a.failed()) {
+        if (a.force || s.pellaroFirstOutput != loaded.pellaroFirstOutput)
+            mem.writeByte(PellaroFirstOutputAddr, s.pellaroFirstOutput);
+        for (int k = 1; k <= KorvantChannels; ++k)
+            if (a.force || s.korvant[static_cast<size_t>(k - 1)] != loaded.korvant[static_cast<size_t>(k - 1)])
+                mem.writeByte(KorvantChannelBase + k, s.korvant[static_cast<size_t>(k - 1)]);
+    }
+    if (type4) {
+        applyChoice(a, o, path, "tty_baud", Choice{{2400, 4800, 9600, 19200}}, codeIndex(s.telemetryBaud[TelemetryPorts], 4),
+                    [&s](int b) { s.telemetryBaud[TelemetryPorts] = static_cast<uint8_t>(b + 1); });
+        for (const auto& [number, item] : itemsByNumber(o.value(QStringLiteral("telemetry")))) {
+            if (number < 1 || number > TelemetryPorts)
+                continue;
+            const auto at = static_cast<size_t>(number - 1);
+            const QString p = QStringLiteral("%1.telemetry[%2]").arg(path).arg(number);
+            a.integer(item, p, "protocol", 0, 255, s.telemetryProtocol[at]);
+            applyChoice(a, item, p, "baud", telemetryBaudChoice(), codeIndex(s.telemetryBaud[at], TelemetryBauds),
+                        [&s, at](int b) { s.telemetryBaud[at] = static_cast<uint8_t>(b + 1); });
+            applyChoice(a, item, p, "format", telemetryFormatChoice(), codeIndex(s.telemetryFormat[at], TelemetryFormats),
+                        [&s, at](int f) { s.telemetryFormat[at] = static_cast<uint8_t>(f + 1); });
+        }
+    }
+    if (a.store())
+        storeInterfaceSettings(mem, s);
+}
+
 const std::vector<Area>& areas() {
     static const std::vector<Area> list = {
         {"base", baseNode, applyBase},
@@ -1335,6 +1612,7 @@ const std::vector<Area>& areas() {
         {"terminals", terminalsNode, applyTerminals},
         {"macros", macrosNode, applyMacros},
         {"display", displayNode, applyDisplay},
+        {"interfaces", interfacesNode, applyInterfaces},
         {"clock", clockNode, applyClock},
     };
     return list;

@@ -240,11 +240,44 @@ INSTANTIATE_TEST_SUITE_P(
         // chain on its OK (8 and 3 would give 2), a document does not.
         Landing{"outputs", R"([{"number": 3, "alarm_chain": 8, "alarm": {"series": true, "cameras_per_alarm": 3}}])",
                 {{1, 0xB02B, 0x04}, {1, 0xB02C, 0x38}}},
+        // The interfaces: lamp panels and station in the system block, the ports' bytes, COM1's baud rate.
+        Landing{"interfaces", R"({"lamp_panels": [3, 0, 5], "station": 12})", {{1, 0xB882, 3}, {1, 0xB884, 5}, {1, 0xB8AD, 0x12}}},
+        Landing{"interfaces", R"({"ports": [{"number": 3, "baud": 9600, "format": "8,E,1"}], "com1_baud": 9600})",
+                {{1, 0xB8BB, 0x66}, {1, 0xB8B4, 0x23}, {1, 0xB8B5, 0x27}, {1, 0xBC9B, 6}}},
+        Landing{"interfaces", R"({"ports": [{"number": 2, "direct_terminal": 5, "messages": true, "protocol_printer": true, "timeout": 40, "control": true, "control_address": 11}]})",
+                {{1, 0xB918, 133}, {1, 0xB964, 0x81}, {1, 0xB967, 40}, {1, 0xB96C, 0x8B}}},
+        Landing{"interfaces", R"({"sub_central_port": 3, "sub_central_sys_832": true, "picture_storage_port": 4})",
+                {{1, 0xB961, 0x01}, {1, 0xB962, 0x05}, {1, 0xB963, 0x30}, {1, 0xB95E, 1}, {1, 0xB980, 2}}},
+        Landing{"interfaces", R"({"com3_peripheral": "WQX", "wqx_station": 300, "korvant_com4": true, "pc_output": 9})",
+                {{1, 0xB976, 0x81}, {1, 0xA580, 0x2C}, {1, 0xA581, 0x01}, {1, 0xB978, 1}, {1, 0xB97A, 9}}},
+        Landing{"interfaces", R"({"korvant_channels": [0, 7], "pellaro_alarm_port": 2, "pellaro_first_output": 4, "quorbit_port": 1, "quorbit_number": 3})",
+                {{1, 0xB98B, 7}, {1, 0xB971, 2}, {1, 0xBC13, 4}, {1, 0xBAA2, 1}, {1, 0xBAA3, 3}}},
         // Entry n at 0xC1F8 + 6n: the digits of "0KKKEB00ML" two per byte, then the group.
         Landing{"alarm_mapping", R"({"entries": [{"number": 1, "core_line": 7, "slot": 3, "detector_line": 12, "group": 25}]})",
                 {{1, 0xC1FF, 0x07}, {1, 0xC200, 0x03}, {1, 0xC202, 0x12}, {1, 0xC203, 25}}},
         Landing{"alarm_mapping", R"({"entries": [{"number": 200, "core_line": 123}]})", {{1, 0xC6A8, 0x01}, {1, 0xC6A9, 0x23}}},
         Landing{"alarm_mapping", R"({"display_monitor": 5, "alarm_master": true})", {{1, 0xC1FC, 0x01}, {1, 0xC1FD, 5}}}));
+
+// Type 4's telemetry ports in bank 3: protocol at 0x9810, baud rate at 0x9800 (the TTY output at
+// 0x9804), character format at 0x9820, one byte per port.
+TEST(ParameterDocumentInterfaces, TelemetryPortsOfType4LandInBank3) {
+    const ParameterSet before = plainSet(4);
+    const kx::ImportResult r = kx::importDocument(
+        before,
+        documentWith("interfaces", R"({"tty_baud": 19200, "telemetry": [{"number": 2, "protocol": 5, "baud": 9600, "format": "8,E,1"}]})"),
+        oem());
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    const std::vector<std::pair<int, int>> expected = {{3, 0x9801}, {3, 0x9804}, {3, 0x9811}, {3, 0x9821}};
+    EXPECT_EQ(differences(before, r.set), expected) << describe(differences(before, r.set)).toStdString();
+    EXPECT_EQ(r.set.bank[3][0x9801 - Base], 3);
+    EXPECT_EQ(r.set.bank[3][0x9804 - Base], 4);
+    EXPECT_EQ(r.set.bank[3][0x9811 - Base], 5);
+    EXPECT_EQ(r.set.bank[3][0x9821 - Base], 2);
+    // COM1 at 2400 on type 4 (its buttons start there): code 4.
+    const kx::ImportResult com1 = kx::importDocument(before, documentWith("interfaces", R"({"com1_baud": 2400})"), oem());
+    ASSERT_TRUE(com1.ok) << com1.error.toStdString();
+    EXPECT_EQ(com1.set.bank[1][0xBC9B - Base], 4);
+}
 
 // A camera text changed through the document: its record at its pointer, the texts behind it
 // moved by the growth, and their pointers with them.
@@ -319,6 +352,8 @@ INSTANTIATE_TEST_SUITE_P(
     Areas, ParameterDocumentDiffAreas,
     ::testing::Values(
         NamedChange{"outputs", R"([{"number": 2, "alarm": {"terminal": 3}}])", "outputs[2].alarm.terminal: 0 -> 3"},
+        NamedChange{"interfaces", R"({"ports": [{"number": 4, "format": "7,E,1"}]})", "interfaces.ports[4].format: (none) -> \"7,E,1\""},
+        NamedChange{"interfaces", R"({"lamp_panels": [0, 2]})", "interfaces.lamp_panels[2]: 0 -> 2"},
         NamedChange{"alarm_mapping", R"({"entries": [{"number": 4, "slot": 12}]})", "alarm_mapping.entries[4].slot: 0 -> 12"},
         // The display bytes at 0xC1FC are also the last option bytes of terminal 17's key table.
         NamedChange{"alarm_mapping", R"({"alarm_master": true})",
@@ -357,6 +392,9 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"base", R"({"relay_mode": 8})", "base.relay_mode"},
         Refusal{"sequences", R"([{"number": 1, "positions": [{"number": 2, "dwell_factor": 3}]}])", "sequences[1].positions[2].dwell_factor"},
         Refusal{"outputs", R"([{"number": 2, "alarm": {"cameras_per_alarm": 16}}])", "outputs[2].alarm.cameras_per_alarm"},
+        Refusal{"interfaces", R"({"ports": [{"number": 2, "baud": 1234}]})", "interfaces.ports[2].baud"},
+        Refusal{"interfaces", R"({"com3_peripheral": "MODEM"})", "interfaces.com3_peripheral"},
+        Refusal{"interfaces", R"({"station": 100})", "interfaces.station"},
         Refusal{"alarm_mapping", R"({"entries": [{"number": 3, "slot": 100}]})", "alarm_mapping.entries[3].slot"},
         Refusal{"alarm_mapping", R"({"display_monitor": 256})", "alarm_mapping.display_monitor"},
         Refusal{"unassigned", R"([{"bank": 1, "address": "FEFF", "hex": "0000"}])", "unassigned[1]"}));
