@@ -8,6 +8,7 @@
 #include "editors/cameras/scu.h"
 #include "editors/cameras/uml_def.h"
 #include "editors/terminals/macro_select.h"
+#include "editors/terminals/macro_show.h"
 #include "editors/outputs/output_record.h"
 #include "editors/system/kausfall.h"
 #include "editors/system/schnitt.h"
@@ -1127,6 +1128,23 @@ DocNode macrosNode(MatrixAccess& mem, const OemCodePage&) {
     DocNode& contacts = n.add(QStringLiteral("contacts"), DocNode::array());
     for (int i = 1; i <= MacroCount; ++i)
         contacts.push(DocNode::integer(m.contact[static_cast<size_t>(i)]));
+    // The macros' steps: 96 bytes per macro in bank 3, step s's key code at s - 1 and its option
+    // at 47 + s, as the macro dialog reads and writes them; all 48 steps, the unused ones as 0.
+    if (!m.reachable)
+        return n;
+    DocNode& list = n.add(QStringLiteral("list"), DocNode::array());
+    for (int i = 1; i <= MacroCount && !mem.failed(); ++i) {
+        const QByteArray working = mem.read(macroAddress(i), MacroSize, 3);
+        DocNode& macro = list.push(DocNode::object());
+        macro.add(QStringLiteral("number"), DocNode::integer(i));
+        DocNode& steps = macro.add(QStringLiteral("steps"), DocNode::array());
+        for (int step = 1; step <= MacroSteps; ++step) {
+            DocNode& item = steps.push(DocNode::object());
+            item.add(QStringLiteral("number"), DocNode::integer(step));
+            item.add(QStringLiteral("code"), DocNode::integer(static_cast<uint8_t>(working[step - 1])));
+            item.add(QStringLiteral("option"), DocNode::integer(static_cast<uint8_t>(working[MacroSteps - 1 + step])));
+        }
+    }
     return n;
 }
 
@@ -1139,6 +1157,29 @@ void applyMacros(MatrixAccess& mem, const QJsonValue& v, const OemCodePage&, App
         a.integerValue(contacts[i - 1], QStringLiteral("macros.contacts[%1]").arg(i), 0, 255, m.contact[static_cast<size_t>(i)]);
     if (a.store())
         storeMacroSelection(mem, m);
+    if (!m.reachable)
+        return;
+    for (const auto& [i, macro] : itemsByNumber(o.value(QStringLiteral("list")))) {
+        if (i < 1 || i > MacroCount || mem.failed())
+            continue;
+        QByteArray working = mem.read(macroAddress(i), MacroSize, 3);
+        const bool before = a.changed;
+        a.changed = false;
+        for (const auto& [step, item] : itemsByNumber(macro.value(QStringLiteral("steps")))) {
+            if (step < 1 || step > MacroSteps)
+                continue;
+            const QString path = QStringLiteral("macros.list[%1].steps[%2]").arg(i).arg(step);
+            auto code = static_cast<uint8_t>(working[step - 1]);
+            auto option = static_cast<uint8_t>(working[MacroSteps - 1 + step]);
+            a.integer(item, path, "code", 0, 255, code);
+            a.integer(item, path, "option", 0, 255, option);
+            working[step - 1] = static_cast<char>(code);
+            working[MacroSteps - 1 + step] = static_cast<char>(option);
+        }
+        if (a.store())
+            mem.write(macroAddress(i), working, 3);
+        a.changed = a.changed || before;
+    }
 }
 
 // How the terminals' input shows on the monitors: mode, position, start time, the monitor of

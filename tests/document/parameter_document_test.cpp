@@ -252,6 +252,11 @@ INSTANTIATE_TEST_SUITE_P(
                 {{1, 0xB976, 0x81}, {1, 0xA580, 0x2C}, {1, 0xA581, 0x01}, {1, 0xB978, 1}, {1, 0xB97A, 9}}},
         Landing{"interfaces", R"({"korvant_channels": [0, 7], "pellaro_alarm_port": 2, "pellaro_first_output": 4, "quorbit_port": 1, "quorbit_number": 3})",
                 {{1, 0xB98B, 7}, {1, 0xB971, 2}, {1, 0xBC13, 4}, {1, 0xBAA2, 1}, {1, 0xBAA3, 3}}},
+        // Macro m's 96 bytes in bank 3 at 0xDF8D + 96(m-1): step s's code at s - 1, its option at 47 + s.
+        Landing{"macros", R"({"list": [{"number": 2, "steps": [{"number": 3, "code": 12, "option": 4}]}]})",
+                {{3, 0xDFEF, 12}, {3, 0xE01F, 4}}},
+        Landing{"macros", R"({"list": [{"number": 32, "steps": [{"number": 48, "code": 94, "option": 7}]}]})",
+                {{3, 0xEB5C, 94}, {3, 0xEB8C, 7}}},
         // Entry n at 0xC1F8 + 6n: the digits of "0KKKEB00ML" two per byte, then the group.
         Landing{"alarm_mapping", R"({"entries": [{"number": 1, "core_line": 7, "slot": 3, "detector_line": 12, "group": 25}]})",
                 {{1, 0xC1FF, 0x07}, {1, 0xC200, 0x03}, {1, 0xC202, 0x12}, {1, 0xC203, 25}}},
@@ -354,6 +359,7 @@ INSTANTIATE_TEST_SUITE_P(
         NamedChange{"outputs", R"([{"number": 2, "alarm": {"terminal": 3}}])", "outputs[2].alarm.terminal: 0 -> 3"},
         NamedChange{"interfaces", R"({"ports": [{"number": 4, "format": "7,E,1"}]})", "interfaces.ports[4].format: (none) -> \"7,E,1\""},
         NamedChange{"interfaces", R"({"lamp_panels": [0, 2]})", "interfaces.lamp_panels[2]: 0 -> 2"},
+        NamedChange{"macros", R"({"list": [{"number": 5, "steps": [{"number": 1, "code": 30}]}]})", "macros.list[5].steps[1].code: 0 -> 30"},
         NamedChange{"alarm_mapping", R"({"entries": [{"number": 4, "slot": 12}]})", "alarm_mapping.entries[4].slot: 0 -> 12"},
         // The display bytes at 0xC1FC are also the last option bytes of terminal 17's key table.
         NamedChange{"alarm_mapping", R"({"alarm_master": true})",
@@ -395,6 +401,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"interfaces", R"({"ports": [{"number": 2, "baud": 1234}]})", "interfaces.ports[2].baud"},
         Refusal{"interfaces", R"({"com3_peripheral": "MODEM"})", "interfaces.com3_peripheral"},
         Refusal{"interfaces", R"({"station": 100})", "interfaces.station"},
+        Refusal{"macros", R"({"list": [{"number": 1, "steps": [{"number": 2, "option": -1}]}]})", "macros.list[1].steps[2].option"},
         Refusal{"alarm_mapping", R"({"entries": [{"number": 3, "slot": 100}]})", "alarm_mapping.entries[3].slot"},
         Refusal{"alarm_mapping", R"({"display_monitor": 256})", "alarm_mapping.display_monitor"},
         Refusal{"unassigned", R"([{"bank": 1, "address": "FEFF", "hex": "0000"}])", "unassigned[1]"}));
