@@ -6,6 +6,7 @@
 #include "editors/alarms/meld.h"
 #include "editors/alarms/reset1.h"
 #include "editors/cameras/scu.h"
+#include "editors/cameras/scu_in.h"
 #include "editors/cameras/uml_def.h"
 #include "editors/terminals/macro_select.h"
 #include "editors/terminals/macro_show.h"
@@ -676,6 +677,46 @@ void emptyTextMemory(MatrixAccess& mem, int bank) {
     mem.write(TextAreaStart, ends.left(255), bank);
 }
 
+// A camera's SCU settings: the SCU bits of its camera-table byte, its SCU address (a stored 0
+// reads as the camera's number) and on type 4 its telemetry port (type 5 has the byte, but its
+// dialog does not write it). Cameras 1..255: the address table ends there.
+inline constexpr int ScuCameras = 255;
+int scuCameraCount(int cameraCount) { return std::clamp(cameraCount, 0, ScuCameras); }
+
+struct ScuBit {
+    const char* key;
+    uint8_t bit;
+};
+constexpr ScuBit kScuBits[] = {
+    {"has_scu", ScuHasScu}, {"electronic_only", ScuElectronic}, {"position", ScuPosition}, {"variable_speed", ScuVariableSpeed}};
+
+DocNode scuCameraNode(MatrixAccess& mem, int camera) {
+    const ScuCamera c = loadScuCamera(mem, camera, mem.link().MatrixType);
+    DocNode n;
+    for (const ScuBit& b : kScuBits)
+        n.add(QLatin1String(b.key), DocNode::boolean(c.flags & b.bit));
+    n.add(QStringLiteral("address"), DocNode::integer(c.address));
+    if (mem.link().MatrixType == 4)
+        n.add(QStringLiteral("port"), DocNode::integer(c.port));
+    return n;
+}
+
+void applyScuCamera(MatrixAccess& mem, int camera, const QJsonObject& o, Apply& a) {
+    const int type = mem.link().MatrixType;
+    ScuCamera c = loadScuCamera(mem, camera, type);
+    const QString path = QStringLiteral("cameras[%1].scu").arg(camera);
+    for (const ScuBit& b : kScuBits) {
+        bool on = c.flags & b.bit;
+        a.boolean(o, path, b.key, on);
+        c.flags = static_cast<uint8_t>((c.flags & ~b.bit) | (on ? b.bit : 0));
+    }
+    a.integer(o, path, "address", 0, 255, c.address);
+    if (type == 4)
+        a.integer(o, path, "port", 0, 255, c.port);
+    if (a.store())
+        storeScuCamera(mem, camera, c, type);
+}
+
 DocNode camerasNode(MatrixAccess& mem, const OemCodePage& oem) {
     MatrixLink& link = mem.link();
     DocNode list = DocNode::array();
@@ -693,6 +734,8 @@ DocNode camerasNode(MatrixAccess& mem, const OemCodePage& oem) {
         item.add(QStringLiteral("number"), DocNode::integer(camera));
         if (camera <= std::min(signal.cameraCount, SignalTestInputs))
             item.add(QStringLiteral("signal_evaluated"), DocNode::boolean(signal.evaluated[static_cast<size_t>(camera)]));
+        if (camera <= scuCameraCount(signal.cameraCount))
+            item.add(QStringLiteral("scu"), scuCameraNode(mem, camera));
         const TextCamera tc = textCamera(camera);
         if (camera > last || !sound[tc.bank])
             continue;
@@ -748,6 +791,15 @@ void applyCameras(MatrixAccess& mem, const QJsonValue& v, const OemCodePage& oem
     if (a.store())
         storeSignalTest(mem, signal);
     a.changed = a.changed || before;
+    for (const auto& [camera, item] : itemsByNumber(v)) {
+        const QJsonObject scu = item.value(QStringLiteral("scu")).toObject();
+        if (camera < 1 || camera > scuCameraCount(signal.cameraCount) || scu.isEmpty() || a.failed())
+            continue;
+        const bool beforeScu = a.changed;
+        a.changed = false;
+        applyScuCamera(mem, camera, scu, a);
+        a.changed = a.changed || beforeScu;
+    }
     std::optional<bool> managed;
     for (const auto& [camera, item] : itemsByNumber(v)) {
         if (camera < 1 || camera > lastTextCamera(link) || a.failed())

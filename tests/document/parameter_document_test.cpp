@@ -252,6 +252,12 @@ INSTANTIATE_TEST_SUITE_P(
                 {{1, 0xB976, 0x81}, {1, 0xA580, 0x2C}, {1, 0xA581, 0x01}, {1, 0xB978, 1}, {1, 0xB97A, 9}}},
         Landing{"interfaces", R"({"korvant_channels": [0, 7], "pellaro_alarm_port": 2, "pellaro_first_output": 4, "quorbit_port": 1, "quorbit_number": 3})",
                 {{1, 0xB98B, 7}, {1, 0xB971, 2}, {1, 0xBC13, 4}, {1, 0xBAA2, 1}, {1, 0xBAA3, 3}}},
+        // Camera n's SCU bits in its camera-table byte at 0x9800 + 2(n-1) (bits 1, 2, 3, 5), its
+        // SCU address at 0xC6AE + (n-1).
+        Landing{"cameras", R"([{"number": 2, "scu": {"has_scu": true, "variable_speed": true, "address": 130}}])",
+                {{1, 0x9802, 0x22}, {1, 0xC6AF, 130}}},
+        Landing{"cameras", R"([{"number": 1, "scu": {"electronic_only": true, "position": true}}, {"number": 16, "signal_evaluated": false, "scu": {"has_scu": true}}])",
+                {{1, 0x9800, 0x0C}, {1, 0x981E, 0x12}}},
         // Macro m's 96 bytes in bank 3 at 0xDF8D + 96(m-1): step s's code at s - 1, its option at 47 + s.
         Landing{"macros", R"({"list": [{"number": 2, "steps": [{"number": 3, "code": 12, "option": 4}]}]})",
                 {{3, 0xDFEF, 12}, {3, 0xE01F, 4}}},
@@ -262,6 +268,17 @@ INSTANTIATE_TEST_SUITE_P(
                 {{1, 0xC1FF, 0x07}, {1, 0xC200, 0x03}, {1, 0xC202, 0x12}, {1, 0xC203, 25}}},
         Landing{"alarm_mapping", R"({"entries": [{"number": 200, "core_line": 123}]})", {{1, 0xC6A8, 0x01}, {1, 0xC6A9, 0x23}}},
         Landing{"alarm_mapping", R"({"display_monitor": 5, "alarm_master": true})", {{1, 0xC1FC, 0x01}, {1, 0xC1FD, 5}}}));
+
+// Type 4: a camera's telemetry port in bank 3 at 0x9850 + (n-1).
+TEST(ParameterDocumentCameras, TelemetryPortOfType4LandsInBank3) {
+    const ParameterSet before = plainSet(4);
+    const kx::ImportResult r =
+        kx::importDocument(before, documentWith("cameras", R"([{"number": 3, "scu": {"port": 4}}])"), oem());
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    const std::vector<std::pair<int, int>> expected = {{3, 0x9852}};
+    EXPECT_EQ(differences(before, r.set), expected) << describe(differences(before, r.set)).toStdString();
+    EXPECT_EQ(r.set.bank[3][0x9852 - Base], 4);
+}
 
 // Type 4's telemetry ports in bank 3: protocol at 0x9810, baud rate at 0x9800 (the TTY output at
 // 0x9804), character format at 0x9820, one byte per port.
@@ -359,6 +376,7 @@ INSTANTIATE_TEST_SUITE_P(
         NamedChange{"outputs", R"([{"number": 2, "alarm": {"terminal": 3}}])", "outputs[2].alarm.terminal: 0 -> 3"},
         NamedChange{"interfaces", R"({"ports": [{"number": 4, "format": "7,E,1"}]})", "interfaces.ports[4].format: (none) -> \"7,E,1\""},
         NamedChange{"interfaces", R"({"lamp_panels": [0, 2]})", "interfaces.lamp_panels[2]: 0 -> 2"},
+        NamedChange{"cameras", R"([{"number": 7, "scu": {"address": 9}}])", "cameras[7].scu.address: 7 -> 9"},
         NamedChange{"macros", R"({"list": [{"number": 5, "steps": [{"number": 1, "code": 30}]}]})", "macros.list[5].steps[1].code: 0 -> 30"},
         NamedChange{"alarm_mapping", R"({"entries": [{"number": 4, "slot": 12}]})", "alarm_mapping.entries[4].slot: 0 -> 12"},
         // The display bytes at 0xC1FC are also the last option bytes of terminal 17's key table.
@@ -401,6 +419,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"interfaces", R"({"ports": [{"number": 2, "baud": 1234}]})", "interfaces.ports[2].baud"},
         Refusal{"interfaces", R"({"com3_peripheral": "MODEM"})", "interfaces.com3_peripheral"},
         Refusal{"interfaces", R"({"station": 100})", "interfaces.station"},
+        Refusal{"cameras", R"([{"number": 4, "scu": {"has_scu": 1}}])", "cameras[4].scu.has_scu"},
         Refusal{"macros", R"({"list": [{"number": 1, "steps": [{"number": 2, "option": -1}]}]})", "macros.list[1].steps[2].option"},
         Refusal{"alarm_mapping", R"({"entries": [{"number": 3, "slot": 100}]})", "alarm_mapping.entries[3].slot"},
         Refusal{"alarm_mapping", R"({"display_monitor": 256})", "alarm_mapping.display_monitor"},
