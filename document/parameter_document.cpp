@@ -8,6 +8,8 @@
 #include "editors/cameras/scu.h"
 #include "editors/cameras/scu_in.h"
 #include "editors/cameras/uml_def.h"
+#include "editors/cameras/zyk_dlg.h"
+#include "editors/cameras/zyk_sel.h"
 #include "editors/terminals/macro_select.h"
 #include "editors/terminals/macro_show.h"
 #include "editors/outputs/output_record.h"
@@ -1171,6 +1173,103 @@ void applySequences(MatrixAccess& mem, const QJsonValue& v, const OemCodePage&, 
     }
 }
 
+// The camera masks of the monitors' sequences (monitors 1..the monitor count, at most 127): the
+// excluded cameras as a text of numbers and ranges ("1-5, 10"), cameras 256..510 (bank 2) on a
+// matrix of 256 cameras or more; and the flag that locks them for manual selection too.
+int maskCameraLimit(int cameraCount) { return maskUsesBank2(cameraCount) ? MaskCameras : 255; }
+
+QString excludedText(const CameraMask& m, int cameraCount) {
+    QStringList parts;
+    const int last = maskCameraLimit(cameraCount);
+    for (int c = 1; c <= last; ++c) {
+        if (!cameraExcluded(m, c))
+            continue;
+        int end = c;
+        while (end + 1 <= last && cameraExcluded(m, end + 1))
+            ++end;
+        parts << (end == c ? QString::number(c) : QStringLiteral("%1-%2").arg(c).arg(end));
+        c = end;
+    }
+    return parts.join(QStringLiteral(", "));
+}
+
+// The cameras a text names; why it is refused in *why.
+std::optional<std::set<int>> parseExcluded(const QString& text, int last, QString* why) {
+    std::set<int> cameras;
+    static const QRegularExpression item(QStringLiteral("^\\s*([0-9]+)\\s*(?:-\\s*([0-9]+)\\s*)?$"));
+    if (text.trimmed().isEmpty())
+        return cameras;
+    for (const QString& part : text.split(QLatin1Char(','))) {
+        const QRegularExpressionMatch m = item.match(part);
+        const int first = m.captured(1).toInt();
+        const int end = m.captured(2).isEmpty() ? first : m.captured(2).toInt();
+        if (!m.hasMatch() || first < 1 || end < first || end > last) {
+            *why = QStringLiteral("cameras are numbers and ranges 1..%1 (\"1-5, 10\")").arg(last);
+            return std::nullopt;
+        }
+        for (int c = first; c <= end; ++c)
+            cameras.insert(c);
+    }
+    return cameras;
+}
+
+DocNode sequenceMasksNode(MatrixAccess& mem, const OemCodePage&) {
+    const LinkState& link = mem.link();
+    DocNode n;
+    n.add(QStringLiteral("lock_manual"), DocNode::boolean(mem.readByte(SequenceLockAddr) & 0x01));
+    DocNode& list = n.add(QStringLiteral("monitors"), DocNode::array());
+    for (int m = 1; m <= outputCount(link) && !mem.failed(); ++m) {
+        const CameraMask mask = loadCameraMask(mem, m, link.CameraCount);
+        DocNode& item = list.push(DocNode::object());
+        item.add(QStringLiteral("number"), DocNode::integer(m));
+        item.add(QStringLiteral("excluded"), DocNode::string(excludedText(mask, link.CameraCount)));
+    }
+    return n;
+}
+
+void applySequenceMasks(MatrixAccess& mem, const QJsonValue& v, const OemCodePage&, Apply& a) {
+    const int cameras = mem.link().CameraCount;
+    const QJsonObject o = v.toObject();
+    {
+        const uint8_t stored = mem.readByte(SequenceLockAddr);
+        bool lock = stored & 0x01;
+        const bool before = a.changed;
+        a.changed = false;
+        a.boolean(o, QStringLiteral("sequence_masks"), "lock_manual", lock);
+        if (a.store())
+            mem.writeByte(SequenceLockAddr, lock ? 1 : 0);
+        a.changed = a.changed || before;
+    }
+    for (const auto& [m, item] : itemsByNumber(o.value(QStringLiteral("monitors")))) {
+        if (m < 1 || m > outputCount(mem.link()) || mem.failed())
+            continue;
+        CameraMask mask = loadCameraMask(mem, m, cameras);
+        QString shown = excludedText(mask, cameras);
+        const QString before = shown;
+        const QString path = QStringLiteral("sequence_masks.monitors[%1].excluded").arg(m);
+        std::optional<std::set<int>> named;
+        const bool changedBefore = a.changed;
+        a.changed = false;
+        a.text(item.value(QStringLiteral("excluded")), path, shown, [&named, cameras](const QString& t) {
+            QString why;
+            named = parseExcluded(t, maskCameraLimit(cameras), &why);
+            return why;
+        });
+        // The same cameras in another spelling ("1,2,3" for "1-3") are no change either.
+        if (a.changed && named) {
+            CameraMask next = mask;
+            for (int c = 1; c <= maskCameraLimit(cameras); ++c)
+                if (cameraExcluded(next, c) != (named->count(c) > 0))
+                    toggleCamera(next, c);
+            a.changed = next != mask;
+            mask = next;
+        }
+        if (a.store())
+            storeCameraMask(mem, m, mask, cameras);
+        a.changed = a.changed || changedBefore;
+    }
+}
+
 // The macro selection of the second generation (bank 3): the contact number of each macro and
 // the start-macro switch.
 DocNode macrosNode(MatrixAccess& mem, const OemCodePage&) {
@@ -1697,6 +1796,7 @@ const std::vector<Area>& areas() {
         {"scu", scuNode, applyScu},
         {"outputs", outputsNode, applyOutputs},
         {"sequences", sequencesNode, applySequences},
+        {"sequence_masks", sequenceMasksNode, applySequenceMasks},
         {"alarm_base", alarmBaseNode, applyAlarmBase},
         {"alarm_areas", alarmAreasNode, applyAlarmAreas},
         {"alarm_reset", alarmResetNode, applyAlarmReset},

@@ -258,6 +258,11 @@ INSTANTIATE_TEST_SUITE_P(
                 {{1, 0x9802, 0x22}, {1, 0xC6AF, 130}}},
         Landing{"cameras", R"([{"number": 1, "scu": {"electronic_only": true, "position": true}}, {"number": 16, "signal_evaluated": false, "scu": {"has_scu": true}}])",
                 {{1, 0x9800, 0x0C}, {1, 0x981E, 0x12}}},
+        // Monitor m's camera mask at 0xC7AD + 32(m-1), camera c at bit (c-1) mod 8 of byte (c-1) div 8;
+        // the lock for manual selection at 0xB8AE.
+        Landing{"sequence_masks", R"({"monitors": [{"number": 3, "excluded": "10"}]})", {{1, 0xC7EE, 0x02}}},
+        Landing{"sequence_masks", R"({"lock_manual": true, "monitors": [{"number": 1, "excluded": "1-3, 9"}]})",
+                {{1, 0xB8AE, 1}, {1, 0xC7AD, 0x07}, {1, 0xC7AE, 0x01}}},
         // Macro m's 96 bytes in bank 3 at 0xDF8D + 96(m-1): step s's code at s - 1, its option at 47 + s.
         Landing{"macros", R"({"list": [{"number": 2, "steps": [{"number": 3, "code": 12, "option": 4}]}]})",
                 {{3, 0xDFEF, 12}, {3, 0xE01F, 4}}},
@@ -268,6 +273,27 @@ INSTANTIATE_TEST_SUITE_P(
                 {{1, 0xC1FF, 0x07}, {1, 0xC200, 0x03}, {1, 0xC202, 0x12}, {1, 0xC203, 25}}},
         Landing{"alarm_mapping", R"({"entries": [{"number": 200, "core_line": 123}]})", {{1, 0xC6A8, 0x01}, {1, 0xC6A9, 0x23}}},
         Landing{"alarm_mapping", R"({"display_monitor": 5, "alarm_master": true})", {{1, 0xC1FC, 0x01}, {1, 0xC1FD, 5}}}));
+
+// With 256 cameras or more, cameras 256..510 of a mask lie in bank 2 at the same address.
+TEST(ParameterDocumentSequenceMasks, CamerasFrom256LandInBank2) {
+    ParameterSet before = plainSet(5, 300 & 0xFF, 8);
+    before.bank[3][0xB7F0 - Base] = 1;  // the camera count's high byte
+    const kx::ImportResult r = kx::importDocument(
+        before, documentWith("sequence_masks", R"({"monitors": [{"number": 1, "excluded": "256, 1-2"}]})"), oem());
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    const std::vector<std::pair<int, int>> expected = {{1, 0xC7AD}, {2, 0xC7AD}};
+    EXPECT_EQ(differences(before, r.set), expected) << describe(differences(before, r.set)).toStdString();
+    EXPECT_EQ(r.set.bank[1][0xC7AD - Base], 0x03);
+    EXPECT_EQ(r.set.bank[2][0xC7AD - Base], 0x01);
+    const kx::DocumentResult exported = kx::exportDocument(r.set, oem());
+    ASSERT_TRUE(exported.ok);
+    EXPECT_TRUE(kx::writeDocument(exported.doc).contains(R"({"number": 1, "excluded": "1-2, 256"})"));
+    // The same cameras spelled otherwise change nothing.
+    const kx::ImportResult same = kx::importDocument(
+        r.set, documentWith("sequence_masks", R"({"monitors": [{"number": 1, "excluded": "1,2, 256-256"}]})"), oem());
+    ASSERT_TRUE(same.ok) << same.error.toStdString();
+    EXPECT_TRUE(differences(r.set, same.set).empty());
+}
 
 // Type 4: a camera's telemetry port in bank 3 at 0x9850 + (n-1).
 TEST(ParameterDocumentCameras, TelemetryPortOfType4LandsInBank3) {
@@ -377,6 +403,8 @@ INSTANTIATE_TEST_SUITE_P(
         NamedChange{"interfaces", R"({"ports": [{"number": 4, "format": "7,E,1"}]})", "interfaces.ports[4].format: (none) -> \"7,E,1\""},
         NamedChange{"interfaces", R"({"lamp_panels": [0, 2]})", "interfaces.lamp_panels[2]: 0 -> 2"},
         NamedChange{"cameras", R"([{"number": 7, "scu": {"address": 9}}])", "cameras[7].scu.address: 7 -> 9"},
+        NamedChange{"sequence_masks", R"({"monitors": [{"number": 2, "excluded": "7, 1-3"}]})",
+                    "sequence_masks.monitors[2].excluded: \"\" -> \"1-3, 7\""},
         NamedChange{"macros", R"({"list": [{"number": 5, "steps": [{"number": 1, "code": 30}]}]})", "macros.list[5].steps[1].code: 0 -> 30"},
         NamedChange{"alarm_mapping", R"({"entries": [{"number": 4, "slot": 12}]})", "alarm_mapping.entries[4].slot: 0 -> 12"},
         // The display bytes at 0xC1FC are also the last option bytes of terminal 17's key table.
@@ -420,6 +448,8 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"interfaces", R"({"com3_peripheral": "MODEM"})", "interfaces.com3_peripheral"},
         Refusal{"interfaces", R"({"station": 100})", "interfaces.station"},
         Refusal{"cameras", R"([{"number": 4, "scu": {"has_scu": 1}}])", "cameras[4].scu.has_scu"},
+        Refusal{"sequence_masks", R"({"monitors": [{"number": 2, "excluded": "300"}]})", "sequence_masks.monitors[2].excluded"},
+        Refusal{"sequence_masks", R"({"monitors": [{"number": 2, "excluded": "3-"}]})", "sequence_masks.monitors[2].excluded"},
         Refusal{"macros", R"({"list": [{"number": 1, "steps": [{"number": 2, "option": -1}]}]})", "macros.list[1].steps[2].option"},
         Refusal{"alarm_mapping", R"({"entries": [{"number": 3, "slot": 100}]})", "alarm_mapping.entries[3].slot"},
         Refusal{"alarm_mapping", R"({"display_monitor": 256})", "alarm_mapping.display_monitor"},
