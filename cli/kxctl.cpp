@@ -938,6 +938,22 @@ int main(int argc, char** argv) {
         kx::DocumentCommand d{cmd.name, cmd.file, o.offline, {}};
         if (net)
             d.writesLanded = [&] { return clientWritesLanded(*net, link); };
+        // The keys' and macro steps' faces in the language the settings file selects; without
+        // its text file the export leaves them out and says so.
+        kx::KeyTexts labels;
+        if (cmd.name == "export") {
+            const kx::LanguageInfo* language = kx::findLanguage(settings.language);
+            if (!language)
+                language = &kx::defaultLanguage();
+            kx::LanguageText file;
+            QString why;
+            if (file.load(dir + QLatin1String(language->textFile), &why)) {
+                labels = kx::Beschriften(file);
+                d.labels = &labels;
+            } else {
+                ui.note(QStringLiteral("key labels left out: cannot read the language text file %1").arg(why));
+            }
+        }
         const kx::DocumentCommandResult r = kx::runDocumentCommand(link, d, oem);
         for (const QString& n : r.notes)
             ui.note(n);

@@ -1965,9 +1965,41 @@ bool putUnassigned(const QJsonValue& list, ParameterSet& set, QString* error) {
     return true;
 }
 
+// The face a key or step shows, after its code and option: "label" (empty where it shows a
+// picture) and "picture" (0 = none).
+void addFaces(DocNode& items, const KeyTexts& texts, LabelStyle style) {
+    for (DocNode& item : items.items) {
+        const DocNode* code = item.member(QStringLiteral("code"));
+        const DocNode* option = item.member(QStringLiteral("option"));
+        if (!code)
+            continue;
+        const KeyFace face = keyFace(static_cast<int>(code->i), option ? static_cast<int>(option->i) : 0, texts, style);
+        item.add(QStringLiteral("label"), DocNode::string(face.label));
+        item.add(QStringLiteral("picture"), DocNode::integer(face.picture));
+    }
+}
+
+void addLabels(DocNode& doc, const KeyTexts& texts) {
+    for (DocMember& area : doc.members) {
+        if (area.first == QLatin1String("terminals")) {
+            for (DocNode& terminal : area.second.items)
+                for (DocMember& m : terminal.members)
+                    if (m.first == QLatin1String("keys"))
+                        addFaces(m.second, texts, LabelStyle::TerminalKey);
+        } else if (area.first == QLatin1String("macros")) {
+            for (DocMember& m : area.second.members)
+                if (m.first == QLatin1String("list"))
+                    for (DocNode& macro : m.second.items)
+                        for (DocMember& steps : macro.members)
+                            if (steps.first == QLatin1String("steps"))
+                                addFaces(steps.second, texts, LabelStyle::MacroStep);
+        }
+    }
+}
+
 }  // namespace
 
-DocumentResult exportDocument(const ParameterSet& set, const OemCodePage& oem) {
+DocumentResult exportDocument(const ParameterSet& set, const OemCodePage& oem, const KeyTexts* labels) {
     DocumentResult r;
     Workspace ws(set);
     if (!ws.ok()) {
@@ -2005,6 +2037,9 @@ DocumentResult exportDocument(const ParameterSet& set, const OemCodePage& oem) {
             break;
     }
     doc.add(QStringLiteral("unassigned"), unassignedNode(set, unassigned));
+    // The faces after the coverage run: they are no field an import writes.
+    if (labels)
+        addLabels(doc, *labels);
     r.doc = std::move(doc);
     r.ok = true;
     return r;

@@ -2,6 +2,7 @@
 // the named comparison and its refusals.
 #include "document/document_commands.h"
 #include "document/parameter_document.h"
+#include "editors/terminals/key_codes.h"
 #include "link/memory_map.h"
 #include "tests/editors/editor_test_support.h"
 #include "tests/link/link_fixture.h"
@@ -293,6 +294,41 @@ TEST(ParameterDocumentSequenceMasks, CamerasFrom256LandInBank2) {
         r.set, documentWith("sequence_masks", R"({"monitors": [{"number": 1, "excluded": "1,2, 256-256"}]})"), oem());
     ASSERT_TRUE(same.ok) << same.error.toStdString();
     EXPECT_TRUE(differences(r.set, same.set).empty());
+}
+
+// With the language file's key texts, the export says what each key and macro step shows (a
+// macro step labels code 53 otherwise than a key); an import passes over those faces.
+TEST(ParameterDocumentLabels, KeysAndMacroStepsShowTheirFaceAndImportPassesOverIt) {
+    const kx::ImportResult set = kx::importDocument(
+        textSet(),
+        QJsonDocument::fromJson(R"({"format": "kx-parameter-set", "version": 1,
+            "terminals": [{"number": 2, "keys": [{"number": 7, "code": 96}, {"number": 8, "code": 53, "option": 4}]}],
+            "macros": {"list": [{"number": 1, "steps": [{"number": 1, "code": 53, "option": 4}]}]}})")
+            .object(),
+        oem());
+    ASSERT_TRUE(set.ok) << set.error.toStdString();
+    const kx::KeyTexts texts;
+    const kx::DocumentResult labelled = kx::exportDocument(set.set, oem(), &texts);
+    ASSERT_TRUE(labelled.ok);
+    const QByteArray json = kx::writeDocument(labelled.doc);
+    EXPECT_TRUE(json.contains(R"({"number": 7, "code": 96, "option": 0, "label": "Alarm +", "picture": 0})"));
+    EXPECT_TRUE(json.contains(R"({"number": 8, "code": 53, "option": 4, "label": "Zyk.K- 4", "picture": 0})"));
+    EXPECT_TRUE(json.contains(R"({"number": 1, "code": 53, "option": 4, "label": "ZyK.- 4", "picture": 0})"));
+    // Without texts the same export has no faces and otherwise the same fields.
+    const kx::DocumentResult plain = kx::exportDocument(set.set, oem());
+    ASSERT_TRUE(plain.ok);
+    EXPECT_FALSE(kx::writeDocument(plain.doc).contains("\"label\""));
+    // A label is no field to write: the labelled export, a label edited, writes into another set
+    // exactly what the export without labels writes.
+    QByteArray edited = json;
+    edited.replace(R"("label": "Alarm +")", R"("label": "Tor auf")");
+    const ParameterSet target = randomSet(5, 77);
+    const kx::ImportResult withLabels = kx::importDocument(target, QJsonDocument::fromJson(edited).object(), oem());
+    const kx::ImportResult withoutLabels = kx::importDocument(target, jsonOf(plain.doc), oem());
+    ASSERT_TRUE(withLabels.ok && withoutLabels.ok) << withLabels.error.toStdString();
+    const auto d = differences(withLabels.set, withoutLabels.set);
+    EXPECT_TRUE(d.empty()) << describe(d).toStdString();
+    EXPECT_EQ(static_cast<uint8_t>(withLabels.set.bank[1][0xBD04 - Base]), 96);  // terminal 2's key 7
 }
 
 // Type 4: a camera's telemetry port in bank 3 at 0x9850 + (n-1).
