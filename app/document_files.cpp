@@ -16,8 +16,9 @@ bool readLinkSet(MatrixLink& link, ParameterSet* set, QString* error) {
     return r.ok;
 }
 
-bool saveDocumentFile(const ParameterSet& set, const QString& path, const OemCodePage& oem, QString* error) {
-    const DocumentResult doc = exportDocument(set, oem);
+bool saveDocumentFile(const ParameterSet& set, const QString& path, const OemCodePage& oem, QString* error,
+                      const KeyTexts* labels) {
+    const DocumentResult doc = exportDocument(set, oem, labels);
     if (!doc.ok) {
         *error = doc.error;
         return false;

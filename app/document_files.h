@@ -10,9 +10,13 @@
 
 namespace kx {
 
+class KeyTexts;
+
 // The set of this link (online the matrix's, offline the images) as a document in path; the
 // file is replaced only when all of it could be written. error: why not.
-bool saveDocumentFile(const ParameterSet& set, const QString& path, const OemCodePage& oem, QString* error);
+// labels: the key texts of the loaded language file, for the faces of keys and macro steps.
+bool saveDocumentFile(const ParameterSet& set, const QString& path, const OemCodePage& oem, QString* error,
+                      const KeyTexts* labels = nullptr);
 
 // Offline load of a document: imported into the images as they are, then all images replaced
 // together (loadOfflineImages on a data file set made of the result). Nothing changes on error.

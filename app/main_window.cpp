@@ -3,6 +3,7 @@
 
 #include "app/compare_dlg.h"
 #include "app/document_files.h"
+#include "editors/terminals/key_codes.h"
 #include "app/options_dlg.h"
 #include "app/password_dlg.h"
 #include "app/service_dlg.h"
@@ -1026,7 +1027,8 @@ bool TKX_MAIN::saveDocument(const QString& path) {
         return false;
     }
     WaitCursor busy;
-    if (!saveDocumentFile(set, path, OemCodePage(state_.Site.oemCodePage), &error)) {
+    const KeyTexts labels = Beschriften(state_.Texts);
+    if (!saveDocumentFile(set, path, OemCodePage(state_.Site.oemCodePage), &error, &labels)) {
         prompts_.message(this, error);
         return false;
     }

@@ -14,7 +14,7 @@ struct AreaCaption {
     int line;
     const char* german;
 };
-constexpr std::array<AreaCaption, 15> kAreas = {{
+constexpr std::array<AreaCaption, 18> kAreas = {{
     {"base", lang::DocumentAreaFirst, "Basisparameter"},
     {"sub_stations", lang::DocumentAreaFirst + 1, "Unterstationen"},
     {"clock", lang::DocumentAreaFirst + 2, "Daueruhren"},
@@ -30,6 +30,9 @@ constexpr std::array<AreaCaption, 15> kAreas = {{
     {"macros", lang::DocumentAreaAlarmReset + 2, "Makros"},
     {"display", lang::DocumentAreaDisplay, "Terminalanzeige"},
     {"detector_lines", lang::DocumentAreaDetectorLines, "Meldelinien"},
+    {"alarm_mapping", lang::DocumentAreaAlarmMapping, "Zuordnung AZT <-> Alarm"},
+    {"interfaces", lang::DocumentAreaInterfaces, "Lampentableaus und Schnittstellen"},
+    {"sequence_masks", lang::DocumentAreaSequenceMasks, "Bildumlauf-Kameras"},
 }};
 
 }  // namespace

@@ -707,6 +707,14 @@ struct ClientSession {
     }
 };
 
+// The language text file the settings select (the default language where they name none known).
+bool loadSettingsLanguage(const QString& dir, const kx::StartupSettings& settings, kx::LanguageText* file, QString* why) {
+    const kx::LanguageInfo* language = kx::findLanguage(settings.language);
+    if (!language)
+        language = &kx::defaultLanguage();
+    return file->load(dir + QLatin1String(language->textFile), why);
+}
+
 // texts init: each text bank whose memory has never been written gets the initial memory.
 int runTextsInit(kx::MatrixLink& link, CliUi& ui) {
     const int banks = link.MatrixType == 5 && link.CameraCount > kx::TextCamerasPerBank ? 2 : 1;
@@ -938,6 +946,19 @@ int main(int argc, char** argv) {
         kx::DocumentCommand d{cmd.name, cmd.file, o.offline, {}};
         if (net)
             d.writesLanded = [&] { return clientWritesLanded(*net, link); };
+        // The keys' and macro steps' faces in the language the settings file selects; without
+        // its text file the export leaves them out and says so.
+        kx::KeyTexts labels;
+        if (cmd.name == "export") {
+            kx::LanguageText file;
+            QString why;
+            if (loadSettingsLanguage(dir, settings, &file, &why)) {
+                labels = kx::Beschriften(file);
+                d.labels = &labels;
+            } else {
+                ui.note(QStringLiteral("key labels left out: cannot read the language text file %1").arg(why));
+            }
+        }
         const kx::DocumentCommandResult r = kx::runDocumentCommand(link, d, oem);
         for (const QString& n : r.notes)
             ui.note(n);
@@ -1026,12 +1047,9 @@ int main(int argc, char** argv) {
     }
     if (cmd.name == "keys") {
         // Hints in the language the settings file selects.
-        const kx::LanguageInfo* language = kx::findLanguage(settings.language);
-        if (!language)
-            language = &kx::defaultLanguage();
         kx::LanguageText file;
         QString why;
-        if (!file.load(dir + QLatin1String(language->textFile), &why))
+        if (!loadSettingsLanguage(dir, settings, &file, &why))
             return ui.fail(ExitUsage, QStringLiteral("cannot read the language text file %1").arg(why));
         const int terminal = cmd.address;
         const int address = terminal == 0 ? kx::Terminal0KeyTable : kx::keyTableAddress(terminal);

@@ -54,6 +54,8 @@ std::vector<LineUse> usedLanguageLines() {
         r.push_back({n, 0});
     for (int n = DocumentFileFilter; n <= DocumentAreaDetectorLines; ++n)
         r.push_back({n, 0});
+    for (int n = DocumentAreaAlarmMapping; n <= DocumentAreaSequenceMasks; ++n)
+        r.push_back({n, 0});
     for (int n = RegionFirst; n <= RegionLast; ++n)
         r.push_back({n, 0});
     // Terminal selection and terminal display settings.

@@ -477,6 +477,9 @@ inline constexpr int DocumentAreaScu = 2320;          // 2320..2327: captions of
 inline constexpr int DocumentAreaAlarmReset = 2323;
 inline constexpr int DocumentAreaDisplay = 2326;
 inline constexpr int DocumentAreaDetectorLines = 2327;
+inline constexpr int DocumentAreaAlarmMapping = 2600;   // 2600..2602: captions of further areas
+inline constexpr int DocumentAreaInterfaces = 2601;
+inline constexpr int DocumentAreaSequenceMasks = 2602;
 // Captions of the memory regions (persist/memory_regions.cpp), 1620..1652.
 inline constexpr int RegionFirst = 1620;
 inline constexpr int RegionLast = 1652;

@@ -44,7 +44,7 @@ DocumentCommandResult runDocumentCommand(MatrixLink& link, const DocumentCommand
 
     DocumentCommandResult r;
     if (cmd.name == QLatin1String("export")) {
-        const DocumentResult doc = exportDocument(matrix, oem);
+        const DocumentResult doc = exportDocument(matrix, oem, cmd.labels);
         if (!doc.ok)
             return failed(ExitFile, doc.error);
         r.output = writeDocument(doc.doc);

@@ -11,6 +11,8 @@
 
 namespace kx {
 
+class KeyTexts;
+
 struct DocumentCommandResult {
     int exitCode = 0;    // 0 done (diff: equal), 1 link, 2 file or refusal, 3 diff: different
     QString error;       // one line for stderr when the command failed
@@ -24,6 +26,8 @@ struct DocumentCommand {
     bool offline = false;
     // Client mode: true once the server acknowledged every write.
     std::function<bool()> writesLanded;
+    // export: the language file's key texts for the faces of keys and macro steps (none: left out).
+    const KeyTexts* labels = nullptr;
 };
 
 // Runs the command once the link is connected (or offline). export and diff never write.

@@ -1,13 +1,20 @@
 #include "document/parameter_document.h"
 
+#include "editors/alarms/al_sel.h"
 #include "editors/alarms/alarm.h"
+#include "editors/alarms/alarm_output_bytes.h"
 #include "editors/alarms/meld.h"
 #include "editors/alarms/reset1.h"
 #include "editors/cameras/scu.h"
+#include "editors/cameras/scu_in.h"
 #include "editors/cameras/uml_def.h"
+#include "editors/cameras/zyk_dlg.h"
+#include "editors/cameras/zyk_sel.h"
 #include "editors/terminals/macro_select.h"
+#include "editors/terminals/macro_show.h"
 #include "editors/outputs/output_record.h"
 #include "editors/system/kausfall.h"
+#include "editors/system/schnitt.h"
 #include "editors/cameras/camera_text_memory.h"
 #include "editors/cameras/camera_texts_csv.h"
 #include "editors/editor_support.h"
@@ -672,6 +679,46 @@ void emptyTextMemory(MatrixAccess& mem, int bank) {
     mem.write(TextAreaStart, ends.left(255), bank);
 }
 
+// A camera's SCU settings: the SCU bits of its camera-table byte, its SCU address (a stored 0
+// reads as the camera's number) and on type 4 its telemetry port (type 5 has the byte, but its
+// dialog does not write it). Cameras 1..255: the address table ends there.
+inline constexpr int ScuCameras = 255;
+int scuCameraCount(int cameraCount) { return std::clamp(cameraCount, 0, ScuCameras); }
+
+struct ScuBit {
+    const char* key;
+    uint8_t bit;
+};
+constexpr ScuBit kScuBits[] = {
+    {"has_scu", ScuHasScu}, {"electronic_only", ScuElectronic}, {"position", ScuPosition}, {"variable_speed", ScuVariableSpeed}};
+
+DocNode scuCameraNode(MatrixAccess& mem, int camera) {
+    const ScuCamera c = loadScuCamera(mem, camera, mem.link().MatrixType);
+    DocNode n;
+    for (const ScuBit& b : kScuBits)
+        n.add(QLatin1String(b.key), DocNode::boolean(c.flags & b.bit));
+    n.add(QStringLiteral("address"), DocNode::integer(c.address));
+    if (mem.link().MatrixType == 4)
+        n.add(QStringLiteral("port"), DocNode::integer(c.port));
+    return n;
+}
+
+void applyScuCamera(MatrixAccess& mem, int camera, const QJsonObject& o, Apply& a) {
+    const int type = mem.link().MatrixType;
+    ScuCamera c = loadScuCamera(mem, camera, type);
+    const QString path = QStringLiteral("cameras[%1].scu").arg(camera);
+    for (const ScuBit& b : kScuBits) {
+        bool on = c.flags & b.bit;
+        a.boolean(o, path, b.key, on);
+        c.flags = static_cast<uint8_t>((c.flags & ~b.bit) | (on ? b.bit : 0));
+    }
+    a.integer(o, path, "address", 0, 255, c.address);
+    if (type == 4)
+        a.integer(o, path, "port", 0, 255, c.port);
+    if (a.store())
+        storeScuCamera(mem, camera, c, type);
+}
+
 DocNode camerasNode(MatrixAccess& mem, const OemCodePage& oem) {
     MatrixLink& link = mem.link();
     DocNode list = DocNode::array();
@@ -689,6 +736,8 @@ DocNode camerasNode(MatrixAccess& mem, const OemCodePage& oem) {
         item.add(QStringLiteral("number"), DocNode::integer(camera));
         if (camera <= std::min(signal.cameraCount, SignalTestInputs))
             item.add(QStringLiteral("signal_evaluated"), DocNode::boolean(signal.evaluated[static_cast<size_t>(camera)]));
+        if (camera <= scuCameraCount(signal.cameraCount))
+            item.add(QStringLiteral("scu"), scuCameraNode(mem, camera));
         const TextCamera tc = textCamera(camera);
         if (camera > last || !sound[tc.bank])
             continue;
@@ -744,6 +793,15 @@ void applyCameras(MatrixAccess& mem, const QJsonValue& v, const OemCodePage& oem
     if (a.store())
         storeSignalTest(mem, signal);
     a.changed = a.changed || before;
+    for (const auto& [camera, item] : itemsByNumber(v)) {
+        const QJsonObject scu = item.value(QStringLiteral("scu")).toObject();
+        if (camera < 1 || camera > scuCameraCount(signal.cameraCount) || scu.isEmpty() || a.failed())
+            continue;
+        const bool beforeScu = a.changed;
+        a.changed = false;
+        applyScuCamera(mem, camera, scu, a);
+        a.changed = a.changed || beforeScu;
+    }
     std::optional<bool> managed;
     for (const auto& [camera, item] : itemsByNumber(v)) {
         if (camera < 1 || camera > lastTextCamera(link) || a.failed())
@@ -921,6 +979,20 @@ constexpr OutputField kOutputFields[] = {
     {"manual_monitors", outputs::ManualCountByte, 0, 0x0F, false, false},
     {"alarm_chain", outputs::ChainByte, 0, 0x0F, false, false},
 };
+// The alarm switching of an output beside those: the bits and bytes the alarm switching dialog
+// edits in the record (the areas 9..16 in the bank-3 record of the second generation). The values
+// are taken as given: the dialog's rule that fits the cameras per alarm to a series chain acts on
+// its steppers, not on a file.
+constexpr OutputField kOutputAlarmFields[] = {
+    {"overwritable", alarmout::SwitchByte, 6, 1, true, false},
+    {"series", alarmout::ModeByte, 2, 1, true, false},
+    {"stack_current_alarm", alarmout::ModeByte, 3, 1, true, false},
+    {"pre_alarm_picture", alarmout::ModeByte, 7, 1, true, false},
+    {"cameras_per_alarm", alarmout::ChainByte, 4, 0x0F, false, false},
+    {"reset_reach", alarmout::ResetReachByte, 0, 0xFF, false, false},
+    {"terminal", alarmout::TerminalByte, 0, 0x7F, false, false},
+    {"continuous_pulse", alarmout::TerminalByte, 7, 1, true, false},
+};
 inline constexpr int MaxOutputs = 127;
 
 int outputCount(const LinkState& link) { return std::clamp(link.MonitorCount, 0, MaxOutputs); }
@@ -938,7 +1010,7 @@ struct OutputPages {
             OutputPageState p;
             p.First = first;
             outputs::readOutputPage(mem, first, p.Records, 1, 64);
-            if (mem.link().Type5Flag)
+            if (mem.link().Type5Flag || mem.link().SecondGeneration)
                 outputs::readOutputPage(mem, first, p.Bank3, 3, 256);
             it = pages.emplace(first, p).first;
         }
@@ -961,6 +1033,14 @@ DocNode outputsNode(MatrixAccess& mem, const OemCodePage&) {
             item.add(QLatin1String(f.key), f.flag ? DocNode::boolean((v != 0) != f.clearIsOn) : DocNode::integer(v));
         }
         item.add(QStringLiteral("camera_limit"), DocNode::integer(outputs::cameraLimit(r, p.Bank3[i], type5)));
+        const alarmout::AlarmSwitching w = alarmout::AlarmSwitching::from(r, p.Bank3[i]);
+        DocNode& alarm = item.add(QStringLiteral("alarm"), DocNode::object());
+        for (const OutputField& f : kOutputAlarmFields) {
+            const int v = (r[static_cast<size_t>(f.byte)] >> f.shift) & f.mask;
+            alarm.add(QLatin1String(f.key), f.flag ? DocNode::boolean(v != 0) : DocNode::integer(v));
+        }
+        if (mem.link().SecondGeneration)
+            alarm.add(QStringLiteral("areas_9_16"), DocNode::integer(w.bank3Areas));
     }
     return list;
 }
@@ -969,6 +1049,7 @@ void applyOutputs(MatrixAccess& mem, const QJsonValue& v, const OemCodePage&, Ap
     OutputPages pages;
     const bool type5 = mem.link().Type5Flag;
     std::set<int> changedPages;
+    std::set<int> bank3Pages;  // pages whose bank-3 records change beside type 5's camera limits
     for (const auto& [k, item] : itemsByNumber(v)) {
         if (k < 1 || k > outputCount(mem.link()))
             continue;
@@ -994,6 +1075,28 @@ void applyOutputs(MatrixAccess& mem, const QJsonValue& v, const OemCodePage&, Ap
         int limit = outputs::cameraLimit(r, p.Bank3[i], type5);
         a.integer(item, path, "camera_limit", 0, type5 ? 0xFFFF : 0xFF, limit);
         outputs::setCameraLimit(r, p.Bank3[i], limit, type5);
+        const QJsonObject alarm = item.value(QStringLiteral("alarm")).toObject();
+        const QString alarmPath = path + QStringLiteral(".alarm");
+        for (const OutputField& f : kOutputAlarmFields) {
+            uint8_t& b = r[static_cast<size_t>(f.byte)];
+            int value = (b >> f.shift) & f.mask;
+            if (f.flag) {
+                bool on = value != 0;
+                a.boolean(alarm, alarmPath, f.key, on);
+                value = on ? 1 : 0;
+            } else {
+                a.integer(alarm, alarmPath, f.key, 0, f.mask, value);
+            }
+            b = static_cast<uint8_t>((b & ~(f.mask << f.shift)) | (value << f.shift));
+        }
+        if (mem.link().SecondGeneration) {
+            const bool before3 = a.changed;
+            a.changed = false;
+            a.integer(alarm, alarmPath, "areas_9_16", 0, 255, p.Bank3[i][alarmout::AreaByte]);
+            if (a.changed || a.force)
+                bank3Pages.insert(p.First);
+            a.changed = a.changed || before3;
+        }
         if (a.changed || a.force)
             changedPages.insert(p.First);
         a.changed = a.changed || before;
@@ -1003,7 +1106,7 @@ void applyOutputs(MatrixAccess& mem, const QJsonValue& v, const OemCodePage&, Ap
     for (int first : changedPages) {
         const OutputPageState& p = pages.pages.at(first);
         outputs::writeOutputPage(mem, first, p.Records, 1, 64);
-        if (type5)
+        if (type5 || bank3Pages.count(first))
             outputs::writeOutputPage(mem, first, p.Bank3, 3, 128);
     }
 }
@@ -1070,6 +1173,103 @@ void applySequences(MatrixAccess& mem, const QJsonValue& v, const OemCodePage&, 
     }
 }
 
+// The camera masks of the monitors' sequences (monitors 1..the monitor count, at most 127): the
+// excluded cameras as a text of numbers and ranges ("1-5, 10"), cameras 256..510 (bank 2) on a
+// matrix of 256 cameras or more; and the flag that locks them for manual selection too.
+int maskCameraLimit(int cameraCount) { return maskUsesBank2(cameraCount) ? MaskCameras : 255; }
+
+QString excludedText(const CameraMask& m, int cameraCount) {
+    QStringList parts;
+    const int last = maskCameraLimit(cameraCount);
+    for (int c = 1; c <= last; ++c) {
+        if (!cameraExcluded(m, c))
+            continue;
+        int end = c;
+        while (end + 1 <= last && cameraExcluded(m, end + 1))
+            ++end;
+        parts << (end == c ? QString::number(c) : QStringLiteral("%1-%2").arg(c).arg(end));
+        c = end;
+    }
+    return parts.join(QStringLiteral(", "));
+}
+
+// The cameras a text names; why it is refused in *why.
+std::optional<std::set<int>> parseExcluded(const QString& text, int last, QString* why) {
+    std::set<int> cameras;
+    static const QRegularExpression item(QStringLiteral("^\\s*([0-9]+)\\s*(?:-\\s*([0-9]+)\\s*)?$"));
+    if (text.trimmed().isEmpty())
+        return cameras;
+    for (const QString& part : text.split(QLatin1Char(','))) {
+        const QRegularExpressionMatch m = item.match(part);
+        const int first = m.captured(1).toInt();
+        const int end = m.captured(2).isEmpty() ? first : m.captured(2).toInt();
+        if (!m.hasMatch() || first < 1 || end < first || end > last) {
+            *why = QStringLiteral("cameras are numbers and ranges 1..%1 (\"1-5, 10\")").arg(last);
+            return std::nullopt;
+        }
+        for (int c = first; c <= end; ++c)
+            cameras.insert(c);
+    }
+    return cameras;
+}
+
+DocNode sequenceMasksNode(MatrixAccess& mem, const OemCodePage&) {
+    const LinkState& link = mem.link();
+    DocNode n;
+    n.add(QStringLiteral("lock_manual"), DocNode::boolean(mem.readByte(SequenceLockAddr) & 0x01));
+    DocNode& list = n.add(QStringLiteral("monitors"), DocNode::array());
+    for (int m = 1; m <= outputCount(link) && !mem.failed(); ++m) {
+        const CameraMask mask = loadCameraMask(mem, m, link.CameraCount);
+        DocNode& item = list.push(DocNode::object());
+        item.add(QStringLiteral("number"), DocNode::integer(m));
+        item.add(QStringLiteral("excluded"), DocNode::string(excludedText(mask, link.CameraCount)));
+    }
+    return n;
+}
+
+void applySequenceMasks(MatrixAccess& mem, const QJsonValue& v, const OemCodePage&, Apply& a) {
+    const int cameras = mem.link().CameraCount;
+    const QJsonObject o = v.toObject();
+    {
+        const uint8_t stored = mem.readByte(SequenceLockAddr);
+        bool lock = stored & 0x01;
+        const bool before = a.changed;
+        a.changed = false;
+        a.boolean(o, QStringLiteral("sequence_masks"), "lock_manual", lock);
+        if (a.store())
+            mem.writeByte(SequenceLockAddr, lock ? 1 : 0);
+        a.changed = a.changed || before;
+    }
+    for (const auto& [m, item] : itemsByNumber(o.value(QStringLiteral("monitors")))) {
+        if (m < 1 || m > outputCount(mem.link()) || mem.failed())
+            continue;
+        CameraMask mask = loadCameraMask(mem, m, cameras);
+        QString shown = excludedText(mask, cameras);
+        const QString before = shown;
+        const QString path = QStringLiteral("sequence_masks.monitors[%1].excluded").arg(m);
+        std::optional<std::set<int>> named;
+        const bool changedBefore = a.changed;
+        a.changed = false;
+        a.text(item.value(QStringLiteral("excluded")), path, shown, [&named, cameras](const QString& t) {
+            QString why;
+            named = parseExcluded(t, maskCameraLimit(cameras), &why);
+            return why;
+        });
+        // The same cameras in another spelling ("1,2,3" for "1-3") are no change either.
+        if (a.changed && named) {
+            CameraMask next = mask;
+            for (int c = 1; c <= maskCameraLimit(cameras); ++c)
+                if (cameraExcluded(next, c) != (named->count(c) > 0))
+                    toggleCamera(next, c);
+            a.changed = next != mask;
+            mask = next;
+        }
+        if (a.store())
+            storeCameraMask(mem, m, mask, cameras);
+        a.changed = a.changed || changedBefore;
+    }
+}
+
 // The macro selection of the second generation (bank 3): the contact number of each macro and
 // the start-macro switch.
 DocNode macrosNode(MatrixAccess& mem, const OemCodePage&) {
@@ -1079,6 +1279,23 @@ DocNode macrosNode(MatrixAccess& mem, const OemCodePage&) {
     DocNode& contacts = n.add(QStringLiteral("contacts"), DocNode::array());
     for (int i = 1; i <= MacroCount; ++i)
         contacts.push(DocNode::integer(m.contact[static_cast<size_t>(i)]));
+    // The macros' steps: 96 bytes per macro in bank 3, step s's key code at s - 1 and its option
+    // at 47 + s, as the macro dialog reads and writes them; all 48 steps, the unused ones as 0.
+    if (!m.reachable)
+        return n;
+    DocNode& list = n.add(QStringLiteral("list"), DocNode::array());
+    for (int i = 1; i <= MacroCount && !mem.failed(); ++i) {
+        const QByteArray working = mem.read(macroAddress(i), MacroSize, 3);
+        DocNode& macro = list.push(DocNode::object());
+        macro.add(QStringLiteral("number"), DocNode::integer(i));
+        DocNode& steps = macro.add(QStringLiteral("steps"), DocNode::array());
+        for (int step = 1; step <= MacroSteps; ++step) {
+            DocNode& item = steps.push(DocNode::object());
+            item.add(QStringLiteral("number"), DocNode::integer(step));
+            item.add(QStringLiteral("code"), DocNode::integer(static_cast<uint8_t>(working[step - 1])));
+            item.add(QStringLiteral("option"), DocNode::integer(static_cast<uint8_t>(working[MacroSteps - 1 + step])));
+        }
+    }
     return n;
 }
 
@@ -1091,6 +1308,29 @@ void applyMacros(MatrixAccess& mem, const QJsonValue& v, const OemCodePage&, App
         a.integerValue(contacts[i - 1], QStringLiteral("macros.contacts[%1]").arg(i), 0, 255, m.contact[static_cast<size_t>(i)]);
     if (a.store())
         storeMacroSelection(mem, m);
+    if (!m.reachable)
+        return;
+    for (const auto& [i, macro] : itemsByNumber(o.value(QStringLiteral("list")))) {
+        if (i < 1 || i > MacroCount || mem.failed())
+            continue;
+        QByteArray working = mem.read(macroAddress(i), MacroSize, 3);
+        const bool before = a.changed;
+        a.changed = false;
+        for (const auto& [step, item] : itemsByNumber(macro.value(QStringLiteral("steps")))) {
+            if (step < 1 || step > MacroSteps)
+                continue;
+            const QString path = QStringLiteral("macros.list[%1].steps[%2]").arg(i).arg(step);
+            auto code = static_cast<uint8_t>(working[step - 1]);
+            auto option = static_cast<uint8_t>(working[MacroSteps - 1 + step]);
+            a.integer(item, path, "code", 0, 255, code);
+            a.integer(item, path, "option", 0, 255, option);
+            working[step - 1] = static_cast<char>(code);
+            working[MacroSteps - 1 + step] = static_cast<char>(option);
+        }
+        if (a.store())
+            mem.write(macroAddress(i), working, 3);
+        a.changed = a.changed || before;
+    }
 }
 
 // How the terminals' input shows on the monitors: mode, position, start time, the monitor of
@@ -1203,6 +1443,351 @@ void applyDetectorLines(MatrixAccess& mem, const QJsonValue& v, const OemCodePag
     }
 }
 
+// The alarm-system mapping: the display monitor and its alarm-master flag (0xC1FC), and entries
+// 1..200 of six bytes each. An entry is named only when the codec makes its six bytes from its
+// decoded fields (BCD digits, the fourth byte 00); the bytes of others stay unassigned.
+QByteArray alarmMapEntries(MatrixAccess& mem) {
+    QByteArray entries;
+    constexpr int PerRead = 100;  // 600 bytes a read
+    for (int first = 0; first < AlarmMapEntries && !mem.failed(); first += PerRead)
+        entries += mem.read(alarmMapAddress(1 + first), 6 * std::min(PerRead, AlarmMapEntries - first));
+    return entries;
+}
+
+DocNode alarmMappingNode(MatrixAccess& mem, const OemCodePage&) {
+    const QByteArray display = mem.read(AlarmMapDisplayAddr, 2);
+    const QByteArray entries = alarmMapEntries(mem);
+    DocNode n;
+    n.add(QStringLiteral("display_monitor"), DocNode::integer(static_cast<uint8_t>(display[1])));
+    n.add(QStringLiteral("alarm_master"), DocNode::boolean(display[0] != 0));
+    DocNode& list = n.add(QStringLiteral("entries"), DocNode::array());
+    for (int e = 1; e <= AlarmMapEntries && !mem.failed(); ++e) {
+        const QByteArray bytes = entries.mid(6 * (e - 1), 6);
+        const AlarmMapFields f = decodeAlarmMapEntry(bytes);
+        if (encodeAlarmMapEntry(f) != bytes)
+            continue;
+        DocNode& item = list.push(DocNode::object());
+        item.add(QStringLiteral("number"), DocNode::integer(e));
+        item.add(QStringLiteral("core_line"), DocNode::integer(f.kkk));
+        item.add(QStringLiteral("slot"), DocNode::integer(f.eb));
+        item.add(QStringLiteral("detector_line"), DocNode::integer(f.ml));
+        item.add(QStringLiteral("group"), DocNode::integer(f.group));
+    }
+    return n;
+}
+
+void applyAlarmMapping(MatrixAccess& mem, const QJsonValue& v, const OemCodePage&, Apply& a) {
+    const QJsonObject o = v.toObject();
+    const QString path = QStringLiteral("alarm_mapping");
+    {
+        const QByteArray display = mem.read(AlarmMapDisplayAddr, 2);
+        int monitor = static_cast<uint8_t>(display[1]);
+        bool master = display[0] != 0;
+        const bool before = a.changed;
+        a.changed = false;
+        a.integer(o, path, "display_monitor", 0, 255, monitor);
+        a.boolean(o, path, "alarm_master", master);
+        if (a.store())
+            mem.write(AlarmMapDisplayAddr, byteArray({static_cast<uint8_t>(master ? 1 : 0), static_cast<uint8_t>(monitor)}));
+        a.changed = a.changed || before;
+    }
+    const std::map<int, QJsonObject> items = itemsByNumber(o.value(QStringLiteral("entries")));
+    if (items.empty())
+        return;
+    const QByteArray entries = alarmMapEntries(mem);
+    for (const auto& [e, item] : items) {
+        if (e < 1 || e > AlarmMapEntries || mem.failed())
+            continue;
+        AlarmMapFields f = decodeAlarmMapEntry(entries.mid(6 * (e - 1), 6));
+        const QString itemPath = QStringLiteral("%1.entries[%2]").arg(path).arg(e);
+        const bool before = a.changed;
+        a.changed = false;
+        a.integer(item, itemPath, "core_line", 0, 999, f.kkk);
+        a.integer(item, itemPath, "slot", 0, 99, f.eb);
+        a.integer(item, itemPath, "detector_line", 0, 99, f.ml);
+        a.integer(item, itemPath, "group", 0, 255, f.group);
+        if (a.store())
+            mem.write(alarmMapAddress(e), encodeAlarmMapEntry(f));
+        a.changed = a.changed || before;
+    }
+}
+
+// --- interfaces and lamp panels -----------------------------------------------------------------
+
+// A coded value: the document's values (a baud rate, a format's text) in the order of their codes.
+struct Choice {
+    std::vector<QJsonValue> values;
+    int find(const QJsonValue& v) const {
+        for (size_t i = 0; i < values.size(); ++i)
+            if (values[i] == v)
+                return static_cast<int>(i);
+        return -1;
+    }
+    QString list() const {
+        QStringList parts;
+        for (const QJsonValue& v : values)
+            parts << (v.isString() ? QLatin1Char('"') + v.toString() + QLatin1Char('"') : QString::number(v.toInteger()));
+        return parts.join(QStringLiteral(", "));
+    }
+};
+
+DocNode choiceNode(const QJsonValue& v) {
+    return v.isString() ? DocNode::string(v.toString()) : DocNode::integer(v.toInteger());
+}
+
+// The document's choice for a coded value: index stays when the value is left out or is the
+// current one, refused when it is none of the choices.
+void applyChoice(Apply& a, const QJsonObject& o, const QString& path, const char* key, const Choice& c,
+                 std::optional<int> current, const std::function<void(int)>& set) {
+    const QJsonValue v = o.value(QLatin1String(key));
+    if (v.isUndefined() || a.failed() || !a.takeValues)
+        return;
+    const int i = c.find(v);
+    if (i < 0)
+        return a.refuse(path + QLatin1Char('.') + QLatin1String(key), QStringLiteral("must be one of %1").arg(c.list()));
+    if (current && *current == i)
+        return;
+    set(i);
+    a.changed = true;
+}
+
+Choice portBaudChoice(bool type4) {
+    Choice c;
+    for (int b = 0; b < 5; ++b)
+        c.values.push_back(PortBaudRates[static_cast<size_t>(b + (type4 ? 1 : 0))]);
+    return c;
+}
+Choice com1BaudChoice(bool type4) {
+    Choice c;
+    for (int b = 0; b < 4; ++b)
+        c.values.push_back(PortBaudRates[static_cast<size_t>(b + (type4 ? 1 : 0))]);
+    return c;
+}
+const Choice& portFormatChoice() {
+    static const Choice c{{QStringLiteral("8,E,2"), QStringLiteral("8,N,1"), QStringLiteral("7,E,1"), QStringLiteral("8,E,1")}};
+    return c;
+}
+const Choice& com3PeripheralChoice() {
+    static const Choice c{{QStringLiteral("none"), QStringLiteral("BELVAS"), QStringLiteral("GALMOR"), QStringLiteral("WQX")}};
+    return c;
+}
+constexpr uint8_t Com3PeripheralCodes[4] = {0, Com3Belvas, Com3Galmor, Com3Wqx};
+const Choice& comPortChoice() {  // COM2..COM4
+    static const Choice c{{2, 3, 4}};
+    return c;
+}
+const Choice& telemetryBaudChoice() {
+    static const Choice c{{2400, 4800, 9600, 19200, 38400}};
+    return c;
+}
+const Choice& telemetryFormatChoice() {
+    static const Choice c{{QStringLiteral("8,N,1"), QStringLiteral("8,E,1")}};
+    return c;
+}
+
+std::optional<int> com3PeripheralIndex(uint8_t code) {
+    for (int i = 0; i < 4; ++i)
+        if (Com3PeripheralCodes[i] == code)
+            return i;
+    return std::nullopt;
+}
+// The sub-central port 0..2 whose three bytes are stored exactly.
+std::optional<int> exactSubCentralPort(const std::array<uint8_t, 3>& b) {
+    for (int p = 0; p < 3; ++p)
+        if (SubCentralPortCodes[static_cast<size_t>(p)] == b)
+            return p;
+    return std::nullopt;
+}
+std::optional<int> codeIndex(uint8_t code, int count) {  // codes 1..count
+    return code >= 1 && code <= count ? std::optional<int>(code - 1) : std::nullopt;
+}
+// A terminal wired directly to a port: 0 none, 129..160 addresses 1..32.
+std::optional<int> directTerminalAddress(uint8_t b) {
+    if (b == 0)
+        return 0;
+    return b >= 129 && b <= 160 ? std::optional<int>(b - 128) : std::nullopt;
+}
+
+// The interfaces dialog's settings: ports, peripherals, lamp panels, station, and on type 4 the
+// telemetry ports. A coded byte is named only when its code is one of the dialog's; bytes the
+// dialog writes back as read (scanner link, +274, the telemetry ports' hidden values) and the
+// bits its store masks off stay unassigned.
+DocNode interfacesNode(MatrixAccess& mem, const OemCodePage&) {
+    const InterfaceSettings s = loadInterfaceSettings(mem);
+    const bool type4 = s.matrixType == 4;
+    DocNode n;
+    const auto stationByte = static_cast<uint8_t>(s.block[mem::SysStation - 36]);
+    if (DecimalToBcd(s.station) == stationByte && s.station <= 99)
+        n.add(QStringLiteral("station"), DocNode::integer(s.station));
+    DocNode& lamps = n.add(QStringLiteral("lamp_panels"), DocNode::array());
+    for (uint8_t b : s.lampPanels)
+        lamps.push(DocNode::integer(b));
+    if (const auto b = com1BaudButton(s.com1Baud, type4))
+        n.add(QStringLiteral("com1_baud"), choiceNode(com1BaudChoice(type4).values[static_cast<size_t>(*b)]));
+    DocNode& ports = n.add(QStringLiteral("ports"), DocNode::array());
+    for (int p = 0; p < 3; ++p) {
+        const auto at = static_cast<size_t>(p);
+        DocNode& item = ports.push(DocNode::object());
+        item.add(QStringLiteral("number"), DocNode::integer(p + 2));
+        if (const auto b = portBaudButton(s.bauds[at], type4))
+            item.add(QStringLiteral("baud"), choiceNode(portBaudChoice(type4).values[static_cast<size_t>(*b)]));
+        if (const auto f = portFormatButton(s.formats[2 * at], s.formats[2 * at + 1]))
+            item.add(QStringLiteral("format"), choiceNode(portFormatChoice().values[static_cast<size_t>(*f)]));
+        if (const auto d = directTerminalAddress(s.directTerminal[at]))
+            item.add(QStringLiteral("direct_terminal"), DocNode::integer(*d));
+        item.add(QStringLiteral("messages"), DocNode::boolean(s.messages[at] & 0x01));
+        item.add(QStringLiteral("protocol_printer"), DocNode::boolean(s.messages[at] & 0x80));
+        item.add(QStringLiteral("timeout"), DocNode::integer(s.messages[3 + at]));
+        item.add(QStringLiteral("control"), DocNode::boolean(s.portControl[at] & 0x80));
+        item.add(QStringLiteral("control_address"), DocNode::integer(s.portControl[at] & 0x7F));
+    }
+    if (const auto p = exactSubCentralPort(s.subCentralPort))
+        n.add(QStringLiteral("sub_central_port"), DocNode::integer(*p + 2));
+    n.add(QStringLiteral("sub_central_sys_832"), DocNode::boolean(s.subCentralType != 0));
+    if (s.pictureStorage <= 2)
+        n.add(QStringLiteral("picture_storage_port"), DocNode::integer(s.pictureStorage + 2));
+    if (s.matrixType != 4 && s.matrixType != 5)
+        n.add(QStringLiteral("modem_on_com2"), DocNode::boolean(s.modem != 0));
+    if (const auto i = com3PeripheralIndex(s.peripheral[0]))
+        n.add(QStringLiteral("com3_peripheral"), choiceNode(com3PeripheralChoice().values[static_cast<size_t>(*i)]));
+    if (s.wqxOnCom3())
+        n.add(QStringLiteral("wqx_station"), DocNode::integer(s.wqxStation));
+    n.add(QStringLiteral("korvant_control_com2"), DocNode::boolean(s.peripheral[1] & 1));
+    n.add(QStringLiteral("korvant_com4"), DocNode::boolean(s.peripheral[2] & 1));
+    n.add(QStringLiteral("korvant_reset_at_start"), DocNode::boolean(s.peripheral[3] & 1));
+    n.add(QStringLiteral("pc_output"), DocNode::integer(s.peripheral[4]));
+    n.add(QStringLiteral("pellaro_switching_port"), DocNode::integer(s.portControl[3]));
+    n.add(QStringLiteral("pellaro_alarm_port"), DocNode::integer(s.portControl[5]));
+    n.add(QStringLiteral("pellaro_first_output"), DocNode::integer(s.pellaroFirstOutput));
+    n.add(QStringLiteral("quorbit_port"), DocNode::integer(s.quorbit[0]));
+    n.add(QStringLiteral("quorbit_number"), DocNode::integer(s.quorbit[1]));
+    DocNode& korvant = n.add(QStringLiteral("korvant_channels"), DocNode::array());
+    for (uint8_t g : s.korvant)
+        korvant.push(DocNode::integer(g));
+    if (type4) {
+        if (const auto b = codeIndex(s.telemetryBaud[TelemetryPorts], 4))
+            n.add(QStringLiteral("tty_baud"), choiceNode(telemetryBaudChoice().values[static_cast<size_t>(*b)]));
+        DocNode& telemetry = n.add(QStringLiteral("telemetry"), DocNode::array());
+        for (int t = 0; t < TelemetryPorts; ++t) {
+            const auto at = static_cast<size_t>(t);
+            DocNode& item = telemetry.push(DocNode::object());
+            item.add(QStringLiteral("number"), DocNode::integer(t + 1));
+            item.add(QStringLiteral("protocol"), DocNode::integer(s.telemetryProtocol[at]));
+            if (const auto b = codeIndex(s.telemetryBaud[at], TelemetryBauds))
+                item.add(QStringLiteral("baud"), choiceNode(telemetryBaudChoice().values[static_cast<size_t>(*b)]));
+            if (const auto f = codeIndex(s.telemetryFormat[at], TelemetryFormats))
+                item.add(QStringLiteral("format"), choiceNode(telemetryFormatChoice().values[static_cast<size_t>(*f)]));
+        }
+    }
+    return n;
+}
+
+void applyInterfaces(MatrixAccess& mem, const QJsonValue& v, const OemCodePage&, Apply& a) {
+    InterfaceSettings s = loadInterfaceSettings(mem);
+    const bool type4 = s.matrixType == 4;
+    const QJsonObject o = v.toObject();
+    const QString path = QStringLiteral("interfaces");
+    a.integer(o, path, "station", 0, 99, s.station);
+    const QJsonArray lamps = o.value(QStringLiteral("lamp_panels")).toArray();
+    for (int i = 0; i < 3 && i < lamps.size(); ++i)
+        a.integerValue(lamps[i], QStringLiteral("%1.lamp_panels[%2]").arg(path).arg(i + 1), 0, 255,
+                       s.lampPanels[static_cast<size_t>(i)]);
+    // The lamp panels are the block's first bytes as well; the store writes the block first.
+    for (int i = 0; i < 3; ++i)
+        s.block[i] = static_cast<char>(s.lampPanels[static_cast<size_t>(i)]);
+    applyChoice(a, o, path, "com1_baud", com1BaudChoice(type4), com1BaudButton(s.com1Baud, type4),
+                [&s, type4](int b) { s.com1Baud = com1BaudCode(b, type4); });
+    for (const auto& [number, item] : itemsByNumber(o.value(QStringLiteral("ports")))) {
+        if (number < 2 || number > 4)
+            continue;
+        const int port = number - 2;
+        const auto at = static_cast<size_t>(port);
+        const QString p = QStringLiteral("%1.ports[%2]").arg(path).arg(number);
+        applyChoice(a, item, p, "baud", portBaudChoice(type4), portBaudButton(s.bauds[at], type4),
+                    [&s, port](int b) { s.choosePortBaud(port, b); });
+        applyChoice(a, item, p, "format", portFormatChoice(), portFormatButton(s.formats[2 * at], s.formats[2 * at + 1]),
+                    [&s, port](int f) { s.choosePortFormat(port, f); });
+        int direct = directTerminalAddress(s.directTerminal[at]).value_or(-1);
+        const int directBefore = direct;
+        if (direct >= 0 || item.contains(QStringLiteral("direct_terminal")))
+            a.integer(item, p, "direct_terminal", 0, 32, direct);
+        if (direct != directBefore)
+            s.directTerminal[at] = static_cast<uint8_t>(direct == 0 ? 0 : 128 + direct);
+        bool messages = s.messages[at] & 0x01;
+        bool printer = s.messages[at] & 0x80;
+        a.boolean(item, p, "messages", messages);
+        a.boolean(item, p, "protocol_printer", printer);
+        s.messages[at] = static_cast<uint8_t>((s.messages[at] & 0x7E) | (messages ? 0x01 : 0) | (printer ? 0x80 : 0));
+        a.integer(item, p, "timeout", 0, 255, s.messages[3 + at]);
+        bool control = s.portControl[at] & 0x80;
+        int address = s.portControl[at] & 0x7F;
+        a.boolean(item, p, "control", control);
+        a.integer(item, p, "control_address", 0, 127, address);
+        s.portControl[at] = static_cast<uint8_t>((control ? 0x80 : 0) | address);
+    }
+    applyChoice(a, o, path, "sub_central_port", comPortChoice(), exactSubCentralPort(s.subCentralPort),
+                [&s](int p) { s.chooseSubCentralPort(p); });
+    bool sys832 = s.subCentralType != 0;
+    a.boolean(o, path, "sub_central_sys_832", sys832);
+    s.subCentralType = sys832 ? (s.subCentralType ? s.subCentralType : 1) : 0;
+    applyChoice(a, o, path, "picture_storage_port", comPortChoice(),
+                s.pictureStorage <= 2 ? std::optional<int>(s.pictureStorage) : std::nullopt,
+                [&s](int p) { s.pictureStorage = static_cast<uint8_t>(p); });
+    if (s.matrixType != 4 && s.matrixType != 5) {
+        bool modem = s.modem != 0;
+        a.boolean(o, path, "modem_on_com2", modem);
+        s.modem = modem ? (s.modem ? s.modem : 1) : 0;
+    }
+    applyChoice(a, o, path, "com3_peripheral", com3PeripheralChoice(), com3PeripheralIndex(s.peripheral[0]),
+                [&s](int i) { s.peripheral[0] = Com3PeripheralCodes[i]; });
+    if (s.wqxOnCom3())
+        a.integer(o, path, "wqx_station", 0, 0xFFFF, s.wqxStation);
+    const char* const flags[3] = {"korvant_control_com2", "korvant_com4", "korvant_reset_at_start"};
+    for (int i = 0; i < 3; ++i) {
+        uint8_t& b = s.peripheral[static_cast<size_t>(i + 1)];
+        bool on = b & 1;
+        a.boolean(o, path, flags[i], on);
+        b = static_cast<uint8_t>((b & 0xFE) | (on ? 1 : 0));
+    }
+    a.integer(o, path, "pc_output", 0, 255, s.peripheral[4]);
+    a.integer(o, path, "pellaro_switching_port", 0, 255, s.portControl[3]);
+    a.integer(o, path, "pellaro_alarm_port", 0, 255, s.portControl[5]);
+    a.integer(o, path, "quorbit_port", 0, 255, s.quorbit[0]);
+    a.integer(o, path, "quorbit_number", 0, 255, s.quorbit[1]);
+    // The KORVANT channels and PELLARO's first output are no part of OK: the dialog writes each
+    // at once when its field changes, and so does the document.
+    const InterfaceSettings loaded = s;
+    a.integer(o, path, "pellaro_first_output", 0, 255, s.pellaroFirstOutput);
+    const QJsonArray korvant = o.value(QStringLiteral("korvant_channels")).toArray();
+    for (int k = 0; k < KorvantChannels && k < korvant.size(); ++k)
+        a.integerValue(korvant[k], QStringLiteral("%1.korvant_channels[%2]").arg(path).arg(k + 1), 0, 255,
+                       s.korvant[static_cast<size_t>(k)]);
+    if (!a.failed()) {
+        if (a.force || s.pellaroFirstOutput != loaded.pellaroFirstOutput)
+            mem.writeByte(PellaroFirstOutputAddr, s.pellaroFirstOutput);
+        for (int k = 1; k <= KorvantChannels; ++k)
+            if (a.force || s.korvant[static_cast<size_t>(k - 1)] != loaded.korvant[static_cast<size_t>(k - 1)])
+                mem.writeByte(KorvantChannelBase + k, s.korvant[static_cast<size_t>(k - 1)]);
+    }
+    if (type4) {
+        applyChoice(a, o, path, "tty_baud", Choice{{2400, 4800, 9600, 19200}}, codeIndex(s.telemetryBaud[TelemetryPorts], 4),
+                    [&s](int b) { s.telemetryBaud[TelemetryPorts] = static_cast<uint8_t>(b + 1); });
+        for (const auto& [number, item] : itemsByNumber(o.value(QStringLiteral("telemetry")))) {
+            if (number < 1 || number > TelemetryPorts)
+                continue;
+            const auto at = static_cast<size_t>(number - 1);
+            const QString p = QStringLiteral("%1.telemetry[%2]").arg(path).arg(number);
+            a.integer(item, p, "protocol", 0, 255, s.telemetryProtocol[at]);
+            applyChoice(a, item, p, "baud", telemetryBaudChoice(), codeIndex(s.telemetryBaud[at], TelemetryBauds),
+                        [&s, at](int b) { s.telemetryBaud[at] = static_cast<uint8_t>(b + 1); });
+            applyChoice(a, item, p, "format", telemetryFormatChoice(), codeIndex(s.telemetryFormat[at], TelemetryFormats),
+                        [&s, at](int f) { s.telemetryFormat[at] = static_cast<uint8_t>(f + 1); });
+        }
+    }
+    if (a.store())
+        storeInterfaceSettings(mem, s);
+}
+
 const std::vector<Area>& areas() {
     static const std::vector<Area> list = {
         {"base", baseNode, applyBase},
@@ -1211,13 +1796,16 @@ const std::vector<Area>& areas() {
         {"scu", scuNode, applyScu},
         {"outputs", outputsNode, applyOutputs},
         {"sequences", sequencesNode, applySequences},
+        {"sequence_masks", sequenceMasksNode, applySequenceMasks},
         {"alarm_base", alarmBaseNode, applyAlarmBase},
         {"alarm_areas", alarmAreasNode, applyAlarmAreas},
         {"alarm_reset", alarmResetNode, applyAlarmReset},
         {"detector_lines", detectorLinesNode, applyDetectorLines},
+        {"alarm_mapping", alarmMappingNode, applyAlarmMapping},
         {"terminals", terminalsNode, applyTerminals},
         {"macros", macrosNode, applyMacros},
         {"display", displayNode, applyDisplay},
+        {"interfaces", interfacesNode, applyInterfaces},
         {"clock", clockNode, applyClock},
     };
     return list;
@@ -1377,9 +1965,41 @@ bool putUnassigned(const QJsonValue& list, ParameterSet& set, QString* error) {
     return true;
 }
 
+// The face a key or step shows, after its code and option: "label" (empty where it shows a
+// picture) and "picture" (0 = none).
+void addFaces(DocNode& items, const KeyTexts& texts, LabelStyle style) {
+    for (DocNode& item : items.items) {
+        const DocNode* code = item.member(QStringLiteral("code"));
+        const DocNode* option = item.member(QStringLiteral("option"));
+        if (!code)
+            continue;
+        const KeyFace face = keyFace(static_cast<int>(code->i), option ? static_cast<int>(option->i) : 0, texts, style);
+        item.add(QStringLiteral("label"), DocNode::string(face.label));
+        item.add(QStringLiteral("picture"), DocNode::integer(face.picture));
+    }
+}
+
+void addLabels(DocNode& doc, const KeyTexts& texts) {
+    for (DocMember& area : doc.members) {
+        if (area.first == QLatin1String("terminals")) {
+            for (DocNode& terminal : area.second.items)
+                for (DocMember& m : terminal.members)
+                    if (m.first == QLatin1String("keys"))
+                        addFaces(m.second, texts, LabelStyle::TerminalKey);
+        } else if (area.first == QLatin1String("macros")) {
+            for (DocMember& m : area.second.members)
+                if (m.first == QLatin1String("list"))
+                    for (DocNode& macro : m.second.items)
+                        for (DocMember& steps : macro.members)
+                            if (steps.first == QLatin1String("steps"))
+                                addFaces(steps.second, texts, LabelStyle::MacroStep);
+        }
+    }
+}
+
 }  // namespace
 
-DocumentResult exportDocument(const ParameterSet& set, const OemCodePage& oem) {
+DocumentResult exportDocument(const ParameterSet& set, const OemCodePage& oem, const KeyTexts* labels) {
     DocumentResult r;
     Workspace ws(set);
     if (!ws.ok()) {
@@ -1417,6 +2037,9 @@ DocumentResult exportDocument(const ParameterSet& set, const OemCodePage& oem) {
             break;
     }
     doc.add(QStringLiteral("unassigned"), unassignedNode(set, unassigned));
+    // The faces after the coverage run: they are no field an import writes.
+    if (labels)
+        addLabels(doc, *labels);
     r.doc = std::move(doc);
     r.ok = true;
     return r;

@@ -78,8 +78,12 @@ struct DocumentResult {
     QString error;
     DocNode doc;
 };
-// The set (the banks it holds) as a document. Writes nothing anywhere.
-DocumentResult exportDocument(const ParameterSet& set, const OemCodePage& oem);
+class KeyTexts;
+
+// The set (the banks it holds) as a document. Writes nothing anywhere. With labels (the language
+// file's key texts) each terminal key and macro step also says the label it shows, or its
+// picture number: read-only values that an import passes over.
+DocumentResult exportDocument(const ParameterSet& set, const OemCodePage& oem, const KeyTexts* labels = nullptr);
 
 // A document read from JSON text; error names what is wrong (not JSON, not this format).
 struct ParsedDocument {

@@ -20,6 +20,16 @@ QByteArray encodeAlarmMapEntry(const AlarmMapFields& f) {
                       DecimalToBcd(f.ml % 100), static_cast<uint8_t>(f.group & 0xFF)});
 }
 
+AlarmMapFields decodeAlarmMapEntry(const QByteArray& entry) {
+    auto at = [&entry](int i) { return i < entry.size() ? static_cast<uint8_t>(entry[i]) : uint8_t(0); };
+    AlarmMapFields f;
+    f.group = at(5);
+    f.kkk = BcdToDecimal(at(0) & 0x0F) * 100 + BcdToDecimal(at(1));
+    f.eb = BcdToDecimal(at(2));
+    f.ml = BcdToDecimal(at(4));
+    return f;
+}
+
 AlarmMapFields takeOverAlarmMapEntry(const QByteArray& entry, AlarmMapFields shown) {
     auto at = [&entry](int i) { return i < entry.size() ? static_cast<uint8_t>(entry[i]) : uint8_t(0); };
     if (at(5) != 0)
@@ -168,13 +178,7 @@ void TAL_SEL_DLG::load() {
     displayChanged_ = false;
     const QByteArray entry = mem_.read(alarmMapAddress(1), 6);
     SpinEdit1->setValue(1);
-    AlarmMapFields f;
-    auto at = [&entry](int i) { return static_cast<uint8_t>(entry[i]); };
-    f.group = at(5);
-    f.kkk = BcdToDecimal(at(0) & 0x0F) * 100 + BcdToDecimal(at(1));
-    f.eb = BcdToDecimal(at(2));
-    f.ml = BcdToDecimal(at(4));
-    showFields(f);
+    showFields(decodeAlarmMapEntry(entry));
     const QByteArray display = mem_.read(AlarmMapDisplayAddr, 2);
     SpinEdit6->setValue(static_cast<uint8_t>(display[1]));
     CheckBox1->setEnabled(display[1] != 0);

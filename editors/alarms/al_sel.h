@@ -24,6 +24,8 @@ struct AlarmMapFields {
 
 // The six bytes of an entry: the digits of "0KKKEB00ML" two per byte, then the group.
 QByteArray encodeAlarmMapEntry(const AlarmMapFields& f);
+// The fields of an entry's six bytes as the dialog shows them on opening (an empty entry: all 0).
+AlarmMapFields decodeAlarmMapEntry(const QByteArray& entry);
 // Stepping onto entry n: each field that the entry sets is taken over, the others keep the shown
 // value; an entry without a detector line proposes the shown one + 1.
 AlarmMapFields takeOverAlarmMapEntry(const QByteArray& entry, AlarmMapFields shown);

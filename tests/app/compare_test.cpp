@@ -244,9 +244,10 @@ TEST_F(ParameterDocumentCompare, TickedFieldsAreSentAndNothingElse) {
     ASSERT_TRUE(seen);
     EXPECT_EQ(choiceSeen, CompareChoice::SendSelected);
     // One group per area, in document order (the outputs: the fixture's changes at 0xB000 and
-    // 0xB002, and output 10 that the file's monitor count adds).
+    // 0xB002, and output 10 that the file's monitor count adds, as it adds monitor 10's camera
+    // mask).
     EXPECT_EQ(groups.join(", ").toStdString(),
-              QString::fromUtf8("Basisparameter, Videoausgänge, Bediengeräte, Daueruhren, Nicht zugeordnete Bytes").toStdString());
+              QString::fromUtf8("Basisparameter, Videoausgänge, Bildumlauf-Kameras, Bediengeräte, Daueruhren, Nicht zugeordnete Bytes").toStdString());
     EXPECT_EQ(monitorsRow, "base.monitors 9 10");
     // The upload blocks (64 bytes from 0x9800) that hold 0xB7F1 and 0xBD04, nothing else.
     EXPECT_EQ(writesSince(mark), (std::vector<int>{0xB7C0, 0xBD00}));

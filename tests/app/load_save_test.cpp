@@ -4,6 +4,7 @@
 #include "app/transfer_dialogs.h"
 #include "common/language_lines.h"
 #include "document/document_commands.h"
+#include "editors/terminals/key_codes.h"
 #include "document/parameter_document.h"
 #include "persist/data_files.h"
 
@@ -116,10 +117,14 @@ TEST_F(ParameterDocumentLoadSave, SavedDocumentEqualsTheExportAndLoadsBack) {
     ASSERT_EQ(prompts.messages.size(), 1u) << "only the done message";
     EXPECT_TRUE(prompts.messages[0].contains("ANLAGE.json")) << prompts.messages[0].toStdString();
     const QByteArray saved = readFile(set("ANLAGE.json"));
-    const DocumentCommandResult exported =
-        runDocumentCommand(*link, DocumentCommand{"export", {}, true, {}}, OemCodePage(state.Site.oemCodePage));
+    // kxctl export labels the keys from the language file the settings select, as the program does.
+    const KeyTexts labels = Beschriften(state.Texts);
+    DocumentCommand exportCmd{"export", {}, true, {}};
+    exportCmd.labels = &labels;
+    const DocumentCommandResult exported = runDocumentCommand(*link, exportCmd, OemCodePage(state.Site.oemCodePage));
     ASSERT_EQ(exported.exitCode, 0) << exported.error.toStdString();
     EXPECT_EQ(saved, exported.output);
+    EXPECT_TRUE(saved.contains("\"label\": ")) << "the keys' faces";
     EXPECT_EQ(record(rec::LastDataFile), "ANLAGE.json");
 
     // monitors 9 -> 10 in the document, loaded into the images.

@@ -49,6 +49,22 @@ protected:
     QTemporaryDir dir;
 };
 
+// The key faces come from the language file of the installation; without it the export leaves
+// them out and says so, and still succeeds.
+TEST_F(ParameterDocumentCli, ExportLabelsTheKeysFromTheInstallationsLanguageFile) {
+    const CliRun bare = kxctl({"export"});
+    ASSERT_EQ(bare.exitCode, 0) << bare.err.toStdString();
+    EXPECT_FALSE(bare.out.contains("\"label\""));
+    EXPECT_TRUE(bare.err.contains("key labels left out")) << bare.err.toStdString();
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KX_DATA_DIR "/dm_dt.txt"), path("dm_dt.txt")));
+    const CliRun labelled = kxctl({"export"});
+    ASSERT_EQ(labelled.exitCode, 0) << labelled.err.toStdString();
+    EXPECT_TRUE(labelled.out.contains("\"label\": ")) << labelled.out.left(400).toStdString();
+    EXPECT_FALSE(labelled.err.contains("key labels left out")) << labelled.err.toStdString();
+    put("labelled.json", labelled.out);
+    EXPECT_EQ(kxctl({"diff", "--named", path("labelled.json")}).out, "0 fields differ\n");
+}
+
 TEST_F(ParameterDocumentCli, ExportDiffAndImportWithTheirExitCodes) {
     const QByteArray image = get("tmp_file.dat");
     const QDateTime modified = QFileInfo(path("tmp_file.dat")).lastModified();

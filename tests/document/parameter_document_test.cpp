@@ -2,6 +2,7 @@
 // the named comparison and its refusals.
 #include "document/document_commands.h"
 #include "document/parameter_document.h"
+#include "editors/terminals/key_codes.h"
 #include "link/memory_map.h"
 #include "tests/editors/editor_test_support.h"
 #include "tests/link/link_fixture.h"
@@ -229,7 +230,138 @@ INSTANTIATE_TEST_SUITE_P(
         Landing{"display", R"({"mode": 1, "h": 4, "v": 5, "start_time": 30})",
                 {{1, 0xB89D, 1}, {1, 0xB88F, 4}, {1, 0xB890, 5}, {1, 0xB896, 30}}},
         Landing{"display", R"({"terminals": [{"number": 2, "monitor": 7, "built_in_display": true, "failure_message": true}]})",
-                {{1, 0xB7F4, 7}, {1, 0xBA04, 1}, {3, 0xEBB1, 1}}}));
+                {{1, 0xB7F4, 7}, {1, 0xBA04, 1}, {3, 0xEBB1, 1}}},
+        // Output k's record at 0xB000 + 16(k-1): bytes 0, 5, 11, 12, 13 and byte 1 of the bank-3 record.
+        Landing{"outputs", R"([{"number": 3, "alarm": {"overwritable": true, "series": true, "cameras_per_alarm": 2, "reset_reach": 4}}])",
+                {{1, 0xB020, 0x40}, {1, 0xB025, 4}, {1, 0xB02B, 0x04}, {1, 0xB02C, 0x20}}},
+        Landing{"outputs", R"([{"number": 1, "alarm": {"stack_current_alarm": true, "pre_alarm_picture": true, "terminal": 9, "continuous_pulse": true}}])",
+                {{1, 0xB00B, 0x88}, {1, 0xB00D, 0x89}}},
+        Landing{"outputs", R"([{"number": 2, "alarm": {"areas_9_16": 5}}])", {{3, 0xB011, 5}}},
+        // A file's values are taken as given: the dialog fits the cameras per alarm of a series
+        // chain on its OK (8 and 3 would give 2), a document does not.
+        Landing{"outputs", R"([{"number": 3, "alarm_chain": 8, "alarm": {"series": true, "cameras_per_alarm": 3}}])",
+                {{1, 0xB02B, 0x04}, {1, 0xB02C, 0x38}}},
+        // The interfaces: lamp panels and station in the system block, the ports' bytes, COM1's baud rate.
+        Landing{"interfaces", R"({"lamp_panels": [3, 0, 5], "station": 12})", {{1, 0xB882, 3}, {1, 0xB884, 5}, {1, 0xB8AD, 0x12}}},
+        Landing{"interfaces", R"({"ports": [{"number": 3, "baud": 9600, "format": "8,E,1"}], "com1_baud": 9600})",
+                {{1, 0xB8BB, 0x66}, {1, 0xB8B4, 0x23}, {1, 0xB8B5, 0x27}, {1, 0xBC9B, 6}}},
+        Landing{"interfaces", R"({"ports": [{"number": 2, "direct_terminal": 5, "messages": true, "protocol_printer": true, "timeout": 40, "control": true, "control_address": 11}]})",
+                {{1, 0xB918, 133}, {1, 0xB964, 0x81}, {1, 0xB967, 40}, {1, 0xB96C, 0x8B}}},
+        Landing{"interfaces", R"({"sub_central_port": 3, "sub_central_sys_832": true, "picture_storage_port": 4})",
+                {{1, 0xB961, 0x01}, {1, 0xB962, 0x05}, {1, 0xB963, 0x30}, {1, 0xB95E, 1}, {1, 0xB980, 2}}},
+        Landing{"interfaces", R"({"com3_peripheral": "WQX", "wqx_station": 300, "korvant_com4": true, "pc_output": 9})",
+                {{1, 0xB976, 0x81}, {1, 0xA580, 0x2C}, {1, 0xA581, 0x01}, {1, 0xB978, 1}, {1, 0xB97A, 9}}},
+        Landing{"interfaces", R"({"korvant_channels": [0, 7], "pellaro_alarm_port": 2, "pellaro_first_output": 4, "quorbit_port": 1, "quorbit_number": 3})",
+                {{1, 0xB98B, 7}, {1, 0xB971, 2}, {1, 0xBC13, 4}, {1, 0xBAA2, 1}, {1, 0xBAA3, 3}}},
+        // Camera n's SCU bits in its camera-table byte at 0x9800 + 2(n-1) (bits 1, 2, 3, 5), its
+        // SCU address at 0xC6AE + (n-1).
+        Landing{"cameras", R"([{"number": 2, "scu": {"has_scu": true, "variable_speed": true, "address": 130}}])",
+                {{1, 0x9802, 0x22}, {1, 0xC6AF, 130}}},
+        Landing{"cameras", R"([{"number": 1, "scu": {"electronic_only": true, "position": true}}, {"number": 16, "signal_evaluated": false, "scu": {"has_scu": true}}])",
+                {{1, 0x9800, 0x0C}, {1, 0x981E, 0x12}}},
+        // Monitor m's camera mask at 0xC7AD + 32(m-1), camera c at bit (c-1) mod 8 of byte (c-1) div 8;
+        // the lock for manual selection at 0xB8AE.
+        Landing{"sequence_masks", R"({"monitors": [{"number": 3, "excluded": "10"}]})", {{1, 0xC7EE, 0x02}}},
+        Landing{"sequence_masks", R"({"lock_manual": true, "monitors": [{"number": 1, "excluded": "1-3, 9"}]})",
+                {{1, 0xB8AE, 1}, {1, 0xC7AD, 0x07}, {1, 0xC7AE, 0x01}}},
+        // Macro m's 96 bytes in bank 3 at 0xDF8D + 96(m-1): step s's code at s - 1, its option at 47 + s.
+        Landing{"macros", R"({"list": [{"number": 2, "steps": [{"number": 3, "code": 12, "option": 4}]}]})",
+                {{3, 0xDFEF, 12}, {3, 0xE01F, 4}}},
+        Landing{"macros", R"({"list": [{"number": 32, "steps": [{"number": 48, "code": 94, "option": 7}]}]})",
+                {{3, 0xEB5C, 94}, {3, 0xEB8C, 7}}},
+        // Entry n at 0xC1F8 + 6n: the digits of "0KKKEB00ML" two per byte, then the group.
+        Landing{"alarm_mapping", R"({"entries": [{"number": 1, "core_line": 7, "slot": 3, "detector_line": 12, "group": 25}]})",
+                {{1, 0xC1FF, 0x07}, {1, 0xC200, 0x03}, {1, 0xC202, 0x12}, {1, 0xC203, 25}}},
+        Landing{"alarm_mapping", R"({"entries": [{"number": 200, "core_line": 123}]})", {{1, 0xC6A8, 0x01}, {1, 0xC6A9, 0x23}}},
+        Landing{"alarm_mapping", R"({"display_monitor": 5, "alarm_master": true})", {{1, 0xC1FC, 0x01}, {1, 0xC1FD, 5}}}));
+
+// With 256 cameras or more, cameras 256..510 of a mask lie in bank 2 at the same address.
+TEST(ParameterDocumentSequenceMasks, CamerasFrom256LandInBank2) {
+    ParameterSet before = plainSet(5, 300 & 0xFF, 8);
+    before.bank[3][0xB7F0 - Base] = 1;  // the camera count's high byte
+    const kx::ImportResult r = kx::importDocument(
+        before, documentWith("sequence_masks", R"({"monitors": [{"number": 1, "excluded": "256, 1-2"}]})"), oem());
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    const std::vector<std::pair<int, int>> expected = {{1, 0xC7AD}, {2, 0xC7AD}};
+    EXPECT_EQ(differences(before, r.set), expected) << describe(differences(before, r.set)).toStdString();
+    EXPECT_EQ(r.set.bank[1][0xC7AD - Base], 0x03);
+    EXPECT_EQ(r.set.bank[2][0xC7AD - Base], 0x01);
+    const kx::DocumentResult exported = kx::exportDocument(r.set, oem());
+    ASSERT_TRUE(exported.ok);
+    EXPECT_TRUE(kx::writeDocument(exported.doc).contains(R"({"number": 1, "excluded": "1-2, 256"})"));
+    // The same cameras spelled otherwise change nothing.
+    const kx::ImportResult same = kx::importDocument(
+        r.set, documentWith("sequence_masks", R"({"monitors": [{"number": 1, "excluded": "1,2, 256-256"}]})"), oem());
+    ASSERT_TRUE(same.ok) << same.error.toStdString();
+    EXPECT_TRUE(differences(r.set, same.set).empty());
+}
+
+// With the language file's key texts, the export says what each key and macro step shows (a
+// macro step labels code 53 otherwise than a key); an import passes over those faces.
+TEST(ParameterDocumentLabels, KeysAndMacroStepsShowTheirFaceAndImportPassesOverIt) {
+    const kx::ImportResult set = kx::importDocument(
+        textSet(),
+        QJsonDocument::fromJson(R"({"format": "kx-parameter-set", "version": 1,
+            "terminals": [{"number": 2, "keys": [{"number": 7, "code": 96}, {"number": 8, "code": 53, "option": 4}]}],
+            "macros": {"list": [{"number": 1, "steps": [{"number": 1, "code": 53, "option": 4}]}]}})")
+            .object(),
+        oem());
+    ASSERT_TRUE(set.ok) << set.error.toStdString();
+    const kx::KeyTexts texts;
+    const kx::DocumentResult labelled = kx::exportDocument(set.set, oem(), &texts);
+    ASSERT_TRUE(labelled.ok);
+    const QByteArray json = kx::writeDocument(labelled.doc);
+    EXPECT_TRUE(json.contains(R"({"number": 7, "code": 96, "option": 0, "label": "Alarm +", "picture": 0})"));
+    EXPECT_TRUE(json.contains(R"({"number": 8, "code": 53, "option": 4, "label": "Zyk.K- 4", "picture": 0})"));
+    EXPECT_TRUE(json.contains(R"({"number": 1, "code": 53, "option": 4, "label": "ZyK.- 4", "picture": 0})"));
+    // Without texts the same export has no faces and otherwise the same fields.
+    const kx::DocumentResult plain = kx::exportDocument(set.set, oem());
+    ASSERT_TRUE(plain.ok);
+    EXPECT_FALSE(kx::writeDocument(plain.doc).contains("\"label\""));
+    // A label is no field to write: the labelled export, a label edited, writes into another set
+    // exactly what the export without labels writes.
+    QByteArray edited = json;
+    edited.replace(R"("label": "Alarm +")", R"("label": "Tor auf")");
+    const ParameterSet target = randomSet(5, 77);
+    const kx::ImportResult withLabels = kx::importDocument(target, QJsonDocument::fromJson(edited).object(), oem());
+    const kx::ImportResult withoutLabels = kx::importDocument(target, jsonOf(plain.doc), oem());
+    ASSERT_TRUE(withLabels.ok && withoutLabels.ok) << withLabels.error.toStdString();
+    const auto d = differences(withLabels.set, withoutLabels.set);
+    EXPECT_TRUE(d.empty()) << describe(d).toStdString();
+    EXPECT_EQ(static_cast<uint8_t>(withLabels.set.bank[1][0xBD04 - Base]), 96);  // terminal 2's key 7
+}
+
+// Type 4: a camera's telemetry port in bank 3 at 0x9850 + (n-1).
+TEST(ParameterDocumentCameras, TelemetryPortOfType4LandsInBank3) {
+    const ParameterSet before = plainSet(4);
+    const kx::ImportResult r =
+        kx::importDocument(before, documentWith("cameras", R"([{"number": 3, "scu": {"port": 4}}])"), oem());
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    const std::vector<std::pair<int, int>> expected = {{3, 0x9852}};
+    EXPECT_EQ(differences(before, r.set), expected) << describe(differences(before, r.set)).toStdString();
+    EXPECT_EQ(r.set.bank[3][0x9852 - Base], 4);
+}
+
+// Type 4's telemetry ports in bank 3: protocol at 0x9810, baud rate at 0x9800 (the TTY output at
+// 0x9804), character format at 0x9820, one byte per port.
+TEST(ParameterDocumentInterfaces, TelemetryPortsOfType4LandInBank3) {
+    const ParameterSet before = plainSet(4);
+    const kx::ImportResult r = kx::importDocument(
+        before,
+        documentWith("interfaces", R"({"tty_baud": 19200, "telemetry": [{"number": 2, "protocol": 5, "baud": 9600, "format": "8,E,1"}]})"),
+        oem());
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    const std::vector<std::pair<int, int>> expected = {{3, 0x9801}, {3, 0x9804}, {3, 0x9811}, {3, 0x9821}};
+    EXPECT_EQ(differences(before, r.set), expected) << describe(differences(before, r.set)).toStdString();
+    EXPECT_EQ(r.set.bank[3][0x9801 - Base], 3);
+    EXPECT_EQ(r.set.bank[3][0x9804 - Base], 4);
+    EXPECT_EQ(r.set.bank[3][0x9811 - Base], 5);
+    EXPECT_EQ(r.set.bank[3][0x9821 - Base], 2);
+    // COM1 at 2400 on type 4 (its buttons start there): code 4.
+    const kx::ImportResult com1 = kx::importDocument(before, documentWith("interfaces", R"({"com1_baud": 2400})"), oem());
+    ASSERT_TRUE(com1.ok) << com1.error.toStdString();
+    EXPECT_EQ(com1.set.bank[1][0xBC9B - Base], 4);
+}
 
 // A camera text changed through the document: its record at its pointer, the texts behind it
 // moved by the growth, and their pointers with them.
@@ -276,6 +408,45 @@ TEST(ParameterDocumentDiff, NamesEachChangedFieldWithOldAndNewValue) {
     EXPECT_TRUE(kx::namedDiff(da.doc, da.doc).empty());
 }
 
+// The areas named beside the dialogs' main tables: one change each, named by its path.
+struct NamedChange {
+    const char* area;
+    const char* json;
+    const char* line;  // the one named line it makes
+};
+
+class ParameterDocumentDiffAreas : public ::testing::TestWithParam<NamedChange> {};
+
+TEST_P(ParameterDocumentDiffAreas, NamesTheChangedField) {
+    const NamedChange& c = GetParam();
+    const ParameterSet a = textSet();
+    const kx::ImportResult b = kx::importDocument(a, documentWith(c.area, c.json), oem());
+    ASSERT_TRUE(b.ok) << b.error.toStdString();
+    const kx::DocumentResult da = kx::exportDocument(a, oem());
+    const kx::DocumentResult db = kx::exportDocument(b.set, oem());
+    ASSERT_TRUE(da.ok && db.ok);
+    QStringList lines;
+    for (const kx::FieldChange& ch : kx::namedDiff(da.doc, db.doc))
+        if (ch.area != "unassigned")
+            lines << kx::changeLine(ch);
+    EXPECT_EQ(lines.join('\n').toStdString(), c.line);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Areas, ParameterDocumentDiffAreas,
+    ::testing::Values(
+        NamedChange{"outputs", R"([{"number": 2, "alarm": {"terminal": 3}}])", "outputs[2].alarm.terminal: 0 -> 3"},
+        NamedChange{"interfaces", R"({"ports": [{"number": 4, "format": "7,E,1"}]})", "interfaces.ports[4].format: (none) -> \"7,E,1\""},
+        NamedChange{"interfaces", R"({"lamp_panels": [0, 2]})", "interfaces.lamp_panels[2]: 0 -> 2"},
+        NamedChange{"cameras", R"([{"number": 7, "scu": {"address": 9}}])", "cameras[7].scu.address: 7 -> 9"},
+        NamedChange{"sequence_masks", R"({"monitors": [{"number": 2, "excluded": "7, 1-3"}]})",
+                    "sequence_masks.monitors[2].excluded: \"\" -> \"1-3, 7\""},
+        NamedChange{"macros", R"({"list": [{"number": 5, "steps": [{"number": 1, "code": 30}]}]})", "macros.list[5].steps[1].code: 0 -> 30"},
+        NamedChange{"alarm_mapping", R"({"entries": [{"number": 4, "slot": 12}]})", "alarm_mapping.entries[4].slot: 0 -> 12"},
+        // The display bytes at 0xC1FC are also the last option bytes of terminal 17's key table.
+        NamedChange{"alarm_mapping", R"({"alarm_master": true})",
+                    "alarm_mapping.alarm_master: false -> true\nterminals[17].keys[31].option: 0 -> 1"}));
+
 struct Refusal {
     const char* area;
     const char* json;
@@ -308,6 +479,16 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"terminals", R"([{"number": 2, "keys": [{"number": 7, "code": 256}]}])", "terminals[2].keys[7].code"},
         Refusal{"base", R"({"relay_mode": 8})", "base.relay_mode"},
         Refusal{"sequences", R"([{"number": 1, "positions": [{"number": 2, "dwell_factor": 3}]}])", "sequences[1].positions[2].dwell_factor"},
+        Refusal{"outputs", R"([{"number": 2, "alarm": {"cameras_per_alarm": 16}}])", "outputs[2].alarm.cameras_per_alarm"},
+        Refusal{"interfaces", R"({"ports": [{"number": 2, "baud": 1234}]})", "interfaces.ports[2].baud"},
+        Refusal{"interfaces", R"({"com3_peripheral": "MODEM"})", "interfaces.com3_peripheral"},
+        Refusal{"interfaces", R"({"station": 100})", "interfaces.station"},
+        Refusal{"cameras", R"([{"number": 4, "scu": {"has_scu": 1}}])", "cameras[4].scu.has_scu"},
+        Refusal{"sequence_masks", R"({"monitors": [{"number": 2, "excluded": "300"}]})", "sequence_masks.monitors[2].excluded"},
+        Refusal{"sequence_masks", R"({"monitors": [{"number": 2, "excluded": "3-"}]})", "sequence_masks.monitors[2].excluded"},
+        Refusal{"macros", R"({"list": [{"number": 1, "steps": [{"number": 2, "option": -1}]}]})", "macros.list[1].steps[2].option"},
+        Refusal{"alarm_mapping", R"({"entries": [{"number": 3, "slot": 100}]})", "alarm_mapping.entries[3].slot"},
+        Refusal{"alarm_mapping", R"({"display_monitor": 256})", "alarm_mapping.display_monitor"},
         Refusal{"unassigned", R"([{"bank": 1, "address": "FEFF", "hex": "0000"}])", "unassigned[1]"}));
 
 // Online: export and the named comparison read the matrix and write nothing; import writes only
