@@ -164,15 +164,23 @@ int CameraTextMemory::RepairTextPointers(int n) {
         const QByteArray b = read(address, count);
         return failed() ? QByteArray() : b;
     });
-    // Written through the access: under the lock the rebuilt pointers are shown, not written.
-    write(TextPointerTable, table.left(2));
-    if (r.rebuilt > 0)
-        write(TextPointerTable + 2 * (r.first - 1), table.mid(2 * (r.first - 1), 2 * r.rebuilt));
+    // Written through the access: under the lock the rebuilt pointers are shown, not written;
+    // deferred, they wait for the dialog's OK.
+    if (!deferRepairs_) {
+        write(TextPointerTable, table.left(2));
+        if (r.rebuilt > 0)
+            write(TextPointerTable + 2 * (r.first - 1), table.mid(2 * (r.first - 1), 2 * r.rebuilt));
+    }
     if (!failed())
         repaired_ = table;
     if (onPointersRebuilt && !failed())
         onPointersRebuilt(r.rebuilt);
     return r.rebuilt;
+}
+
+void CameraTextMemory::writeRepairedTable() {
+    if (!repaired_.isEmpty())
+        write(TextPointerTable, repaired_.left(PointerTableBytes));
 }
 
 CameraTextMemory::Record CameraTextMemory::ReadCameraText(int n) {

@@ -85,6 +85,14 @@ public:
     void setTexts(const LanguageText* texts) { texts_ = texts; }
     // Told the number of pointers a repair rebuilt.
     std::function<void(int rebuilt)> onPointersRebuilt;
+    // Repairs are worked out and kept, not written: a dialog writes them with its OK.
+    void setRepairsDeferred(bool on) { deferRepairs_ = on; }
+    // The pointer table a repair rebuilt (empty: none). A table handed in stands for the
+    // matrix's table (the repair of a dialog's opening, not written yet).
+    const QByteArray& repairedTable() const { return repaired_; }
+    void useRepairedTable(const QByteArray& table) { repaired_ = table; }
+    // Writes the kept repaired table, all 255 pointers.
+    void writeRepairedTable();
 
     MatrixLink& link() { return link_; }
     MatrixAccess& access() { return access_; }
@@ -108,6 +116,7 @@ private:
     int bank_;
     bool failed_ = false;
     QByteArray repaired_;  // the pointer table as a repair rebuilt it
+    bool deferRepairs_ = false;
     QString failure_;
     const LanguageText* texts_ = nullptr;
 };

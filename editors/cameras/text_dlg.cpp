@@ -169,6 +169,10 @@ QString TText_dlg_f::title() const {
 CameraTextMemory TText_dlg_f::memory() {
     CameraTextMemory mem(mem_, bank_.bank);
     mem.setTexts(&state_.Texts);
+    // Opening only reads: pointers it rebuilds are shown and written with OK.
+    mem.setRepairsDeferred(true);
+    if (!pendingRepair_.isEmpty())
+        mem.useRepairedTable(pendingRepair_);
     mem.onPointersRebuilt = [this](int rebuilt) {
         QString message = QString::number(rebuilt) + QLatin1Char(' ') +
                           text(lang::TextPointersRebuilt, "Textzeiger wurden neu aufgebaut.");
@@ -213,6 +217,7 @@ void TText_dlg_f::InputCamtext(int n) {
     Filling f(*this);
     CameraTextMemory mem = memory();
     const LoadedCameraText l = loadCameraText(mem, n, oem_);
+    pendingRepair_ = mem.repairedTable();
     showFreeSpace(l.freeSpace);
     oldLength_ = l.oldLength;
     text_ = l.text;
@@ -301,6 +306,16 @@ bool TText_dlg_f::OutputCamtext(int n) {
     TextWriteOutcome o;
     {
         WaitCursor busy;
+        // Pointers rebuilt on opening go to the matrix first: the text is written at them.
+        if (!pendingRepair_.isEmpty()) {
+            mem.writeRepairedTable();
+            if (mem.failed()) {
+                mem_.confirmWrites();  // through a server copy: what it did not confirm is not written
+                reportFailure(mem, false, false);
+                return false;
+            }
+            pendingRepair_.clear();
+        }
         o = storeCameraText(mem, n, t, e.record, oldLength_, freeSpace_, managed_, scuByte_);
         if (o.result == TextWrite::Written && !mem_.confirmWrites())
             o.result = TextWrite::Failed;
@@ -320,6 +335,7 @@ bool TText_dlg_f::OutputCamtext(int n) {
         prompts_.message(this, text(lang::TextLongerInPlace, "Der Text ist länger als sein Platz im Speicher ! Bitte kürzen."));
         return false;
     case TextWrite::Failed:
+        mem_.confirmWrites();  // through a server copy: what it did not confirm is not written
         reportFailure(mem, o.textWritten, o.shifted);
         return false;
     }

@@ -100,6 +100,7 @@ private:
     int scuH_ = 0;           // the SCU position as stored until the user changes it
     int scuV_ = 0;
     uint8_t scuByte_ = 0;    // the stored byte, written back unchanged unless the fields change
+    QByteArray pendingRepair_;  // pointers rebuilt on opening, written with OK
     OemCodePage oem_;
 };
 

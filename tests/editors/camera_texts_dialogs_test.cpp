@@ -476,4 +476,33 @@ TEST_F(CameraTextDialog, CopiesItsTextToAnotherCamera) {
     EXPECT_EQ(prompts.messages.back(), line(lang::MsgTextCopied).arg(5));
 }
 
+
+TEST_F(CameraTextDialog, PointersRebuiltOnOpeningAreWrittenOnlyWithOk) {
+    online(kTexts);
+    const int second = sim.peek(1, TextPointerTable + 2) << 8 | sim.peek(1, TextPointerTable + 3);
+    sim.poke(1, TextPointerTable + 2, 0);  // camera 2's pointer lost
+    sim.poke(1, TextPointerTable + 3, 0);
+    const QByteArray before = simBank1();
+    size_t from = dev->wire.size();
+    QString shown;
+    openCamera(2, [&](TText_dlg_f& d) {
+        shown = d.Edit[0]->text();
+        d.CancelBtn->click();
+    });
+    EXPECT_EQ(shown, "EINGANG NORD") << "read where the rebuilt pointer leads";
+    EXPECT_TRUE(writesOf(transfersOn(dev->wire, from)).empty()) << "opening and Cancel write nothing";
+    EXPECT_EQ(simBank1(), before);
+
+    from = dev->wire.size();
+    openCamera(2, [&](TText_dlg_f& d) {
+        d.Edit[0]->setText("EINGANG");
+        d.OKBtn->click();
+    });
+    const std::vector<Transfer> w = writesOf(transfersOn(dev->wire, from));
+    ASSERT_FALSE(w.empty());
+    EXPECT_EQ(w.front().address, TextPointerTable) << "the rebuilt pointers first";
+    EXPECT_EQ(sim.peek(1, TextPointerTable + 2) << 8 | sim.peek(1, TextPointerTable + 3), second);
+    EXPECT_EQ(recordIn(simBank1(), 2), textRecord(8, 14, 0, 0x24, "EINGANG     ")) << "then the text, in place";
+}
+
 }  // namespace
