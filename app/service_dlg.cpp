@@ -2,6 +2,7 @@
 
 #include "app/transfer_dialogs.h"
 #include "common/language_lines.h"
+#include "link/block_read.h"
 
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -165,7 +166,12 @@ void TService_Dlg::FormShow() {
 int TService_Dlg::address() const { return HexToWord(Edit1->text().toLatin1()); }
 
 bool TService_Dlg::fillDump(int a) {
-    link_.ReadMatrixBlock(a, "00FF", 1);
+    // The dump shows only bytes this read delivered (readMatrixBytes), never what the link's
+    // buffer held from before.
+    bool ok = false;
+    dump_ = readMatrixBytes(link_, a, 256, 1, &ok);
+    if (!ok)
+        dump_.clear();
     // Offline the link reads only the image (0x9800..0xFFFF of a loaded set).
     const bool offlineNothing = link_.OfflineMode && (!link_.OfflineImageLoaded || a < mem::ImageBase);
     QString failure;
@@ -177,7 +183,7 @@ bool TService_Dlg::fillDump(int a) {
     else if (offlineNothing)
         failure = state_.text(lang::MsgServiceOfflineRange,
                               QStringLiteral("Adresse %1: offline gibt es nur 9800..FFFF eines geladenen Parametersatzes."));
-    else if (link_.BlockFailed)
+    else if (link_.BlockFailed || !ok)
         failure = state_.text(lang::MsgServiceNothingRead, QStringLiteral("Adresse %1: nichts gelesen."));
     if (!failure.isEmpty()) {
         failure = failure.arg(QString::fromLatin1(WordToHex(a)));
@@ -188,7 +194,7 @@ bool TService_Dlg::fillDump(int a) {
         return false;
     }
     for (int k = 0; k < 16; ++k)
-        Labels[k]->setText(serviceDumpLine(a + 16 * k, link_.ReceiveBuffer.data() + 16 * k));
+        Labels[k]->setText(serviceDumpLine(a + 16 * k, reinterpret_cast<const uint8_t*>(dump_.constData()) + 16 * k));
     return true;
 }
 
@@ -199,7 +205,7 @@ void TService_Dlg::autoIncrement() {
 
 void TService_Dlg::OKBtnClick() {
     if (fillDump(address())) {
-        Edit2->setText(QString::fromLatin1(bytesToHex(link_.ReceiveBuffer.data(), 4)));
+        Edit2->setText(QString::fromLatin1(bytesToHex(QByteArrayView(dump_).first(4))));
         autoIncrement();
     } else {
         Edit2->clear();  // it would show an earlier read's bytes

@@ -62,6 +62,7 @@ private:
     // Reads 256 bytes and shows them; false (with a message, and the lines marked unread)
     // when nothing could be read there.
     bool fillDump(int address);
+    QByteArray dump_;  // the 256 bytes of the last read that delivered them
     void autoIncrement();
 
     ProgramState& state_;
