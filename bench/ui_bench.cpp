@@ -6,6 +6,7 @@
 // fails on them.
 #include "app/editor_registry.h"
 #include "app/main_window.h"
+#include "bench/paced_installation.h"
 #include "common/settings_file.h"
 #include "editors/editor_support.h"
 #include "link/qt_serial_device.h"
@@ -86,28 +87,11 @@ public:
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QString simPath = QStringLiteral(KX_MATRIX_SIM_PATH);
-    const QStringList args = app.arguments();
-    for (int i = 1; i + 1 < args.size(); i += 2)
-        if (args[i] == "--sim")
-            simPath = args[i + 1];
-
-    QTemporaryDir dir;
-    const QString root = dir.path() + "/";
-    QFile(root + "kx_win8").open(QIODevice::WriteOnly);
-    for (const char* f : {"dm_dt.txt", "dm_eng.txt"})
-        QFile::copy(QStringLiteral(KX_DATA_DIR "/") + f, root + f);
-    {
-        kx::SettingsFile ini(root + "kxw.ini");
-        ini.createIfMissing(kx::SettingsCreator::MainProgram);
-        ini.write(kx::rec::Connection, "1");
-    }
-    QProcess sim;
-    sim.start(simPath, {"--link", root + "COM1", "--baud", "19200", "--format", ",e,8,2"});
-    if (!sim.waitForStarted(5000) || !sim.waitForReadyRead(5000)) {
-        std::fprintf(stderr, "cannot start %s\n", qPrintable(simPath));
+    kxbench::PacedInstallation inst;
+    if (!inst.start(app.arguments()))
         return 2;
-    }
+    const QString root = inst.root;
+    QProcess& sim = inst.sim;
 
     kx::ProgramState state;
     kx::SteadyClock clock;
@@ -121,7 +105,7 @@ int main(int argc, char** argv) {
     kx::TKX_MAIN window(state, link, prompts);
     kx::registerEditors(window);
     dialogParent = &window;
-    if (!window.FormCreate(dir.path()) || !link.LinkOk) {
+    if (!window.FormCreate(inst.dir.path()) || !link.LinkOk) {
         std::fprintf(stderr, "the simulator does not answer on COM1\n");
         return 2;
     }

@@ -192,19 +192,26 @@ CameraTextMemory::Record CameraTextMemory::ReadCameraText(int n) {
     }
     if (s.invalid || failed())
         return r;  // length 0: nothing to show, nothing may be written
+    r = recordInSlot(s, n, [this](int address, int count) { return read(address, count); });
+    if (failed() && n == TextCamerasPerBank)
+        r.length = 0;
+    return r;
+}
+
+CameraTextMemory::Record recordInSlot(const CameraTextMemory::Slot& s, int n,
+                                      const std::function<QByteArray(int, int)>& readText) {
+    CameraTextMemory::Record r;
     r.start = s.start;
     if (n < TextCamerasPerBank) {
         r.length = std::min(s.end - s.start, MaxTextRecord);
-        r.bytes = read(s.start, r.length);
+        r.bytes = readText(s.start, r.length);
         return r;
     }
     const int count = std::min(MaxTextRecord, TextAreaEnd - s.start);
-    r.bytes = read(s.start, count);
+    r.bytes = readText(s.start, count);
     const qsizetype end = r.bytes.indexOf(static_cast<char>(TextEnd));
     r.length = end < 0 ? count : static_cast<int>(end) + 1;
     r.bytes.truncate(r.length);
-    if (failed())
-        r.length = 0;
     return r;
 }
 

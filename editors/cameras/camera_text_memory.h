@@ -124,6 +124,12 @@ private:
 // The slot n (1..255) of a whole pointer table (TextCamerasPerBank + 1 words, the last zero).
 CameraTextMemory::Slot slotOf(const QByteArray& table, int n);
 
+// The record of local camera n in its valid slot; readText(address, count) gives the bytes. For
+// n < 255 the slot's length (at most 105 bytes); for camera 255 up to its first 0xFF within 105
+// bytes, never past 0xFF00.
+CameraTextMemory::Record recordInSlot(const CameraTextMemory::Slot& s, int n,
+                                      const std::function<QByteArray(int, int)>& readText);
+
 // Rebuilds the pointers of a whole table around the invalid slot of n by scanning terminators:
 // camera 1 starts at 0xDF8D, the pointers first..first + rebuilt − 1 are new. readText(address,
 // count) gives the text bytes there (fewer: the read failed, the repair stops).

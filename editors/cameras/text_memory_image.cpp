@@ -68,18 +68,7 @@ CameraTextMemory::Record TextMemoryImage::record(int n) {
     }
     if (s.invalid)
         return r;
-    r.start = s.start;
-    if (n < TextCamerasPerBank) {
-        r.length = std::min(s.end - s.start, MaxTextRecord);
-        r.bytes = areaBytes(s.start, r.length);
-        return r;
-    }
-    const int count = std::min(MaxTextRecord, TextAreaEnd - s.start);
-    r.bytes = areaBytes(s.start, count);
-    const qsizetype end = r.bytes.indexOf(static_cast<char>(TextEnd));
-    r.length = end < 0 ? count : static_cast<int>(end) + 1;
-    r.bytes.truncate(r.length);
-    return r;
+    return recordInSlot(s, n, [this](int address, int count) { return areaBytes(address, count); });
 }
 
 int TextMemoryImage::freeSpace() {
