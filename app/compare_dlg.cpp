@@ -307,7 +307,8 @@ void TVergleich_Dlg::SelBtnClick() {
     // The ticked fields of the file's document, written onto the matrix's set through the
     // editors' store functions: the blocks that hold their bytes.
     WaitCursor busy;
-    const ImportResult r = importDocument(matrix_, selectFields(fileDoc_, ticked), OemCodePage(state_.Site.oemCodePage));
+    const ImportResult r = importDocument(matrix_, selectFields(fileDoc_, ticked), OemCodePage(state_.Site.oemCodePage),
+                                          ImportScope::Fields);
     if (!r.ok) {
         Label3->setText(r.error);
         return;

@@ -1811,11 +1811,18 @@ const std::vector<Area>& areas() {
     return list;
 }
 
+using ByteSet = std::set<std::pair<int, int>>;  // bank, address
+
 // Runs the document's areas on the workspace. Per area, the bytes its store writes for the
 // document's values are compared with what the same store writes for the values as they stand:
-// only bytes that differ between the two are taken, so fields the document leaves out or does
-// not change keep their bytes (also where a store would normalise a byte, a flag 5 written as 1).
-bool applyAreas(Workspace& ws, const QJsonObject& doc, const OemCodePage& oem, bool lenient, QString* error) {
+// bytes that differ between the two are taken, so fields the document leaves out or does not
+// change keep their bytes (also where a store would normalise a byte, a flag 5 written as 1).
+// named: for a document that describes the whole set, the bytes its fields name (every byte it
+// does not list as unassigned); those are also taken where the store writes them otherwise than
+// the set holds them, so that a value stored in another form (a flag 5, a mapping digit A) comes
+// out as the document's set has it. nullptr: only changed values are written.
+bool applyAreas(Workspace& ws, const QJsonObject& doc, const OemCodePage& oem, bool lenient, const ByteSet* listed,
+                QString* error) {
     for (const Area& area : areas()) {
         const QJsonValue v = doc.value(QLatin1String(area.key));
         if (v.isUndefined())
@@ -1828,6 +1835,7 @@ bool applyAreas(Workspace& ws, const QJsonObject& doc, const OemCodePage& oem, b
         const ParameterSet before = ws.get();
         MatrixAccess mem(ws.link());
         Apply a(lenient);
+        a.force = listed != nullptr;
         area.apply(mem, v, oem, a);
         if (a.failed()) {
             *error = a.error;
@@ -1840,23 +1848,31 @@ bool applyAreas(Workspace& ws, const QJsonObject& doc, const OemCodePage& oem, b
             *error = QStringLiteral("%1: the area cannot be written into this set (a bank it needs is missing)").arg(area.key);
             return false;
         }
-        if (!a.changed)
+        if (!a.changed && !listed) {
+            ws.put(before);
             continue;
+        }
         const ParameterSet changed = ws.get();
-        ws.put(before);
-        MatrixAccess again(ws.link());
-        Apply same(true);
-        same.takeValues = false;
-        same.force = true;
-        area.apply(again, v, oem, same);
-        const ParameterSet unchanged = ws.get();
+        ParameterSet unchanged = changed;  // without a changed value both stores write the same
+        if (a.changed) {
+            ws.put(before);
+            MatrixAccess again(ws.link());
+            Apply same(true);
+            same.takeValues = false;
+            same.force = true;
+            area.apply(again, v, oem, same);
+            unchanged = ws.get();
+        }
         ParameterSet result = before;
         for (int b = 1; b <= 4; ++b) {
             if (!before.holds(b) || !changed.holds(b) || !unchanged.holds(b))
                 continue;
-            for (int i = 0; i < DocumentEnd - mem::ImageBase; ++i)
-                if (changed.bank[b][i] != unchanged.bank[b][i])
-                    result.bank[b][i] = changed.bank[b][i];
+            for (int i = 0; i < DocumentEnd - mem::ImageBase; ++i) {
+                const char c = changed.bank[b][i];
+                if (c != unchanged.bank[b][i] ||
+                    (listed && c != before.bank[b][i] && !listed->count({b, mem::ImageBase + i})))
+                    result.bank[b][i] = c;
+            }
         }
         ws.put(result);
     }
@@ -1877,8 +1893,6 @@ DocNode matrixNode(const LinkState& link) {
     m.add(QStringLiteral("station"), DocNode::integer(link.StationNumber));
     return m;
 }
-
-using ByteSet = std::set<std::pair<int, int>>;  // bank, address
 
 // Bytes of the held banks below DocumentEnd in which a and b differ.
 ByteSet differingBytes(const ParameterSet& a, const ParameterSet& b) {
@@ -1965,6 +1979,20 @@ bool putUnassigned(const QJsonValue& list, ParameterSet& set, QString* error) {
     return true;
 }
 
+// The bytes a document's "unassigned" list names (a list putUnassigned has taken).
+ByteSet listedBytes(const QJsonValue& list) {
+    ByteSet r;
+    for (const QJsonValue& v : list.toArray()) {
+        const QJsonObject run = v.toObject();
+        const int bank = run.value(QStringLiteral("bank")).toInt(0);
+        const int address = run.value(QStringLiteral("address")).toString().toInt(nullptr, 16);
+        const int count = static_cast<int>(run.value(QStringLiteral("hex")).toString().size() / 2);
+        for (int i = 0; i < count; ++i)
+            r.insert({bank, address + i});
+    }
+    return r;
+}
+
 // The face a key or step shows, after its code and option: "label" (empty where it shows a
 // picture) and "picture" (0 = none).
 void addFaces(DocNode& items, const KeyTexts& texts, LabelStyle style) {
@@ -2026,7 +2054,7 @@ DocumentResult exportDocument(const ParameterSet& set, const OemCodePage& oem, c
     for (int round = 0; round < 8; ++round) {
         Workspace scratch(complement(set, unassigned));
         QString ignored;
-        applyAreas(scratch, named, oem, true, &ignored);
+        applyAreas(scratch, named, oem, true, &unassigned, &ignored);
         ParameterSet result = scratch.get();
         for (const auto& [bank, address] : unassigned)
             result.bank[bank][address - mem::ImageBase] = set.bank[bank][address - mem::ImageBase];
@@ -2071,10 +2099,11 @@ ParsedDocument parseDocument(const QByteArray& text) {
     return p;
 }
 
-ImportResult importDocument(const ParameterSet& set, const QJsonObject& doc, const OemCodePage& oem) {
+ImportResult importDocument(const ParameterSet& set, const QJsonObject& doc, const OemCodePage& oem, ImportScope scope) {
     ImportResult r;
+    const QJsonValue unassigned = doc.value(QStringLiteral("unassigned"));
     ParameterSet start = set;
-    if (!putUnassigned(doc.value(QStringLiteral("unassigned")), start, &r.error))
+    if (!putUnassigned(unassigned, start, &r.error))
         return r;
     Workspace ws(start);
     if (!ws.ok()) {
@@ -2088,13 +2117,21 @@ ImportResult importDocument(const ParameterSet& set, const QJsonObject& doc, con
                       .arg(ws.link().MatrixType);
         return r;
     }
-    if (!applyAreas(ws, doc, oem, false, &r.error))
+    const bool wholeSet = scope == ImportScope::WholeSet || (scope == ImportScope::AsDocument && !unassigned.isUndefined());
+    const ByteSet listed = wholeSet ? listedBytes(unassigned) : ByteSet{};
+    if (!applyAreas(ws, doc, oem, false, wholeSet ? &listed : nullptr, &r.error))
         return r;
-    r.set = ws.get();
     // The document's bytes win over a store that writes one of them as a copy of a field (the
     // monitor count's copy in bank 3): in a set whose copy disagrees, only they give it back.
-    if (!putUnassigned(doc.value(QStringLiteral("unassigned")), r.set, &r.error))
+    // The fields run once more on them: a listed byte that is also a field's (a flag held as 5)
+    // takes the field's new value where the document changed it.
+    ParameterSet mid = ws.get();
+    if (!putUnassigned(unassigned, mid, &r.error))
         return r;
+    ws.put(mid);
+    if (!applyAreas(ws, doc, oem, false, wholeSet ? &listed : nullptr, &r.error))
+        return r;
+    r.set = ws.get();
     for (int b = 1; b <= 4; ++b)
         if (r.set.holds(b) && set.holds(b))
             r.set.bank[b].replace(DocumentEnd - mem::ImageBase, mem::ImageSize - (DocumentEnd - mem::ImageBase),

@@ -99,9 +99,15 @@ struct ImportResult {
     QString error;  // a refusal names the field's path; *set is then unchanged
     ParameterSet set;
 };
+// Fields: only the values that differ from set's are written (a selection of fields).
+// WholeSet: the document describes a whole set: every byte its fields name is written in the
+// dialogs' form, so an export imported into any set of its type gives back the exported bytes.
+// AsDocument: WholeSet for a document with an "unassigned" list (an export), else Fields.
+enum class ImportScope { AsDocument, Fields, WholeSet };
 // Writes the document's fields into a copy of set through the editors' store functions; fields
 // the document leaves out keep set's bytes. The bytes from DocumentEnd up stay set's.
-ImportResult importDocument(const ParameterSet& set, const QJsonObject& doc, const OemCodePage& oem);
+ImportResult importDocument(const ParameterSet& set, const QJsonObject& doc, const OemCodePage& oem,
+                            ImportScope scope = ImportScope::AsDocument);
 
 // The fields of a and b that differ (by path; a field only one of them has counts as differing
 // when the other document has its area), in a's order, then b's extra ones.

@@ -78,15 +78,28 @@ QString describe(const std::vector<std::pair<int, int>>& d) {
 ParameterSet textSet();
 QJsonObject documentWith(const char* area, const QByteArray& json);
 
-class ParameterDocumentRoundTrip : public ::testing::TestWithParam<int> {};
+// Where a round trip's sets come from: random bytes (most bytes in no form a dialog stores),
+// zero bytes with counts (every byte in the dialogs' form), or the source itself.
+enum class Fill { Random, Zero, Source };
 
-// An export imported into another random set of the same type gives back every byte below 0xFF00.
-TEST_P(ParameterDocumentRoundTrip, ExportImportIsByteIdenticalOnRandomImages) {
-    const int type = GetParam();
+struct RoundTrip {
+    int type;
+    Fill source;
+    Fill target;
+};
+
+class ParameterDocumentRoundTrip : public ::testing::TestWithParam<RoundTrip> {};
+
+// An export imported into another set of the same type gives back every byte below 0xFF00,
+// whatever form the target's bytes were in; imported into its own set it changes nothing.
+TEST_P(ParameterDocumentRoundTrip, ExportImportIsByteIdentical) {
+    const RoundTrip& c = GetParam();
+    const auto make = [&](Fill f, quint32 seed) { return f == Fill::Zero ? plainSet(c.type) : randomSet(c.type, seed); };
     for (quint32 seed = 0; seed < 3; ++seed) {
         SCOPED_TRACE(seed);
-        const ParameterSet source = randomSet(type, 1000 + 10 * seed + static_cast<quint32>(type));
-        const ParameterSet target = randomSet(type, 2000 + 10 * seed + static_cast<quint32>(type));
+        const ParameterSet source = make(c.source, 1000 + 10 * seed + static_cast<quint32>(c.type));
+        const ParameterSet target =
+            c.target == Fill::Source ? source : make(c.target, 2000 + 10 * seed + static_cast<quint32>(c.type));
         const kx::DocumentResult exported = kx::exportDocument(source, oem());
         ASSERT_TRUE(exported.ok) << exported.error.toStdString();
         const kx::ImportResult imported = kx::importDocument(target, jsonOf(exported.doc), oem());
@@ -97,6 +110,8 @@ TEST_P(ParameterDocumentRoundTrip, ExportImportIsByteIdenticalOnRandomImages) {
         for (int b = 1; b <= 4; ++b)
             if (target.holds(b))
                 EXPECT_EQ(imported.set.bank[b].mid(kx::DocumentEnd - Base), target.bank[b].mid(kx::DocumentEnd - Base));
+        if (c.source == Fill::Zero)
+            break;  // one zero set per type
     }
 }
 
@@ -123,7 +138,77 @@ TEST(ParameterDocumentRoundTripTexts, SetWithTextsComesBackIntoAnotherSet) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Types, ParameterDocumentRoundTrip, ::testing::Values(0, 4, 5));
+INSTANTIATE_TEST_SUITE_P(Sets, ParameterDocumentRoundTrip,
+                         ::testing::Values(RoundTrip{0, Fill::Random, Fill::Random}, RoundTrip{4, Fill::Random, Fill::Random},
+                                           RoundTrip{5, Fill::Random, Fill::Random}, RoundTrip{0, Fill::Zero, Fill::Random},
+                                           RoundTrip{4, Fill::Zero, Fill::Random}, RoundTrip{5, Fill::Zero, Fill::Random},
+                                           RoundTrip{0, Fill::Random, Fill::Zero}, RoundTrip{5, Fill::Random, Fill::Zero},
+                                           RoundTrip{4, Fill::Random, Fill::Source}));
+
+// A flag the set holds in another form than its dialog stores (5 for "on") is carried as an
+// unassigned byte beside its field; turned off in the document it still lands as the dialog
+// writes "off", into its own set and into another.
+TEST(ParameterDocumentRoundTrip, FlagHeldInAnotherFormTakesTheDocumentsNewValue) {
+    struct Flag {
+        const char* key;
+        int address;
+    };
+    for (const Flag& f : {Flag{"lan_router", 0xB8A0}, Flag{"ntsc", 0xB8B1}, Flag{"lock_failed_cameras", 0xB898}}) {
+        SCOPED_TRACE(f.key);
+        ParameterSet held = plainSet(4);
+        held.bank[1][f.address - Base] = 5;
+        const kx::DocumentResult exported = kx::exportDocument(held, oem());
+        ASSERT_TRUE(exported.ok);
+        QJsonObject doc = jsonOf(exported.doc);
+        QJsonObject base = doc.value("base").toObject();
+        EXPECT_TRUE(base.value(f.key).toBool());
+        base.insert(f.key, false);
+        doc.insert("base", base);
+        for (const ParameterSet& into : {held, randomSet(4, 7)}) {
+            const kx::ImportResult r = kx::importDocument(into, doc, oem());
+            ASSERT_TRUE(r.ok) << r.error.toStdString();
+            EXPECT_EQ(static_cast<uint8_t>(r.set.bank[1][f.address - Base]), 0);
+            held.bank[1][f.address - Base] = 0;
+            const auto d = differences(r.set, held);
+            held.bank[1][f.address - Base] = 5;
+            EXPECT_TRUE(d.empty()) << describe(d).toStdString();
+        }
+    }
+}
+
+// A selection of fields (the comparison's ticks) and a hand-written document without an
+// unassigned list change the bytes of their fields only, also in a set whose other bytes are in
+// no form the dialogs store; an export's named bytes, by contrast, all come out in that form.
+TEST(ParameterDocumentRoundTrip, ASelectionOfFieldsChangesOnlyTheirBytes) {
+    ParameterSet target = randomSet(4, 11);
+    target.bank[1][0xB8A0 - Base] = 0;  // LAN router off
+    const auto landed = [&](const kx::ImportResult& r) {
+        EXPECT_TRUE(r.ok) << r.error.toStdString();
+        EXPECT_EQ(static_cast<uint8_t>(r.set.bank[1][0xB8A0 - Base]), 1);
+        return differences(target, r.set);
+    };
+    const std::vector<std::pair<int, int>> onlyTheFlag = {{1, 0xB8A0}};
+
+    const kx::ImportResult written = kx::importDocument(target, documentWith("base", R"({"lan_router": true})"), oem());
+    EXPECT_EQ(landed(written), onlyTheFlag);
+
+    ParameterSet file = plainSet(4);
+    file.bank[1][0xB8A0 - Base] = 1;
+    file.bank[1][0xB8B1 - Base] = 7;  // held in another form: an unassigned byte of the file's export
+    const kx::DocumentResult exported = kx::exportDocument(file, oem());
+    ASSERT_TRUE(exported.ok);
+    const QJsonObject ticked = kx::selectFields(exported.doc, {"base.lan_router", "unassigned[1:B8B1]"});
+    ASSERT_TRUE(ticked.contains("unassigned"));
+    const kx::ImportResult sent = kx::importDocument(target, ticked, oem(), kx::ImportScope::Fields);
+    const std::vector<std::pair<int, int>> flagAndByte = {{1, 0xB8A0}, {1, 0xB8B1}};
+    EXPECT_EQ(landed(sent), flagAndByte);
+    EXPECT_EQ(static_cast<uint8_t>(sent.set.bank[1][0xB8B1 - Base]), 7);
+
+    // The whole export writes the named bytes of every area in the dialogs' form.
+    const kx::ImportResult whole = kx::importDocument(target, jsonOf(exported.doc), oem());
+    const auto d = differences(whole.set, file);
+    EXPECT_TRUE(d.empty()) << describe(d).toStdString();
+}
 
 // A type-5 set of zero bytes whose text memory holds an empty text (the single byte FF) for each
 // of its 16 cameras: pointer n at 0x9A00 + 2(n-1), camera 1's text at 0xDF8D.
