@@ -1907,15 +1907,25 @@ ByteSet differingBytes(const ParameterSet& a, const ParameterSet& b) {
     return r;
 }
 
-// Every byte of the set's held banks changed, except those in keep; also the bytes from
-// DocumentEnd up, which a document never carries, so that a store that copies one of them
-// shows.
+// The set with its bytes from DocumentEnd up (the clock) zero. Imports run on such a copy: a
+// store that derives a byte below from one of them (the clock correction's copy at 0xB89B)
+// then writes the same whatever clock the set holds, so a document's bytes never depend on it.
+ParameterSet withoutClockBytes(ParameterSet set) {
+    for (int bank = 1; bank <= 4; ++bank)
+        if (set.holds(bank))
+            set.bank[bank].replace(DocumentEnd - mem::ImageBase, mem::ImageSize - (DocumentEnd - mem::ImageBase),
+                                   QByteArray(mem::ImageSize - (DocumentEnd - mem::ImageBase), '\0'));
+    return set;
+}
+
+// Every byte below DocumentEnd of the set's held banks changed, except those in keep; the
+// clock bytes zero, as an import has them.
 ParameterSet complement(const ParameterSet& set, const ByteSet& keep) {
-    ParameterSet s = set;
+    ParameterSet s = withoutClockBytes(set);
     for (int bank = 1; bank <= 4; ++bank) {
         if (!s.holds(bank))
             continue;
-        for (int i = 0; i < mem::ImageSize; ++i)
+        for (int i = 0; i < DocumentEnd - mem::ImageBase; ++i)
             if (!keep.count({bank, mem::ImageBase + i}))
                 s.bank[bank][i] = static_cast<char>(~static_cast<uint8_t>(s.bank[bank][i]));
     }
@@ -2105,7 +2115,7 @@ ImportResult importDocument(const ParameterSet& set, const QJsonObject& doc, con
     ParameterSet start = set;
     if (!putUnassigned(unassigned, start, &r.error))
         return r;
-    Workspace ws(start);
+    Workspace ws(withoutClockBytes(start));
     if (!ws.ok()) {
         r.error = QStringLiteral("no room for a scratch copy of the set");
         return r;

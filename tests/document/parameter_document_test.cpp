@@ -176,6 +176,28 @@ TEST(ParameterDocumentRoundTrip, FlagHeldInAnotherFormTakesTheDocumentsNewValue)
     }
 }
 
+// The clock from 0xFF00 is no part of a document, and no byte a document carries follows it:
+// a set whose clock correction copy at 0xB89B disagrees with its clock at 0xFFF8 comes back
+// into a set with another clock, which keeps that clock.
+TEST(ParameterDocumentRoundTrip, TheClockDecidesNoByteOfTheDocument) {
+    for (const int type : {0, 4}) {
+        SCOPED_TRACE(type);
+        ParameterSet source = plainSet(type);
+        source.bank[1][0xFFF8 - Base] = 0x25;  // +5
+        ParameterSet target = randomSet(type, 5);
+        target.bank[1][0xFFF8 - Base] = 0x23;  // +3
+        const kx::DocumentResult exported = kx::exportDocument(source, oem());
+        ASSERT_TRUE(exported.ok);
+        for (const ParameterSet& into : {target, source}) {
+            const kx::ImportResult r = kx::importDocument(into, jsonOf(exported.doc), oem());
+            ASSERT_TRUE(r.ok) << r.error.toStdString();
+            const auto d = differences(r.set, source);
+            EXPECT_TRUE(d.empty()) << describe(d).toStdString();
+            EXPECT_EQ(r.set.bank[1].mid(kx::DocumentEnd - Base), into.bank[1].mid(kx::DocumentEnd - Base));
+        }
+    }
+}
+
 // A selection of fields (the comparison's ticks) and a hand-written document without an
 // unassigned list change the bytes of their fields only, also in a set whose other bytes are in
 // no form the dialogs store; an export's named bytes, by contrast, all come out in that form.

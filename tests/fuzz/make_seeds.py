@@ -141,6 +141,22 @@ def net_seeds():
         b"\x00\x05Hallo")
 
 
+def document_seeds():
+    # Mode byte: bit 0 text, bit 1 round trip, bit 2 a target of patterned bytes. Values: the
+    # type (0, 4, 5 by remainder of 3), the number of changes, then per change: area, value
+    # number (two bytes), kind and its value; last the pattern's seed.
+    put("fuzz_document", "plain_type0_round_trip", bytes([2, 0, 0, 0]))
+    put("fuzz_document", "type4_into_pattern", bytes([6, 1, 0, 9]))
+    put("fuzz_document", "type5_three_changes",
+        bytes([6, 2, 3]) + bytes([3, 0, 5, 1, 40]) + bytes([6, 0, 2, 2, 1]) + bytes([9, 0, 1, 3, 3]) + b"Tor" + bytes([5]))
+    put("fuzz_document", "removed_value", bytes([2, 1, 2, 4, 0, 0, 5, 11, 0, 3, 0, 0x80, 0]) + bytes([7]))
+    put("fuzz_document", "text_small_document", bytes([3]) + b'{"format": "kx-parameter-set", "version": 1, '
+        b'"matrix": {"type": 4}, "base": {"lan_router": true}, '
+        b'"cameras": [{"number": 2, "text": {"lines": ["Halle"]}}], '
+        b'"unassigned": [{"bank": 3, "address": "EBBB", "hex": "0102"}]}')
+    put("fuzz_document", "text_not_json", bytes([1]) + b'{"format": "kx-parameter-set", "version": ')
+
+
 if __name__ == "__main__":
     settings_seeds()
     language_seeds()
@@ -152,3 +168,4 @@ if __name__ == "__main__":
     serial_seeds()
     camera_text_seeds()
     net_seeds()
+    document_seeds()

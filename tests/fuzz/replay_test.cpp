@@ -19,6 +19,7 @@ KX_FUZZ_TARGET(fuzz_sim_frames)
 KX_FUZZ_TARGET(fuzz_serial_receive)
 KX_FUZZ_TARGET(fuzz_camera_text)
 KX_FUZZ_TARGET(fuzz_net_messages)
+KX_FUZZ_TARGET(fuzz_document)
 
 namespace {
 
@@ -53,7 +54,8 @@ INSTANTIATE_TEST_SUITE_P(Targets, FuzzCorpus,
                                            Target{"fuzz_sim_frames", fuzz_sim_frames},
                                            Target{"fuzz_serial_receive", fuzz_serial_receive},
                                            Target{"fuzz_camera_text", fuzz_camera_text},
-                                           Target{"fuzz_net_messages", fuzz_net_messages}),
+                                           Target{"fuzz_net_messages", fuzz_net_messages},
+                                           Target{"fuzz_document", fuzz_document}),
                          [](const ::testing::TestParamInfo<Target>& info) { return std::string(info.param.name); });
 
 }  // namespace
