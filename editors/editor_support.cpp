@@ -4,6 +4,8 @@
 #include "link/block_read.h"
 
 #include <QApplication>
+#include <algorithm>
+#include <utility>
 #include <QAbstractItemView>
 #include <QAbstractSlider>
 #include <QCloseEvent>
@@ -87,11 +89,19 @@ void EditorDialog::FormShow() {
     showNoData(false);
     OKBtn->setEnabled(!state_.PinLockEngaged || okClosesUnderLock_);
     mem_.beginOpening();
+    std::vector<std::pair<QPointer<QLabel>, QString>> labels;
+    for (QLabel* l : findChildren<QLabel*>())
+        if (l->window() == this)
+            labels.emplace_back(l, l->text());
     {
         WaitCursor busy;
         Filling f(*this);
         load();
     }
+    for (const auto& [l, before] : labels)
+        if (l && l->text() != before &&
+            std::find(valueLabels_.begin(), valueLabels_.end(), l) == valueLabels_.end())
+            valueLabels_.emplace_back(l);
     mem_.endOpening();
     if (mem_.readFailedSinceOpening()) {
         showNoData(true);
@@ -124,6 +134,10 @@ void EditorDialog::showNoData(bool noData) {
         w->setEnabled(false);
         disabledForFailure_.emplace_back(w);
     }
+    // What load() wrote into labels came from the bytes of a read that failed.
+    for (const QPointer<QLabel>& l : valueLabels_)
+        if (l)
+            l->clear();
     ReadAgainBtn->show();
     ReadAgainBtn->setEnabled(true);
 }

@@ -154,6 +154,9 @@ private:
     QString helpPage_;
     bool okClosesUnderLock_ = false;
     std::vector<QPointer<QWidget>> disabledForFailure_;
+    // Labels whose text a load() has changed: they show values read, not captions, and are
+    // emptied when a read fails.
+    std::vector<QPointer<QLabel>> valueLabels_;
 };
 
 // Base of the small dialogs that edit a part of their parent dialog's working copy and write

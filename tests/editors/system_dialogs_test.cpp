@@ -243,6 +243,44 @@ TEST_F(EditorWindow, AFailedReadOnShowWritesNothingOnOk) {
     EXPECT_TRUE(prompts.messages[1].contains(QStringLiteral("Nichts geschrieben"))) << qPrintable(prompts.messages[1]);
 }
 
+// Labels that show what was read (the relay mode, the access code, the station) are empty after
+// a failed read instead of telling what zeros would mean, and come back with "Neu lesen".
+TEST_F(EditorWindow, AFailedReadLeavesTheValueLabelsEmptyUntilReadAgain) {
+    online();
+    sim.poke(1, 0xB889, 0x04);  // relay mode 4
+    sim.poke(1, 0xB8AD, 5);     // station 5
+    sim.poke(1, 0xB8AC, 0x12);  // access code digits 1, 2
+    struct Case {
+        const char* button;
+        const char* form;
+        const char* label;
+        const char* zerosText;  // what the label says for bytes 00
+    };
+    for (const Case& c : {Case{"BitBtn4", "BASIS_DLG", "Label5", "Kameraausfall nicht auf Sammelrelais"},
+                          Case{"BitBtn18", "Schnitt_Dlg", "Label24", "Anlage arbeitet als Zentrale (Stationsnummer 0)"},
+                          Case{"BitBtn15", "Reset_Dlg", "Label9",
+                               "Kein Zugangscode für scharf- / unscharfschalten der Alarmmelder"}}) {
+        SCOPED_TRACE(c.form);
+        sim.setSilent(true);
+        bool seen = false;
+        actions[c.form] = [&](QDialog& d) {
+            seen = true;
+            auto* label = get<QLabel>(d, c.label);
+            EXPECT_TRUE(label->text().isEmpty()) << qPrintable(label->text());
+            sim.setSilent(false);
+            link->LinkOk = true;
+            click(d, "ReadAgainBtn");
+            EXPECT_FALSE(label->text().isEmpty());
+            EXPECT_NE(label->text(), QString::fromUtf8(c.zerosText));
+            click(d, "CancelBtn");
+        };
+        window->EditorButtonClick(c.button);
+        EXPECT_TRUE(seen);
+        sim.setSilent(false);
+        link->LinkOk = true;
+    }
+}
+
 // --- every dialog: PIN lock and Cancel ------------------------------------------------------
 
 struct EditorCase {
