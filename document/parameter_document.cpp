@@ -1957,8 +1957,9 @@ DocNode unassignedNode(const ParameterSet& set, const ByteSet& bytes) {
 
 QJsonObject toJson(const DocNode& doc) { return QJsonDocument::fromJson(writeDocument(doc)).object(); }
 
-// The document's "unassigned" bytes into the set; false with the entry's path when one is wrong.
-bool putUnassigned(const QJsonValue& list, ParameterSet& set, QString* error) {
+// The document's "unassigned" bytes into the set, and into listed (when given) the bytes they
+// name; false with the entry's path when one is wrong.
+bool putUnassigned(const QJsonValue& list, ParameterSet& set, QString* error, ByteSet* listed = nullptr) {
     if (list.isUndefined())
         return true;
     const QJsonArray runs = list.toArray();
@@ -1985,22 +1986,11 @@ bool putUnassigned(const QJsonValue& list, ParameterSet& set, QString* error) {
             return false;
         }
         set.bank[bank].replace(address - mem::ImageBase, bytes.size(), bytes);
+        if (listed)
+            for (int i = 0; i < bytes.size(); ++i)
+                listed->insert({bank, address + i});
     }
     return true;
-}
-
-// The bytes a document's "unassigned" list names (a list putUnassigned has taken).
-ByteSet listedBytes(const QJsonValue& list) {
-    ByteSet r;
-    for (const QJsonValue& v : list.toArray()) {
-        const QJsonObject run = v.toObject();
-        const int bank = run.value(QStringLiteral("bank")).toInt(0);
-        const int address = run.value(QStringLiteral("address")).toString().toInt(nullptr, 16);
-        const int count = static_cast<int>(run.value(QStringLiteral("hex")).toString().size() / 2);
-        for (int i = 0; i < count; ++i)
-            r.insert({bank, address + i});
-    }
-    return r;
 }
 
 // The face a key or step shows, after its code and option: "label" (empty where it shows a
@@ -2113,7 +2103,8 @@ ImportResult importDocument(const ParameterSet& set, const QJsonObject& doc, con
     ImportResult r;
     const QJsonValue unassigned = doc.value(QStringLiteral("unassigned"));
     ParameterSet start = set;
-    if (!putUnassigned(unassigned, start, &r.error))
+    ByteSet listed;
+    if (!putUnassigned(unassigned, start, &r.error, &listed))
         return r;
     Workspace ws(withoutClockBytes(start));
     if (!ws.ok()) {
@@ -2128,7 +2119,6 @@ ImportResult importDocument(const ParameterSet& set, const QJsonObject& doc, con
         return r;
     }
     const bool wholeSet = scope == ImportScope::WholeSet || (scope == ImportScope::AsDocument && !unassigned.isUndefined());
-    const ByteSet listed = wholeSet ? listedBytes(unassigned) : ByteSet{};
     if (!applyAreas(ws, doc, oem, false, wholeSet ? &listed : nullptr, &r.error))
         return r;
     // The document's bytes win over a store that writes one of them as a copy of a field (the
