@@ -11,19 +11,13 @@
 namespace kxtest {
 namespace {
 
-class LinkBanksClient : public ::testing::Test {
+class LinkBanksClient : public LoopbackPeers {
 protected:
     void SetUp() override {
-        a = netAddresses();
-        server = std::make_unique<ServerPeer>(a);
-        client = std::make_unique<ClientPeer>(a);
-        QString e1, e2;
-        if (!server->net.activate(&e1) || !client->net.activate(&e2))
-            GTEST_SKIP() << "loopback port not available: " << qPrintable(e1 + e2);
-        client->ui.hook = [this] {
-            server->net.receivePending();
-            client->clock.advance(20);
-        };
+        pumpTurns = 300;
+        LoopbackPeers::SetUp();
+        if (IsSkipped())
+            return;
         server->sim.poke(1, kx::mem::MatrixTypeAddr, 4);
         client->link.CurrentPort = 5;
         client->link.StationNumber = 1;
@@ -31,17 +25,6 @@ protected:
         ASSERT_TRUE(pump([this] { return client->dialog.contains("Es.1 connected!") && !client->net.baseReadPending(); }));
         server->net.Timer2->stop();
         ASSERT_EQ(client->link.MatrixType, 4);
-    }
-    bool pump(const std::function<bool()>& done, int turns = 300) {
-        for (int i = 0; i < turns; ++i) {
-            QCoreApplication::processEvents();
-            server->net.receivePending();
-            client->net.receivePending();
-            if (done())
-                return true;
-            QThread::msleep(2);
-        }
-        return false;
     }
     // The block requests the server received ("?" reads, "!" writes).
     QStringList requests() const {
@@ -54,9 +37,6 @@ protected:
         return r;
     }
 
-    NetAddresses a;
-    std::unique_ptr<ServerPeer> server;
-    std::unique_ptr<ClientPeer> client;
 };
 
 TEST_F(LinkBanksClient, RequestsNameTheWireAddressOrNothingGoes) {

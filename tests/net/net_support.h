@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QNetworkDatagram>
+#include <QThread>
 #include <QUdpSocket>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -104,6 +105,44 @@ struct Stranger {
     }
     QUdpSocket socket;
     quint16 port = 0;
+};
+
+// A server copy and a client copy on loopback addresses of their own. While the client waits
+// for an answer, the server copy runs and the client's time goes on. Skips the test when the
+// port is taken.
+class LoopbackPeers : public ::testing::Test {
+protected:
+    void SetUp() override {
+        a = netAddresses();
+        server = std::make_unique<ServerPeer>(a);
+        client = std::make_unique<ClientPeer>(a);
+        QString e1, e2;
+        if (!server->net.activate(&e1) || !client->net.activate(&e2))
+            GTEST_SKIP() << "loopback port not available: " << qPrintable(e1 + e2);
+        client->ui.hook = [this] {
+            server->net.receivePending();
+            client->clock.advance(20);
+        };
+    }
+
+    // Lets both copies take their datagrams until done() holds; false when it never did.
+    // turns 0: pumpTurns.
+    bool pump(const std::function<bool()>& done, int turns = 0) {
+        for (int i = 0; i < (turns > 0 ? turns : pumpTurns); ++i) {
+            QCoreApplication::processEvents();
+            server->net.receivePending();
+            client->net.receivePending();
+            if (done())
+                return true;
+            QThread::msleep(2);
+        }
+        return false;
+    }
+
+    int pumpTurns = 200;
+    NetAddresses a;
+    std::unique_ptr<ServerPeer> server;
+    std::unique_ptr<ClientPeer> client;
 };
 
 }  // namespace kxtest

@@ -87,35 +87,15 @@ TEST(ServerClientCodec, SavePathStaysInsideTheInstallation) {
 
 // --- two copies on loopback -----------------------------------------------------------------
 
-class ServerClientLoopback : public ::testing::Test {
+class ServerClientLoopback : public LoopbackPeers {
 protected:
     void SetUp() override {
-        a = netAddresses();
-        server = std::make_unique<ServerPeer>(a);
-        client = std::make_unique<ClientPeer>(a);
-        QString e1, e2;
-        if (!server->net.activate(&e1) || !client->net.activate(&e2))
-            GTEST_SKIP() << "loopback port not available: " << qPrintable(e1 + e2);
-        // While the client waits for an answer, the server copy runs and the client's time goes on.
-        client->ui.hook = [this] {
-            server->net.receivePending();
-            client->clock.advance(20);
-        };
+        LoopbackPeers::SetUp();
+        if (IsSkipped())
+            return;
         server->sim.poke(1, kx::mem::StationAddr, 0x12);
     }
 
-    // Lets both copies take their datagrams until done() holds; false when it never did.
-    bool pump(const std::function<bool()>& done, int turns = 200) {
-        for (int i = 0; i < turns; ++i) {
-            QCoreApplication::processEvents();
-            server->net.receivePending();
-            client->net.receivePending();
-            if (done())
-                return true;
-            QThread::msleep(2);
-        }
-        return false;
-    }
     void settle() {
         pump([] { return false; }, 10);
     }
@@ -136,9 +116,6 @@ protected:
                                               [&](const QString& l) { return l.endsWith(" / " + text); }));
     }
 
-    NetAddresses a;
-    std::unique_ptr<ServerPeer> server;
-    std::unique_ptr<ClientPeer> client;
 };
 
 TEST_F(ServerClientLoopback, ConnectTakesLineAndStationAndReadsBaseParameters) {
